@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs a command with a display, the build's Wine prefix and a persistent wineserver, then
+# stops what it started, by process id.
+#   scripts/with-wine.sh BUILD_DIR COMMAND [ARGS...]
+# A set DISPLAY is used as it is (a person's own screen); otherwise a private Xvfb is started.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(cd "$1" && pwd)
+export JEX_BUILD_DIR="$build_dir"
+shift
+arch=$(sed -n 's/^JEX_WINEARCH:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+export WINEPREFIX="$build_dir/wineprefix"
+export WINEARCH="${arch:-win32}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LANG=C.UTF-8
+loader=wine
+[ "$WINEARCH" = win64 ] && loader=wine64
+
+xvfb_pid=""
+wineserver_pid=""
+stop_all() {
+    if [ -n "$wineserver_pid" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+        kill "$wineserver_pid" 2>/dev/null || true
+        wait "$wineserver_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}
+trap stop_all EXIT
+
+start_xvfb() {
+    local n
+    for n in $(seq 90 189); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 100); do
+            [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        xvfb_pid=""
+    done
+    echo "with-wine: no display could be started" >&2
+    return 1
+}
+
+make_prefix() {
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    mkdir -p "$WINEPREFIX"
+    "$loader" wineboot -i >/dev/null 2>&1
+    # Without a window manager every visible window waits seconds to be destroyed.
+    "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    local hook
+    # Further machine set-up the tests rely on (drives, overrides), one script a concern.
+    for hook in "$repo"/scripts/prefix-setup.d/*.sh; do
+        [ -f "$hook" ] && bash "$hook"
+    done
+    wineserver -w
+}
+
+[ -n "${DISPLAY:-}" ] || start_xvfb
+make_prefix
+wineserver -f -p </dev/null >/dev/null 2>&1 &
+wineserver_pid=$!
+"$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+set +e
+"$@"
+status=$?
+exit $status

@@ -1,0 +1,7 @@
+#include "about/about_box.h"
+
+namespace jex {
+
+void RunAboutBox() {}
+
+}  // namespace jex

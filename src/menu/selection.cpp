@@ -1,0 +1,52 @@
+#include "menu/selection.h"
+
+#include <shellapi.h>
+
+#include "platform/com_ptr.h"
+
+namespace jex {
+namespace {
+
+std::string ActiveWindowClassName() {
+    char className[WindowTextCount + 1] = "";
+    if (HWND active = GetActiveWindow()) GetClassNameA(active, className, WindowTextCount);
+    return className;
+}
+
+HRESULT CaptureDroppedFiles(IDataObject* dataObject, char (&pathBuffer)[PathBufferSize]) {
+    FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    const HRESULT hr = dataObject->GetData(&format, &medium);
+    if (FAILED(hr)) return hr;
+    const auto drop = static_cast<HDROP>(medium.hGlobal);
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    pathBuffer[0] = '\0';
+    DragQueryFileA(drop, 0, pathBuffer, PathBufferSize);
+    work::SelectedPath = pathBuffer;
+    ReleaseStgMedium(&medium);
+    // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set.
+    const DWORD attributes = GetFileAttributesA(work::SelectedPath.c_str());
+    work::SelectionKind = (attributes & FILE_ATTRIBUTE_DIRECTORY) && count == 1 ? skFolder : skFile;
+    return S_OK;
+}
+
+HRESULT CaptureFolderBackground(PCIDLIST_ABSOLUTE pidlFolder, char (&pathBuffer)[PathBufferSize]) {
+    // A virtual folder has no file-system path; the cleared buffer then gives an empty path.
+    pathBuffer[0] = '\0';
+    SHGetPathFromIDListA(pidlFolder, pathBuffer);
+    work::SelectedPath = pathBuffer;
+    work::SelectionKind = ActiveWindowClassName() == "Progman" ? skDesktop : skBackground;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CaptureSelection(PCIDLIST_ABSOLUTE pidlFolder, IDataObject* dataObject, char (&pathBuffer)[PathBufferSize]) {
+    work::SelectionKind = skNone;
+    work::SelectedPath.clear();
+    if (dataObject) return CaptureDroppedFiles(dataObject, pathBuffer);
+    if (pidlFolder) return CaptureFolderBackground(pidlFolder, pathBuffer);
+    return E_INVALIDARG;
+}
+
+}  // namespace jex

@@ -1,0 +1,7 @@
+#include "navigation/open_bookmark.h"
+
+namespace jex {
+
+void OpenBookmark() {}
+
+}  // namespace jex

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace jex {
+
+// Opens the bookmark named by work::JumpTarget.
+void OpenBookmark();
+
+}  // namespace jex

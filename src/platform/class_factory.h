@@ -1,0 +1,38 @@
+#pragma once
+// Class factory base. The factory lives from start-up to shutdown; its references only
+// feed the unload check.
+#include <windows.h>
+#include <unknwn.h>
+
+#include "platform/com_object.h"
+
+namespace jex {
+
+class ClassFactory : public IClassFactory {
+public:
+    explicit ClassFactory(const CLSID& classId) noexcept : classId_(classId) {}
+    virtual ~ClassFactory() = default;
+    ClassFactory(const ClassFactory&) = delete;
+    ClassFactory& operator=(const ClassFactory&) = delete;
+
+    const CLSID& ClassId() const noexcept { return classId_; }
+
+    // Writes (true) or removes (false) the registry entries; false when a write failed.
+    virtual bool UpdateRegistration(bool doRegister) noexcept = 0;
+
+    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override;
+    IFACEMETHODIMP_(ULONG) AddRef() noexcept override;
+    IFACEMETHODIMP_(ULONG) Release() noexcept override;
+    IFACEMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** ppv) noexcept override;
+    IFACEMETHODIMP LockServer(BOOL lock) noexcept override;
+
+protected:
+    // A new object with no references yet, or nullptr when out of memory.
+    virtual ComObject* CreateObject(IUnknown* outer) noexcept = 0;
+
+private:
+    CLSID classId_;
+    LONG references_ = 0;
+};
+
+}  // namespace jex

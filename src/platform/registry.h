@@ -1,0 +1,22 @@
+#pragma once
+// The few registry operations the module needs, with owned keys.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/unique_handle.h"
+
+namespace jex::registry {
+
+// Opens an existing key for reading; an empty handle when it cannot be opened.
+unique_hkey OpenForRead(HKEY root, const char* path) noexcept;
+
+// The text of a REG_SZ or REG_EXPAND_SZ value, unexpanded. False for a missing value or any
+// other type; an empty value gives true and an empty text.
+bool ReadString(HKEY key, const char* name, std::string& text);
+
+// Creates or opens root\path and sets the value (empty name: the default value) to text as
+// REG_SZ, stored with its NUL. False when the key cannot be created or the value not set.
+bool CreateKeyAndSetString(HKEY root, const std::string& path, const char* name, const std::string& text) noexcept;
+
+}  // namespace jex::registry

@@ -1,0 +1,22 @@
+#include "server/context_menu_factory.h"
+
+#include <memory>
+#include <new>
+
+#include "server/context_menu.h"
+#include "server/work.h"
+
+namespace jex {
+namespace {
+std::unique_ptr<TContextMenuFactory> factory;
+}  // namespace
+
+TContextMenuFactory::TContextMenuFactory() noexcept : ClassFactory(CLSID_JexContextMenu) {}
+
+ComObject* TContextMenuFactory::CreateObject(IUnknown* outer) noexcept { return new (std::nothrow) TContextMenu(outer); }
+
+TContextMenuFactory* ContextMenuFactory() noexcept { return factory.get(); }
+void CreateContextMenuFactory() { factory = std::make_unique<TContextMenuFactory>(); }
+void DestroyContextMenuFactory() noexcept { factory.reset(); }
+
+}  // namespace jex

@@ -1,0 +1,19 @@
+#include <windows.h>
+
+#include "server/work.h"
+
+// Start-up runs on first need (the first export called), outside the loader lock; shutdown
+// runs when the module is freed. At process exit nothing is torn down: other threads are
+// already gone and the system reclaims everything.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            jex::work::ModuleInstance = instance;
+            DisableThreadLibraryCalls(instance);
+            break;
+        case DLL_PROCESS_DETACH:
+            if (!reserved) jex::work::ShutDown();
+            break;
+    }
+    return TRUE;
+}

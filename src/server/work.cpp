@@ -1,0 +1,93 @@
+#include "server/work.h"
+
+#include "server/context_menu_factory.h"
+#include "store/install_folder.h"
+
+namespace jex::work {
+
+HINSTANCE ModuleInstance = nullptr;
+
+std::string InstallFolder;
+std::string BookmarksFolder;
+std::vector<std::string> BookmarkList;
+std::string SelectedPath;
+TSelectionKind SelectionKind = skNone;
+TMenuAction MenuAction = maNone;
+bool InlineMenu = false;
+HMENU BookmarksSubMenu = nullptr;
+std::string JumpTarget;
+std::string SavedEditText;
+UINT_PTR RestoreTimerId = 0;
+bool WizardDone = false;
+
+unique_hbitmap BookmarksBitmap;
+unique_hbitmap CurrentBitmap;
+unique_hbitmap AddBitmap;
+unique_hbitmap RemoveBitmap;
+unique_hbitmap BookmarksFolderBitmap;
+
+namespace {
+
+class CriticalSection {
+public:
+    CriticalSection() noexcept { InitializeCriticalSection(&section_); }
+    ~CriticalSection() { DeleteCriticalSection(&section_); }
+    CRITICAL_SECTION* get() noexcept { return &section_; }
+
+private:
+    CRITICAL_SECTION section_;
+};
+
+CriticalSection shellCallSection;
+INIT_ONCE startUpOnce = INIT_ONCE_STATIC_INIT;
+bool started = false;
+
+HBITMAP LoadMenuBitmap(const char* name) noexcept {
+    return static_cast<HBITMAP>(LoadImageA(ModuleInstance, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+}
+
+BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
+    try {
+        CreateContextMenuFactory();
+        LoadInstallFolder();
+        BookmarkList.clear();
+        BookmarksBitmap.reset(LoadMenuBitmap("B"));
+        CurrentBitmap.reset(LoadMenuBitmap("CF"));
+        AddBitmap.reset(LoadMenuBitmap("A"));
+        RemoveBitmap.reset(LoadMenuBitmap("R"));
+        BookmarksFolderBitmap.reset(LoadMenuBitmap("CG"));
+        started = true;
+    } catch (...) {
+        // Out of memory at start-up: the module stays loadable and serves nothing.
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void StartUp() noexcept { InitOnceExecuteOnce(&startUpOnce, RunStartUp, nullptr, nullptr); }
+
+void ShutDown() noexcept {
+    if (!started) return;
+    started = false;
+    // A submenu that its host menu already destroyed is not destroyed twice.
+    if (BookmarksSubMenu && IsMenu(BookmarksSubMenu)) DestroyMenu(BookmarksSubMenu);
+    BookmarksSubMenu = nullptr;
+    BookmarkList.clear();
+    BookmarksFolderBitmap.reset();
+    RemoveBitmap.reset();
+    AddBitmap.reset();
+    CurrentBitmap.reset();
+    BookmarksBitmap.reset();
+    SavedEditText.clear();
+    JumpTarget.clear();
+    SelectedPath.clear();
+    BookmarksFolder.clear();
+    InstallFolder.clear();
+    DestroyContextMenuFactory();
+}
+
+ShellCallLock::ShellCallLock() noexcept { EnterCriticalSection(shellCallSection.get()); }
+ShellCallLock::~ShellCallLock() { LeaveCriticalSection(shellCallSection.get()); }
+
+}  // namespace jex::work
