@@ -16,7 +16,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=C.UTF-8
 loader=wine
-[ "$WINEARCH" = win64 ] && loader=wine64
+# Debian keeps the 64-bit loader out of PATH.
+[ "$WINEARCH" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 xvfb_pid=""
 wineserver_pid=""
