@@ -3,10 +3,16 @@
 
 namespace jex {
 
+// Machine: HKEY_CLASSES_ROOT and the approved value under HKEY_LOCAL_MACHINE (plain regsvr32).
+// User: HKEY_CURRENT_USER\Software\Classes and the approved value under HKEY_CURRENT_USER,
+// which needs no administrator rights (DllInstall with "user").
+enum class RegistrationScope { Machine, User };
+
 class TContextMenuFactory final : public ClassFactory {
 public:
     TContextMenuFactory() noexcept;
     bool UpdateRegistration(bool doRegister) noexcept override;
+    bool UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept;
 
 protected:
     ComObject* CreateObject(IUnknown* outer) noexcept override;

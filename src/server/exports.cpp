@@ -1,5 +1,6 @@
 // The module's exported entry points. None lets a C++ exception escape.
 #include <windows.h>
+#include <shlobj.h>
 
 #include "about/about_box.h"
 #include "platform/com_server.h"
@@ -10,11 +11,27 @@ using namespace jex;
 
 namespace {
 
-HRESULT UpdateRegistration(bool doRegister) noexcept {
+HRESULT UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
     work::StartUp();
     TContextMenuFactory* factory = ContextMenuFactory();
     if (!factory) return E_FAIL;
-    return factory->UpdateRegistration(doRegister) ? S_OK : E_FAIL;
+    const bool done = factory->UpdateRegistration(doRegister, scope);
+    // Running shells pick the handler up (or drop it) without a restart.
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return done ? S_OK : E_FAIL;
+}
+
+// regsvr32 /i:user passes "user"; without a command line the registration is machine-wide.
+bool ScopeFromCommandLine(const wchar_t* commandLine, RegistrationScope& scope) noexcept {
+    if (!commandLine || !*commandLine) {
+        scope = RegistrationScope::Machine;
+        return true;
+    }
+    if (lstrcmpiW(commandLine, L"user") == 0) {
+        scope = RegistrationScope::User;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -32,9 +49,15 @@ STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** ppv) noexcept {
 
 STDAPI DllCanUnloadNow() noexcept { return com_server::CanUnload() ? S_OK : S_FALSE; }
 
-STDAPI DllRegisterServer() noexcept { return UpdateRegistration(true); }
+STDAPI DllRegisterServer() noexcept { return UpdateRegistration(true, RegistrationScope::Machine); }
 
-STDAPI DllUnregisterServer() noexcept { return UpdateRegistration(false); }
+STDAPI DllUnregisterServer() noexcept { return UpdateRegistration(false, RegistrationScope::Machine); }
+
+STDAPI DllInstall(BOOL install, PCWSTR commandLine) noexcept {
+    RegistrationScope scope;
+    if (!ScopeFromCommandLine(commandLine, scope)) return E_INVALIDARG;
+    return UpdateRegistration(install != FALSE, scope);
+}
 
 void CALLBACK ShowAboutBox(HWND, HINSTANCE, LPSTR, int) noexcept {
     try {

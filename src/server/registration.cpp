@@ -13,13 +13,24 @@ namespace {
 constexpr const char* ShellClasses[] = {"*", "Directory", "Directory\\Background", "Folder", "Drive", "Network"};
 constexpr char ApprovedKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
 
+constexpr char UserClassesKey[] = "Software\\Classes";
+
 enum class RegistrationAction { Register, Unregister };
 
-bool CreateStep(const std::string& key, const char* valueName, const std::string& text) noexcept {
-    return registry::CreateKeyAndSetString(HKEY_CLASSES_ROOT, key, valueName, text);
+// The two roots one registration writes under.
+struct RegistrationRoots {
+    HKEY classes;
+    HKEY approved;
+};
+
+bool CreateStep(const RegistrationRoots& roots, const std::string& key, const char* valueName,
+                const std::string& text) noexcept {
+    return registry::CreateKeyAndSetString(roots.classes, key, valueName, text);
 }
 
-void DeleteStep(const std::string& key) noexcept { RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str()); }
+void DeleteStep(const RegistrationRoots& roots, const std::string& key) noexcept {
+    RegDeleteKeyA(roots.classes, key.c_str());
+}
 
 std::string ModulePath() {
     char path[MAX_PATH + 1] = "";
@@ -39,56 +50,77 @@ bool IsNtFamily() noexcept {
     return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-bool RegisterHandlerKey(const std::string& classKey, RegistrationAction action) {
+bool RegisterHandlerKey(const RegistrationRoots& roots, const std::string& classKey, RegistrationAction action) {
     const std::string handlers = classKey + "\\shellex\\ContextMenuHandlers";
     switch (action) {
         case RegistrationAction::Register:
-            return CreateStep(classKey + "\\shellex", "", "") && CreateStep(handlers, "", "") &&
-                   CreateStep(handlers + "\\Jex", "", ClassIdText);
+            return CreateStep(roots, classKey + "\\shellex", "", "") && CreateStep(roots, handlers, "", "") &&
+                   CreateStep(roots, handlers + "\\Jex", "", ClassIdText);
         case RegistrationAction::Unregister:
-            DeleteStep(handlers + "\\Jex");
+            DeleteStep(roots, handlers + "\\Jex");
             return true;
     }
     return true;
 }
 
-bool RegisterClass() {
+bool RegisterClass(const RegistrationRoots& roots) {
     const std::string classKey = std::string("CLSID\\") + ClassIdText;
     const std::string serverKey = classKey + "\\InprocServer32";
-    return CreateStep(classKey, "", "Jex") && CreateStep(serverKey, "", ModulePath()) &&
-           CreateStep(serverKey, "ThreadingModel", "Apartment");
+    return CreateStep(roots, classKey, "", "Jex") && CreateStep(roots, serverKey, "", ModulePath()) &&
+           CreateStep(roots, serverKey, "ThreadingModel", "Apartment");
 }
 
-void UnregisterClass() {
+void UnregisterClass(const RegistrationRoots& roots) {
     const std::string classKey = std::string("CLSID\\") + ClassIdText;
-    DeleteStep(classKey + "\\InprocServer32");
-    DeleteStep(classKey);
+    DeleteStep(roots, classKey + "\\InprocServer32");
+    DeleteStep(roots, classKey);
 }
 
-bool RegisterApproved() noexcept {
-    return registry::CreateKeyAndSetString(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText, "Jex Menu Shell Extension");
+bool RegisterApproved(const RegistrationRoots& roots) noexcept {
+    return registry::CreateKeyAndSetString(roots.approved, ApprovedKey, ClassIdText, "Jex Menu Shell Extension");
 }
 
-bool Register() {
-    if (!RegisterClass()) return false;
+bool Register(const RegistrationRoots& roots) {
+    if (!RegisterClass(roots)) return false;
     for (const char* shellClass : ShellClasses)
-        if (!RegisterHandlerKey(shellClass, RegistrationAction::Register)) return false;
-    return !IsNtFamily() || RegisterApproved();
+        if (!RegisterHandlerKey(roots, shellClass, RegistrationAction::Register)) return false;
+    return !IsNtFamily() || RegisterApproved(roots);
 }
 
-void Unregister() {
+void Unregister(const RegistrationRoots& roots) {
     for (auto shellClass = std::rbegin(ShellClasses); shellClass != std::rend(ShellClasses); ++shellClass)
-        RegisterHandlerKey(*shellClass, RegistrationAction::Unregister);
-    UnregisterClass();
+        RegisterHandlerKey(roots, *shellClass, RegistrationAction::Unregister);
+    UnregisterClass(roots);
+}
+
+bool UpdateRoots(bool doRegister, const RegistrationRoots& roots) {
+    if (doRegister) return Register(roots);
+    Unregister(roots);
+    return true;
+}
+
+// The per-user classes key is created on registration; unregistration only opens it, and a
+// missing one leaves nothing to remove.
+bool UpdateUserRegistration(bool doRegister) {
+    unique_hkey classes;
+    const LSTATUS status =
+        doRegister ? RegCreateKeyExA(HKEY_CURRENT_USER, UserClassesKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_READ | KEY_WRITE, nullptr, classes.put(), nullptr)
+                   : RegOpenKeyExA(HKEY_CURRENT_USER, UserClassesKey, 0, KEY_READ | KEY_WRITE, classes.put());
+    if (status != ERROR_SUCCESS) return !doRegister;
+    return UpdateRoots(doRegister, {classes.get(), HKEY_CURRENT_USER});
 }
 
 }  // namespace
 
 bool TContextMenuFactory::UpdateRegistration(bool doRegister) noexcept {
+    return UpdateRegistration(doRegister, RegistrationScope::Machine);
+}
+
+bool TContextMenuFactory::UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
     try {
-        if (doRegister) return Register();
-        Unregister();
-        return true;
+        if (scope == RegistrationScope::User) return UpdateUserRegistration(doRegister);
+        return UpdateRoots(doRegister, {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE});
     } catch (...) {
         return false;
     }
