@@ -1,0 +1,33 @@
+#pragma once
+// Real bookmark files for tests: shell links saved by the system's shell-link object,
+// internet shortcuts, raw bytes, and a scoped bookmarks folder.
+#include <string>
+
+namespace jex::test {
+
+// Saves a shell link to target at linkPath through IShellLinkA and IPersistFile.
+bool MakeShellLink(const std::string& target, const std::string& linkPath);
+// Writes a shell link file by hand whose stored path is target, byte for byte (for targets
+// that SetPath would change: environment-variable references, paths over MAX_PATH).
+bool MakeRawShellLink(const std::string& target, const std::string& linkPath);
+// Writes the accepted three-line form: "[InternetShortcut]", "URL=" + url, an empty line.
+bool WriteInternetShortcut(const std::string& path, const std::string& url);
+// Creates or replaces a file with exactly these bytes.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+// The whole content of a file, or empty.
+std::string ReadFileBytes(const std::string& path);
+bool PathExists(const std::string& path);
+
+// Sets work::BookmarksFolder for the lifetime of the object and puts the old value back.
+class ScopedBookmarksFolder {
+public:
+    explicit ScopedBookmarksFolder(const std::string& folder);
+    ~ScopedBookmarksFolder();
+    ScopedBookmarksFolder(const ScopedBookmarksFolder&) = delete;
+    ScopedBookmarksFolder& operator=(const ScopedBookmarksFolder&) = delete;
+
+private:
+    std::string saved_;
+};
+
+}  // namespace jex::test

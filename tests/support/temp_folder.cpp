@@ -1,0 +1,66 @@
+#include "temp_folder.h"
+
+#include <windows.h>
+
+#include "bookmark_files.h"
+#include "platform/unique_handle.h"
+
+namespace jex::test {
+
+TempFolder::TempFolder() {
+    char temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (length == 0 || length > MAX_PATH) return;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = std::string(temp) + "jex" + std::to_string(GetCurrentProcessId()) + "-" +
+                                      std::to_string(GetTickCount() % 100000) + "-" + std::to_string(++counter);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            path_ = candidate + "\\";
+            return;
+        }
+    }
+}
+
+TempFolder::~TempFolder() {
+    if (!path_.empty()) RemoveFolderTree(path_.substr(0, path_.size() - 1));
+}
+
+std::string TempFolder::MakeFolder(const std::string& relative) const {
+    const std::string folder = path_ + relative;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::string TempFolder::MakeFile(const std::string& relative, const std::string& bytes) const {
+    const std::string file = path_ + relative;
+    WriteFileBytes(file, bytes);
+    return file;
+}
+
+void RemoveFolderTree(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    const unique_find find(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (find) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string child = folder + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // A linked folder is unlinked, never entered.
+            const bool descend = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                                 !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+            if (descend) {
+                RemoveFolderTree(child);
+            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveDirectoryA(child.c_str());
+            } else {
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(find.get(), &entry));
+    }
+    SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace jex::test
