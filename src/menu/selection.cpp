@@ -18,8 +18,13 @@ HRESULT CaptureDroppedFiles(IDataObject* dataObject, char (&pathBuffer)[PathBuff
     STGMEDIUM medium = {};
     const HRESULT hr = dataObject->GetData(&format, &medium);
     if (FAILED(hr)) return hr;
-    const auto drop = static_cast<HDROP>(medium.hGlobal);
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    // A medium of another kind would be read as a drop list; an empty list has no path.
+    const auto drop = medium.tymed == TYMED_HGLOBAL ? static_cast<HDROP>(medium.hGlobal) : nullptr;
+    const UINT count = drop ? DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+    if (count == 0) {
+        ReleaseStgMedium(&medium);
+        return E_INVALIDARG;
+    }
     pathBuffer[0] = '\0';
     DragQueryFileA(drop, 0, pathBuffer, PathBufferSize);
     work::SelectedPath = pathBuffer;

@@ -3,7 +3,6 @@
 #include <shlobj.h>
 
 #include "about/about_box.h"
-#include "platform/com_server.h"
 #include "server/context_menu_factory.h"
 #include "server/work.h"
 
@@ -47,7 +46,7 @@ STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** ppv) noexcept {
     return factory->QueryInterface(iid, ppv);
 }
 
-STDAPI DllCanUnloadNow() noexcept { return com_server::CanUnload() ? S_OK : S_FALSE; }
+STDAPI DllCanUnloadNow() noexcept { return work::CanUnloadNow() ? S_OK : S_FALSE; }
 
 STDAPI DllRegisterServer() noexcept { return UpdateRegistration(true, RegistrationScope::Machine); }
 

@@ -1,5 +1,6 @@
 #include "server/work.h"
 
+#include "platform/com_server.h"
 #include "server/context_menu_factory.h"
 #include "store/install_folder.h"
 
@@ -47,6 +48,8 @@ HBITMAP LoadMenuBitmap(const char* name) noexcept {
 }
 
 BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
+    // Set first, so that shutdown also undoes a start-up that stopped half-way.
+    started = true;
     try {
         CreateContextMenuFactory();
         LoadInstallFolder();
@@ -56,7 +59,6 @@ BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
         AddBitmap.reset(LoadMenuBitmap("A"));
         RemoveBitmap.reset(LoadMenuBitmap("R"));
         BookmarksFolderBitmap.reset(LoadMenuBitmap("CG"));
-        started = true;
     } catch (...) {
         // Out of memory at start-up: the module stays loadable and serves nothing.
     }
@@ -85,6 +87,11 @@ void ShutDown() noexcept {
     BookmarksFolder.clear();
     InstallFolder.clear();
     DestroyContextMenuFactory();
+}
+
+bool CanUnloadNow() noexcept {
+    // A pending restore timer would call into the freed module.
+    return com_server::CanUnload() && RestoreTimerId == 0;
 }
 
 ShellCallLock::ShellCallLock() noexcept { EnterCriticalSection(shellCallSection.get()); }

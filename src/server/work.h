@@ -52,6 +52,8 @@ extern unique_hbitmap BookmarksFolderBitmap;
 void StartUp() noexcept;
 // The reverse; safe to call when StartUp never ran.
 void ShutDown() noexcept;
+// DllCanUnloadNow: no live object, no server lock, no factory reference, no pending restore.
+bool CanUnloadNow() noexcept;
 
 // Held around every shell call into the module. Re-entrant: the wizard's wait dispatches
 // messages, so the same thread can call in again while it holds the lock.
