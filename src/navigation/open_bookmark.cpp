@@ -1,7 +1,56 @@
 #include "navigation/open_bookmark.h"
 
-namespace jex {
+#include <shellapi.h>
 
-void OpenBookmark() {}
+#include <cstring>
+
+#include "navigation/type_into_window.h"
+#include "store/shortcut_files.h"
+
+namespace jex {
+namespace {
+
+void ShellOpen(const char* verb, const std::string& file) noexcept {
+    ShellExecuteA(nullptr, verb, file.c_str(), nullptr, nullptr, SW_SHOWNA);
+}
+
+}  // namespace
+
+TTargetWindowKind TargetWindowKindOf(HWND window) noexcept {
+    char className[256] = {};
+    GetClassNameA(window, className, WindowTextCount);
+    if (std::strcmp(className, "CabinetWClass") == 0) return twCabinet;
+    if (std::strcmp(className, "ExploreWClass") == 0) return twExplorer;
+    if (std::strncmp(className, "bosa_sdm", 8) == 0) return twSdmDialog;
+    return twFileDialog;
+}
+
+void OpenBookmark() {
+    const std::string name = work::JumpTarget;
+    const TBookmarkKind bookmarkKind = ClassifyBookmark(name);
+    switch (bookmarkKind) {
+        case bkMissing:
+            return;
+        case bkFile:
+        case bkInternet: {
+            const char* extension = bookmarkKind == bkFile ? ".lnk" : ".url";
+            work::JumpTarget = work::BookmarksFolder + name + extension;
+            ShellOpen("open", work::JumpTarget);
+            return;
+        }
+        case bkFolder: {
+            work::JumpTarget = ResolveShortcut(work::BookmarksFolder + name + ".lnk");
+            HWND active = GetActiveWindow();
+            const TTargetWindowKind kind = TargetWindowKindOf(active);
+            if (work::SelectionKind == skDesktop) {
+                ShellOpen(kind == twExplorer ? "explore" : "open", work::JumpTarget);
+            } else if (active) {
+                // EnumChildWindows of NULL would walk every top-level window of the desktop.
+                EnumChildWindows(active, TypeIntoEditChild, kind);
+            }
+            return;
+        }
+    }
+}
 
 }  // namespace jex

@@ -3,9 +3,18 @@
 
 namespace jex {
 
+// The restore timer: attached to the control typed into, fires once.
+constexpr UINT_PTR RestoreTimerIdentifier = 222;
+constexpr UINT RestoreTimerDelay = 100;
+// KillTimer is tried this many times in RestoreEditText before the restore goes on regardless.
+constexpr int KillTimerTries = 8;
+
 // EnumChildWindows callback; lParam carries the TTargetWindowKind.
 BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM kind);
 // The restore timer's procedure (timer 222 on the control typed into).
 void CALLBACK RestoreEditText(HWND control, UINT message, UINT_PTR timerId, DWORD time);
+
+// The control a pending restore will type into, or NULL when none is pending.
+HWND PendingRestoreControl() noexcept;
 
 }  // namespace jex

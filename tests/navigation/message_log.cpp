@@ -1,0 +1,173 @@
+#include "message_log.h"
+
+#include <algorithm>
+
+#include "navigation/type_into_window.h"
+
+namespace jex::test {
+namespace {
+
+MessageLog* current = nullptr;
+
+bool Logged(UINT message) {
+    switch (message) {
+        case EM_SETSEL:
+        case WM_CLEAR:
+        case WM_SETTEXT:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_CHAR:
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const char* MessageName(UINT message) {
+    switch (message) {
+        case EM_SETSEL: return "EM_SETSEL";
+        case WM_CLEAR: return "WM_CLEAR";
+        case WM_SETTEXT: return "WM_SETTEXT";
+        case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
+        case WM_LBUTTONUP: return "WM_LBUTTONUP";
+        case WM_CHAR: return "WM_CHAR";
+        case WM_KEYDOWN: return "WM_KEYDOWN";
+        case WM_KEYUP: return "WM_KEYUP";
+        case WM_TIMER: return "WM_TIMER";
+        default: return "?";
+    }
+}
+
+std::vector<Step> Characters(const std::string& text) {
+    std::vector<Step> steps;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        steps.push_back({WM_CHAR, code, static_cast<LPARAM>(code), false});
+    }
+    return steps;
+}
+
+}  // namespace
+
+void PrintTo(const Step& step, std::ostream* out) {
+    *out << "{" << MessageName(step.message) << ", " << step.wParam << ", " << step.lParam << ", "
+         << (step.posted ? "posted" : "sent") << "}";
+}
+
+LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
+    if (code == HC_ACTION && removal == PM_REMOVE && current) {
+        const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
+        current->lastFromQueue_ = msg;
+        // A timer with a procedure never reaches the window procedure: log it here. Its lParam
+        // is left out: Wine passes a handle for the procedure, not its address.
+        if (msg.message == WM_TIMER && current->find(msg.hwnd))
+            current->steps_.push_back({msg.hwnd, {WM_TIMER, msg.wParam, 0, true}});
+    }
+    return CallNextHookEx(nullptr, code, removal, lParam);
+}
+
+LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MessageLog::Watched* watched = current ? current->find(window) : nullptr;
+    if (!watched) return DefWindowProcA(window, message, wParam, lParam);
+    const WNDPROC previous = watched->previous;
+    if (Logged(message)) {
+        MSG& queued = current->lastFromQueue_;
+        const bool posted = queued.hwnd == window && queued.message == message && queued.wParam == wParam &&
+                            queued.lParam == lParam;
+        if (posted) queued = MSG{};
+        current->steps_.push_back({window, {message, wParam, lParam, posted}});
+    }
+    if (watched->destroyOn && message == watched->destroyOn && wParam == watched->destroyOnWParam) {
+        HWND doomed = watched->closeTopLevel ? GetAncestor(window, GA_ROOT) : window;
+        const LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
+        DestroyWindow(doomed);
+        return result;
+    }
+    if (message == WM_NCDESTROY) {
+        for (auto it = current->watched_.begin(); it != current->watched_.end(); ++it)
+            if (it->control == window) {
+                current->watched_.erase(it);
+                break;
+            }
+    }
+    return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+MessageLog::MessageLog() {
+    current = this;
+    hook_ = SetWindowsHookExA(WH_GETMESSAGE, QueueHook, nullptr, GetCurrentThreadId());
+}
+
+MessageLog::~MessageLog() {
+    for (const Watched& watched : watched_)
+        if (IsWindow(watched.control))
+            SetWindowLongPtrA(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
+    if (hook_) UnhookWindowsHookEx(hook_);
+    current = nullptr;
+}
+
+void MessageLog::Watch(HWND control) {
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LoggingWindowProc)));
+    watched_.push_back({control, previous, 0, 0, false});
+}
+
+void MessageLog::CloseOnEnter(HWND control) {
+    if (Watched* watched = find(control)) *watched = {control, watched->previous, WM_KEYDOWN, VK_RETURN, true};
+}
+
+void MessageLog::DestroyOn(HWND control, UINT message, WPARAM wParam) {
+    if (Watched* watched = find(control)) *watched = {control, watched->previous, message, wParam, false};
+}
+
+MessageLog::Watched* MessageLog::find(HWND control) {
+    for (Watched& watched : watched_)
+        if (watched.control == control) return &watched;
+    return nullptr;
+}
+
+std::vector<Step> MessageLog::StepsOf(HWND control) const {
+    std::vector<Step> steps;
+    for (const LoggedStep& logged : steps_)
+        if (logged.window == control) steps.push_back(logged.step);
+    return steps;
+}
+
+std::vector<Step> TypingSteps(const std::string& path) {
+    std::vector<Step> steps{{EM_SETSEL, 0, -1, false},
+                            {WM_CLEAR, 0, 0, false},
+                            {WM_LBUTTONDOWN, 0, 0, false},
+                            {WM_LBUTTONUP, 0, 0, false}};
+    steps = Concat(steps, Characters(path));
+    steps.push_back({WM_KEYDOWN, VK_RETURN, 0, true});
+    steps.push_back({WM_KEYUP, VK_RETURN, 0, true});
+    return steps;
+}
+
+std::vector<Step> RestoreSteps(const std::string& saved) {
+    std::vector<Step> steps{{WM_TIMER, RestoreTimerIdentifier, 0, true},
+                            {WM_LBUTTONDOWN, 0, 0, false},
+                            {WM_LBUTTONUP, 0, 0, false},
+                            {EM_SETSEL, 0, -1, false},
+                            {WM_CLEAR, 0, 0, false}};
+    if (!saved.empty()) {
+        steps = Concat(steps, Characters(saved));
+        steps.push_back({EM_SETSEL, 0, -1, false});
+    }
+    steps.push_back({WM_CHAR, 27, 0, false});
+    return steps;
+}
+
+std::vector<Step> SentOnly(std::vector<Step> steps) {
+    std::erase_if(steps, [](const Step& step) { return step.posted; });
+    return steps;
+}
+
+std::vector<Step> Concat(std::vector<Step> first, const std::vector<Step>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+}  // namespace jex::test

@@ -1,0 +1,72 @@
+#pragma once
+// Records the messages that reach real controls, in order, each with its parameters and
+// whether it came through the message queue (posted) or straight to the window (sent).
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace jex::test {
+
+struct Step {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool posted;
+    bool operator==(const Step&) const = default;
+};
+void PrintTo(const Step& step, std::ostream* out);
+
+struct LoggedStep {
+    HWND window;
+    Step step;
+};
+
+// One log at a time per thread: its queue hook has no context of its own.
+class MessageLog {
+public:
+    MessageLog();
+    ~MessageLog();
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+
+    // Subclasses the control (ANSI, so characters are seen as sent through SendMessageA).
+    void Watch(HWND control);
+    // Destroys the control's top-level window when the Enter key reaches it, as a dialog that
+    // closes on Enter does.
+    void CloseOnEnter(HWND control);
+    // Destroys the control when this message reaches it.
+    void DestroyOn(HWND control, UINT message, WPARAM wParam);
+
+    std::vector<Step> StepsOf(HWND control) const;
+    const std::vector<LoggedStep>& all() const noexcept { return steps_; }
+    void clear() { steps_.clear(); }
+
+private:
+    friend LRESULT CALLBACK LoggingWindowProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT CALLBACK QueueHook(int, WPARAM, LPARAM);
+    struct Watched {
+        HWND control;
+        WNDPROC previous;
+        UINT destroyOn;
+        WPARAM destroyOnWParam;
+        bool closeTopLevel;
+    };
+    Watched* find(HWND control);
+
+    HHOOK hook_ = nullptr;
+    std::vector<Watched> watched_;
+    std::vector<LoggedStep> steps_;
+    MSG lastFromQueue_{};
+};
+
+// The messages the typing sequence sends, as a log shows them.
+std::vector<Step> TypingSteps(const std::string& path);
+// The timer message and what RestoreEditText sends after it.
+std::vector<Step> RestoreSteps(const std::string& saved);
+// What has arrived before the thread's queue is dispatched.
+std::vector<Step> SentOnly(std::vector<Step> steps);
+std::vector<Step> Concat(std::vector<Step> first, const std::vector<Step>& second);
+
+}  // namespace jex::test

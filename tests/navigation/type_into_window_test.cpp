@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <thread>
+
+#include "message_log.h"
+#include "navigation/type_into_window.h"
+#include "platform/com_server.h"
+#include "server/work.h"
+#include "test_windows.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+constexpr DWORD RestoreWait = 3000;
+
+class TypeIntoEditChildTest : public testing::Test {
+protected:
+    void SetUp() override {
+        work::SavedEditText.clear();
+        work::RestoreTimerId = 0;
+        baselineObjects_ = com_server::ObjectCount();
+    }
+    void TearDown() override {
+        DispatchUntil([] { return work::RestoreTimerId == 0; }, RestoreWait);
+        LockWindowUpdate(nullptr);
+    }
+
+    void Jump(HWND host, const std::string& path, int kind) {
+        work::JumpTarget = path;
+        EnumChildWindows(host, TypeIntoEditChild, kind);
+    }
+    bool WaitForRestore() {
+        const bool restored = DispatchUntil([] { return work::RestoreTimerId == 0; }, RestoreWait);
+        DispatchFor(300);
+        return restored;
+    }
+    // Pending restores are counted as live objects; the count must come back.
+    LONG ExtraObjects() const { return com_server::ObjectCount() - baselineObjects_; }
+
+    void ExpectIdle() {
+        EXPECT_FALSE(DesktopIsLocked());
+        EXPECT_EQ(work::RestoreTimerId, 0u);
+        EXPECT_EQ(PendingRestoreControl(), nullptr);
+        EXPECT_EQ(ExtraObjects(), 0);
+    }
+
+    // After any failure the next dialog jump starts its own timer and completes.
+    void ExpectNextJumpRestores() {
+        unique_hwnd host = MakeTopLevel("#32770", "Open");
+        HWND box = MakeChild(host.get(), "Edit", "next.txt");
+        log_.Watch(box);
+        Jump(host.get(), "C:\\Next", twFileDialog);
+        EXPECT_NE(work::RestoreTimerId, 0u);
+        EXPECT_EQ(PendingRestoreControl(), box);
+        EXPECT_TRUE(WaitForRestore());
+        EXPECT_EQ(log_.StepsOf(box), Concat(TypingSteps("C:\\Next"), RestoreSteps("next.txt")));
+        ExpectIdle();
+    }
+
+    MessageLog log_;
+    LONG baselineObjects_ = 0;
+};
+
+struct Controls {
+    unique_hwnd host;
+    HWND other;   // visible, of the class the kind does not type into
+    HWND hidden;  // of the matching class, before the target
+    HWND target;
+    HWND second;  // visible, of the matching class, after the target
+};
+
+Controls MakeControls(const char* hostClass, const char* matching, const char* other, const char* title = "Open") {
+    Controls c{MakeTopLevel(hostClass, title), nullptr, nullptr, nullptr, nullptr};
+    c.other = MakeChild(c.host.get(), other, "other.txt");
+    c.hidden = MakeChild(c.host.get(), matching, "hidden.txt", false);
+    c.target = MakeChild(c.host.get(), matching, "report.txt");
+    c.second = MakeChild(c.host.get(), matching, "second.txt");
+    ArrangeInOrder({c.other, c.hidden, c.target, c.second});
+    return c;
+}
+
+struct RestoringCase {
+    const char* name;
+    TTargetWindowKind kind;
+    const char* hostClass;
+    const char* matching;
+    const char* other;
+    std::string path;
+};
+
+const RestoringCase restoringCases[] = {
+    {"FileDialog", twFileDialog, "#32770", "Edit", "RichEdit20W", "C:\\Data"},
+    {"FileDialogByteAbove127", twFileDialog, "#32770", "Edit", "RichEdit20W", "C:\\Caf\xE9"},
+    {"SdmDialog", twSdmDialog, "bosa_sdm_XL9", "RichEdit20W", "Edit", "C:\\Donn\xE9" "es"},
+};
+
+class RestoringJump : public TypeIntoEditChildTest, public testing::WithParamInterface<RestoringCase> {};
+
+TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
+    const RestoringCase& param = GetParam();
+    Controls c = MakeControls(param.hostClass, param.matching, param.other);
+    for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
+
+    const ULONGLONG start = GetTickCount64();
+    Jump(c.host.get(), param.path, param.kind);
+
+    EXPECT_EQ(log_.StepsOf(c.target), SentOnly(TypingSteps(param.path)));
+    EXPECT_EQ(work::SavedEditText, "report.txt");
+    EXPECT_TRUE(DesktopIsLocked());
+    EXPECT_NE(work::RestoreTimerId, 0u);
+    EXPECT_EQ(PendingRestoreControl(), c.target);
+    EXPECT_EQ(ExtraObjects(), 1);
+    EXPECT_FALSE(com_server::CanUnload());
+
+    ASSERT_TRUE(WaitForRestore());
+    EXPECT_GE(GetTickCount64() - start, 90u);
+    EXPECT_EQ(log_.StepsOf(c.target), Concat(TypingSteps(param.path), RestoreSteps("report.txt")));
+    EXPECT_EQ(WindowText(c.target), "report.txt");
+    for (HWND untouched : {c.other, c.hidden, c.second}) EXPECT_TRUE(log_.StepsOf(untouched).empty());
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RestoringJump, testing::ValuesIn(restoringCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExplorerCase {
+    const char* name;
+    TTargetWindowKind kind;
+    const char* hostClass;
+};
+
+const ExplorerCase explorerCases[] = {
+    {"Cabinet", twCabinet, "CabinetWClass"},
+    {"Explorer", twExplorer, "ExploreWClass"},
+};
+
+class ExplorerJump : public TypeIntoEditChildTest, public testing::WithParamInterface<ExplorerCase> {};
+
+TEST_P(ExplorerJump, TypesPathWithoutSavingAndUnlocksAtOnce) {
+    Controls c = MakeControls(GetParam().hostClass, "Edit", "RichEdit20W");
+    for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
+    work::SavedEditText = "kept";
+
+    Jump(c.host.get(), "C:\\Data", GetParam().kind);
+
+    EXPECT_FALSE(DesktopIsLocked());
+    EXPECT_EQ(work::RestoreTimerId, 0u);
+    EXPECT_EQ(work::SavedEditText, "kept");
+    DispatchFor(300);
+    EXPECT_EQ(log_.StepsOf(c.target), TypingSteps("C:\\Data"));
+    EXPECT_EQ(WindowText(c.target), "C:\\Data");
+    for (HWND untouched : {c.other, c.hidden, c.second}) EXPECT_TRUE(log_.StepsOf(untouched).empty());
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ExplorerJump, testing::ValuesIn(explorerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
+    Controls c = MakeControls("#32770", "Edit", "RichEdit20W");
+    for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
+    work::SavedEditText = "kept";
+    for (int kind : {0, 5, -1}) {
+        work::JumpTarget = "C:\\Data";
+        EXPECT_TRUE(EnumChildWindows(c.host.get(), TypeIntoEditChild, kind)) << kind;
+    }
+    DispatchFor(200);
+    EXPECT_TRUE(log_.all().empty());
+    EXPECT_EQ(work::SavedEditText, "kept");
+    ExpectIdle();
+}
+
+struct TitleCase {
+    const char* name;
+    const char* title;
+    const char* saved;
+};
+
+class BrowseForFolderTitle : public TypeIntoEditChildTest, public testing::WithParamInterface<TitleCase> {};
+
+TEST_P(BrowseForFolderTitle, OnlyTheExactTitleEmptiesTheRestoredBox) {
+    Controls c = MakeControls("#32770", "Edit", "RichEdit20W", GetParam().title);
+    ASSERT_EQ(GetActiveWindow(), c.host.get());
+    log_.Watch(c.target);
+
+    Jump(c.host.get(), "C:\\Data", twFileDialog);
+    EXPECT_EQ(work::SavedEditText, GetParam().saved);
+    ASSERT_TRUE(WaitForRestore());
+    EXPECT_EQ(log_.StepsOf(c.target), Concat(TypingSteps("C:\\Data"), RestoreSteps(GetParam().saved)));
+    EXPECT_EQ(WindowText(c.target), GetParam().saved);
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, BrowseForFolderTitle,
+                         testing::Values(TitleCase{"Exact", "Browse For Folder", ""},
+                                         TitleCase{"OtherCase", "Browse for folder", "report.txt"},
+                                         TitleCase{"TrailingSpace", "Browse For Folder ", "report.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
+    unique_hwnd first = MakeTopLevel("#32770", "Open");
+    HWND firstBox = MakeChild(first.get(), "Edit", "a.txt");
+    unique_hwnd second = MakeTopLevel("bosa_sdm_Mso96", "Open");
+    HWND secondBox = MakeChild(second.get(), "RichEdit20W", "b.txt");
+    log_.Watch(firstBox);
+    log_.Watch(secondBox);
+
+    Jump(first.get(), "C:\\One", twFileDialog);
+    Jump(second.get(), "C:\\Two", twSdmDialog);
+    EXPECT_EQ(work::SavedEditText, "b.txt");
+    EXPECT_EQ(PendingRestoreControl(), firstBox);
+    EXPECT_EQ(ExtraObjects(), 1);
+
+    ASSERT_TRUE(WaitForRestore());
+    EXPECT_EQ(log_.StepsOf(firstBox), Concat(TypingSteps("C:\\One"), RestoreSteps("b.txt")));
+    EXPECT_EQ(log_.StepsOf(secondBox), TypingSteps("C:\\Two"));
+    ExpectIdle();
+}
+
+TEST_F(TypeIntoEditChildTest, ExplorerJumpWhileRestorePendingReleasesLockAndKeepsRestore) {
+    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    HWND box = MakeChild(dialog.get(), "Edit", "a.txt");
+    unique_hwnd cabinet = MakeTopLevel("CabinetWClass", "Folder");
+    HWND location = MakeChild(cabinet.get(), "Edit", "");
+    log_.Watch(box);
+
+    Jump(dialog.get(), "C:\\One", twFileDialog);
+    Jump(cabinet.get(), "C:\\Two", twCabinet);
+    EXPECT_FALSE(DesktopIsLocked());
+    EXPECT_EQ(PendingRestoreControl(), box);
+    EXPECT_EQ(work::SavedEditText, "a.txt");
+
+    ASSERT_TRUE(WaitForRestore());
+    EXPECT_EQ(log_.StepsOf(box), Concat(TypingSteps("C:\\One"), RestoreSteps("a.txt")));
+    EXPECT_EQ(WindowText(location), "C:\\Two");
+    ExpectIdle();
+}
+
+// The ways a pending restore can go wrong; in each the lock ends with the jump and the next
+// jump starts a timer again.
+TEST_F(TypeIntoEditChildTest, DialogClosingOnEnterReleasesLockAndPendingState) {
+    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
+    log_.Watch(box);
+    log_.CloseOnEnter(box);
+
+    Jump(dialog.get(), "C:\\Data", twFileDialog);
+    ASSERT_TRUE(DesktopIsLocked());
+    DispatchUntil([&] { return !IsWindow(box); }, RestoreWait);
+    (void)dialog.release();
+    DispatchFor(300);
+
+    for (const LoggedStep& logged : log_.all()) EXPECT_NE(logged.step.message, UINT(WM_TIMER));
+    ExpectIdle();
+    ExpectNextJumpRestores();
+}
+
+TEST_F(TypeIntoEditChildTest, ControlDestroyedWhileTypingReleasesLock) {
+    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
+    log_.Watch(box);
+    log_.DestroyOn(box, WM_CHAR, 'a');  // the last character: SetTimer then has no window
+
+    Jump(dialog.get(), "C:\\Data", twFileDialog);
+    EXPECT_FALSE(IsWindow(box));
+    ExpectIdle();
+    ExpectNextJumpRestores();
+}
+
+TEST_F(TypeIntoEditChildTest, ControlOfAnotherThreadGetsNoTimerAndReleasesLock) {
+    HWND host = nullptr;
+    HWND box = nullptr;
+    DWORD threadId = 0;
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread owner([&] {
+        unique_hwnd window = MakeTopLevel("#32770", "Open");
+        host = window.get();
+        box = MakeChild(host, "Edit", "report.txt");
+        threadId = GetCurrentThreadId();
+        SetEvent(ready);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    });
+    WaitForSingleObject(ready, 5000);
+    CloseHandle(ready);
+    ASSERT_NE(box, nullptr);
+
+    Jump(host, "C:\\Data", twFileDialog);
+    EXPECT_EQ(WindowText(box), "C:\\Data");
+    ExpectIdle();
+    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+    owner.join();
+    ExpectNextJumpRestores();
+}
+
+TEST_F(TypeIntoEditChildTest, KillTimerFailingEndsAfterBoundedTriesAndStillRestores) {
+    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
+    log_.Watch(box);
+    Jump(dialog.get(), "C:\\Data", twFileDialog);
+    DispatchFor(0);
+    // The timer is gone, so every KillTimer of the restore fails.
+    ASSERT_TRUE(KillTimer(box, RestoreTimerIdentifier));
+
+    const ULONGLONG start = GetTickCount64();
+    RestoreEditText(box, WM_TIMER, RestoreTimerIdentifier, GetTickCount());
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+
+    std::vector<Step> restore = RestoreSteps("report.txt");
+    restore.erase(restore.begin());  // called directly, not through the queue
+    EXPECT_EQ(log_.StepsOf(box), Concat(TypingSteps("C:\\Data"), restore));
+    EXPECT_EQ(WindowText(box), "report.txt");
+    ExpectIdle();
+
+    // A timer that outlived its kill finds nothing pending and does nothing.
+    log_.clear();
+    RestoreEditText(box, WM_TIMER, RestoreTimerIdentifier, GetTickCount());
+    EXPECT_TRUE(log_.all().empty());
+    ExpectNextJumpRestores();
+}
+
+}  // namespace
