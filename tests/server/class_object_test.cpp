@@ -1,27 +1,108 @@
+// The module's COM exports, called on the built jex.dll the way COM calls them.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
 
+#include "support/jex_module.h"
 #include "platform/com_ptr.h"
 #include "server/work.h"
 
 using namespace jex;
+using jex::test::JexModule;
 
 namespace {
 
-using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+void* const Garbage = reinterpret_cast<void*>(static_cast<UINT_PTR>(0x1234));
 
-TEST(ClassObject, ModuleHandsOutItsFactoryAndObject) {
-    HMODULE module = LoadLibraryA("jex.dll");
-    ASSERT_NE(module, nullptr);
-    auto getClassObject = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
-    ASSERT_NE(getClassObject, nullptr);
+struct ClassObjectCase {
+    const char* name;
+    const CLSID& classId;
+    const IID& iid;
+    HRESULT expected;
+};
+
+const ClassObjectCase ClassObjectCases[] = {
+    {"the class, IClassFactory", CLSID_JexContextMenu, IID_IClassFactory, S_OK},
+    {"the class, IUnknown", CLSID_JexContextMenu, IID_IUnknown, S_OK},
+    {"the class, an interface the factory lacks", CLSID_JexContextMenu, IID_IContextMenu, E_NOINTERFACE},
+    {"the class, IClassFactory2", CLSID_JexContextMenu, IID_IClassFactory2, E_NOINTERFACE},
+    {"another class", CLSID_ShellLink, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+    {"the null class", GUID_NULL, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+};
+
+TEST(ClassObject, AnswersOnlyItsClassAndTheFactoryInterfaces) {
+    const JexModule module;
+    ASSERT_TRUE(module.loaded());
+    for (const ClassObjectCase& c : ClassObjectCases) {
+        SCOPED_TRACE(c.name);
+        void* object = Garbage;
+        EXPECT_EQ(module.GetClassObject(c.classId, c.iid, &object), c.expected);
+        if (c.expected == S_OK) {
+            ASSERT_NE(object, nullptr);
+            ASSERT_NE(object, Garbage);
+            static_cast<IUnknown*>(object)->Release();
+        } else {
+            EXPECT_EQ(object, nullptr);
+        }
+    }
+    EXPECT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, nullptr), E_POINTER);
+    EXPECT_EQ(module.CanUnloadNow(), S_OK) << "every reference handed out was released";
+}
+
+TEST(ClassObject, FactoryMakesContextMenusOfOneIdentity) {
+    const JexModule module;
     com_ptr<IClassFactory> factory;
-    ASSERT_EQ(getClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
+    ASSERT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
     com_ptr<IContextMenu> menu;
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, menu.put_void()), S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, menu.put_void()), S_OK);
     com_ptr<IShellExtInit> init;
-    EXPECT_EQ(menu.query_to(IID_IShellExtInit, init), S_OK);
+    ASSERT_EQ(menu.query_to(IID_IShellExtInit, init), S_OK);
+    com_ptr<IUnknown> fromMenu, fromInit;
+    ASSERT_EQ(menu.query_to(IID_IUnknown, fromMenu), S_OK);
+    ASSERT_EQ(init.query_to(IID_IUnknown, fromInit), S_OK);
+    EXPECT_EQ(fromMenu.get(), fromInit.get());
+    com_ptr<IContextMenu> second;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, second.put_void()), S_OK);
+    EXPECT_NE(second.get(), menu.get()) << "every CreateInstance makes a new object";
+}
+
+// The unload check through every state a host can put the module in, in order.
+TEST(ClassObject, CanUnloadNowOnlyWithoutObjectsFactoryReferencesOrLocks) {
+    const JexModule module;
+    ASSERT_TRUE(module.loaded());
+    EXPECT_EQ(module.CanUnloadNow(), S_OK) << "freshly loaded";
+
+    com_ptr<IClassFactory> factory;
+    ASSERT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "a factory reference is held";
+
+    com_ptr<IContextMenu> menu;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, menu.put_void()), S_OK);
+    factory.reset();
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "an object is alive";
+    menu.reset();
+    EXPECT_EQ(module.CanUnloadNow(), S_OK) << "the object and the factory are released";
+
+    ASSERT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+    factory.reset();
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "the server is locked";
+    ASSERT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "unlocked, but the factory is still referenced";
+    factory.reset();
+    EXPECT_EQ(module.CanUnloadNow(), S_OK) << "unlocked and released";
+}
+
+TEST(ClassObject, RefusedCreationLeavesTheModuleUnloadable) {
+    const JexModule module;
+    com_ptr<IClassFactory> factory;
+    ASSERT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
+    void* object = Garbage;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPersistFile, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    factory.reset();
+    EXPECT_EQ(module.CanUnloadNow(), S_OK) << "the object made for the failed request was destroyed";
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// The factory and the context-menu object inside the process: counts, aggregation, identity
+// and the state that every object shares.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include "platform/com_ptr.h"
+#include "platform/com_server.h"
+#include "server/context_menu_factory.h"
+#include "server/work.h"
+#include "support/temp_folder.h"
+#include "tools/host/shell_selection.h"
+
+using namespace jex;
+
+namespace {
+
+class ContextMenuObject : public testing::Test {
+protected:
+    void SetUp() override {
+        work::StartUp();
+        factory_ = ContextMenuFactory();
+        ASSERT_NE(factory_, nullptr);
+    }
+
+    com_ptr<IUnknown> Create(REFIID iid) {
+        com_ptr<IUnknown> object;
+        EXPECT_EQ(factory_->CreateInstance(nullptr, iid, object.put_void()), S_OK);
+        return object;
+    }
+
+    TContextMenuFactory* factory_ = nullptr;
+};
+
+// An object that aggregates the context menu, holding its non-delegating unknown.
+class Outer final : public IUnknown {
+public:
+    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
+        if (IsEqualIID(iid, IID_IUnknown)) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+    }
+    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return ++references; }
+    IFACEMETHODIMP_(ULONG) Release() noexcept override { return --references; }
+
+    ULONG references = 1;
+    IUnknown* inner = nullptr;
+};
+
+TEST_F(ContextMenuObject, AggregationIsRefusedForEveryInterfaceButIUnknown) {
+    for (const IID* iid : {&IID_IContextMenu, &IID_IShellExtInit, &IID_ISupportErrorInfo}) {
+        Outer outer;
+        const LONG objects = com_server::ObjectCount();
+        void* object = &outer;
+        EXPECT_EQ(factory_->CreateInstance(&outer, *iid, &object), CLASS_E_NOAGGREGATION);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(com_server::ObjectCount(), objects) << "nothing is created";
+        EXPECT_EQ(outer.references, 1u) << "the outer unknown is not touched";
+    }
+}
+
+TEST_F(ContextMenuObject, AggregatedObjectDelegatesToItsOuterUnknown) {
+    Outer outer;
+    const LONG objects = com_server::ObjectCount();
+    ASSERT_EQ(factory_->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+    EXPECT_EQ(com_server::ObjectCount(), objects + 1);
+    EXPECT_EQ(outer.references, 1u) << "the inner unknown does not count on the outer";
+
+    com_ptr<IContextMenu> menu;
+    ASSERT_EQ(outer.QueryInterface(IID_IContextMenu, menu.put_void()), S_OK);
+    EXPECT_EQ(outer.references, 2u) << "an interface of the inner object counts on the outer";
+    com_ptr<IUnknown> identity;
+    ASSERT_EQ(menu.query_to(IID_IUnknown, identity), S_OK);
+    EXPECT_EQ(identity.get(), static_cast<IUnknown*>(&outer)) << "the identity is the outer unknown";
+    identity.reset();
+    menu.reset();
+    EXPECT_EQ(outer.references, 1u);
+
+    outer.inner->Release();
+    outer.inner = nullptr;
+    EXPECT_EQ(com_server::ObjectCount(), objects) << "releasing the inner unknown destroys the object";
+}
+
+TEST_F(ContextMenuObject, RequestForAMissingInterfaceCreatesNothingThatOutlivesTheCall) {
+    for (const IID* iid : {&IID_IPersistFile, &IID_IContextMenu2, &IID_IClassFactory, &IID_IDataObject}) {
+        const LONG objects = com_server::ObjectCount();
+        void* object = reinterpret_cast<void*>(static_cast<UINT_PTR>(0x1234));
+        EXPECT_EQ(factory_->CreateInstance(nullptr, *iid, &object), E_NOINTERFACE);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(com_server::ObjectCount(), objects);
+    }
+    EXPECT_EQ(factory_->CreateInstance(nullptr, IID_IContextMenu, nullptr), E_POINTER);
+}
+
+TEST_F(ContextMenuObject, BothShellInterfacesAreOneObjectDestroyedOnce) {
+    const LONG objects = com_server::ObjectCount();
+    com_ptr<IContextMenu> menu;
+    ASSERT_EQ(factory_->CreateInstance(nullptr, IID_IContextMenu, menu.put_void()), S_OK);
+    com_ptr<IShellExtInit> init;
+    ASSERT_EQ(menu.query_to(IID_IShellExtInit, init), S_OK);
+    com_ptr<IContextMenu> back;
+    ASSERT_EQ(init.query_to(IID_IContextMenu, back), S_OK);
+    EXPECT_EQ(back.get(), menu.get());
+    com_ptr<IUnknown> fromMenu, fromInit;
+    ASSERT_EQ(menu.query_to(IID_IUnknown, fromMenu), S_OK);
+    ASSERT_EQ(init.query_to(IID_IUnknown, fromInit), S_OK);
+    EXPECT_EQ(fromMenu.get(), fromInit.get());
+    EXPECT_EQ(com_server::ObjectCount(), objects + 1);
+
+    fromMenu.reset();
+    fromInit.reset();
+    back.reset();
+    menu.reset();
+    EXPECT_EQ(com_server::ObjectCount(), objects + 1) << "one reference is still held";
+    init.reset();
+    EXPECT_EQ(com_server::ObjectCount(), objects) << "destroyed exactly once";
+}
+
+TEST_F(ContextMenuObject, SupportsErrorInfoForItsOwnInterfacesOnly) {
+    com_ptr<IUnknown> object = Create(IID_IUnknown);
+    com_ptr<ISupportErrorInfo> errorInfo;
+    ASSERT_EQ(object.query_to(IID_ISupportErrorInfo, errorInfo), S_OK);
+    const struct {
+        const IID& iid;
+        HRESULT expected;
+    } cases[] = {{IID_IContextMenu, S_OK},    {IID_IShellExtInit, S_OK},      {IID_ISupportErrorInfo, S_OK},
+                 {IID_IUnknown, S_OK},        {IID_IContextMenu2, S_FALSE},   {IID_IContextMenu3, S_FALSE},
+                 {IID_IClassFactory, S_FALSE}, {IID_IPersistFile, S_FALSE}};
+    for (const auto& c : cases) EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(c.iid), c.expected);
+}
+
+TEST_F(ContextMenuObject, LockServerCountsAsAnObject) {
+    const LONG objects = com_server::ObjectCount();
+    EXPECT_EQ(factory_->LockServer(TRUE), S_OK);
+    EXPECT_EQ(com_server::ObjectCount(), objects + 1);
+    EXPECT_FALSE(work::CanUnloadNow());
+    EXPECT_EQ(factory_->LockServer(FALSE), S_OK);
+    EXPECT_EQ(com_server::ObjectCount(), objects);
+}
+
+TEST_F(ContextMenuObject, TwoObjectsShareTheSelection) {
+    test::TempFolder temp;
+    const std::string first = temp.MakeFolder("first");
+    const std::string second = temp.MakeFolder("second");
+    com_ptr<IShellExtInit> one, two;
+    ASSERT_EQ(Create(IID_IShellExtInit).query_to(IID_IShellExtInit, one), S_OK);
+    ASSERT_EQ(Create(IID_IShellExtInit).query_to(IID_IShellExtInit, two), S_OK);
+
+    com_ptr<IDataObject> selection;
+    ASSERT_EQ(host::DataObjectForItems({first}, selection), S_OK);
+    ASSERT_EQ(one->Initialize(nullptr, selection.get(), nullptr), S_OK);
+    EXPECT_EQ(work::SelectionKind, skFolder);
+    EXPECT_EQ(work::SelectedPath, first);
+
+    host::unique_item_list background;
+    ASSERT_EQ(host::ItemListForPath(second, background), S_OK);
+    ASSERT_EQ(two->Initialize(background.get(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(work::SelectionKind, skBackground) << "the latest initialisation wins, whichever object made it";
+    EXPECT_EQ(work::SelectedPath, second);
+
+    EXPECT_EQ(one->Initialize(nullptr, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(work::SelectionKind, skNone) << "the first object's failed call clears what the second recorded";
+    EXPECT_EQ(work::SelectedPath, "");
+}
+
+// While a restore timer is pending its procedure lives in the module.
+TEST_F(ContextMenuObject, PendingRestoreTimerKeepsTheModuleLoaded) {
+    ASSERT_TRUE(work::CanUnloadNow());
+    work::RestoreTimerId = 222;
+    EXPECT_FALSE(work::CanUnloadNow());
+    work::RestoreTimerId = 0;
+    EXPECT_TRUE(work::CanUnloadNow());
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "jex_module.h"
+
+namespace jex::test {
+namespace {
+
+template <typename Fn>
+Fn Export(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+}  // namespace
+
+std::string BinaryFolder() {
+    char path[MAX_PATH + 1] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string BuiltModulePath() { return BinaryFolder() + "jex.dll"; }
+
+JexModule::JexModule(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
+    getClassObject_ = Export<GetClassObjectFn>(module_.get(), "DllGetClassObject");
+    canUnloadNow_ = Export<PlainExportFn>(module_.get(), "DllCanUnloadNow");
+    registerServer_ = Export<PlainExportFn>(module_.get(), "DllRegisterServer");
+    unregisterServer_ = Export<PlainExportFn>(module_.get(), "DllUnregisterServer");
+}
+
+bool JexModule::loaded() const noexcept {
+    return getClassObject_ && canUnloadNow_ && registerServer_ && unregisterServer_;
+}
+
+HRESULT JexModule::GetClassObject(REFCLSID classId, REFIID iid, void** ppv) const {
+    return getClassObject_ ? getClassObject_(classId, iid, ppv) : E_UNEXPECTED;
+}
+HRESULT JexModule::CanUnloadNow() const { return canUnloadNow_ ? canUnloadNow_() : E_UNEXPECTED; }
+HRESULT JexModule::RegisterServer() const { return registerServer_ ? registerServer_() : E_UNEXPECTED; }
+HRESULT JexModule::UnregisterServer() const { return unregisterServer_ ? unregisterServer_() : E_UNEXPECTED; }
+
+}  // namespace jex::test

@@ -1,0 +1,42 @@
+#pragma once
+// The module of this build (bin\jex.dll, next to the test programs), loaded into the test
+// process with its exported entry points.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/unique_handle.h"
+
+namespace jex::test {
+
+// Full path of the module file of this build.
+std::string BuiltModulePath();
+// Full path of the folder the test programs and tools live in, with a trailing backslash.
+std::string BinaryFolder();
+
+class JexModule {
+public:
+    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    using PlainExportFn = HRESULT(STDAPICALLTYPE*)();
+
+    explicit JexModule(const std::string& path = BuiltModulePath());
+    JexModule(const JexModule&) = delete;
+    JexModule& operator=(const JexModule&) = delete;
+
+    bool loaded() const noexcept;
+    HMODULE handle() const noexcept { return module_.get(); }
+
+    HRESULT GetClassObject(REFCLSID classId, REFIID iid, void** ppv) const;
+    HRESULT CanUnloadNow() const;
+    HRESULT RegisterServer() const;
+    HRESULT UnregisterServer() const;
+
+private:
+    unique_hmodule module_;
+    GetClassObjectFn getClassObject_ = nullptr;
+    PlainExportFn canUnloadNow_ = nullptr;
+    PlainExportFn registerServer_ = nullptr;
+    PlainExportFn unregisterServer_ = nullptr;
+};
+
+}  // namespace jex::test

@@ -1,0 +1,141 @@
+#include "scratch_registry.h"
+
+#include <vector>
+
+namespace jex::test {
+namespace {
+
+constexpr char TestsRoot[] = "Software\\JexTests";
+
+void ReadTreeInto(HKEY key, const std::string& prefix, RegistryTree& tree) {
+    DWORD subkeys = 0, maxSubkey = 0, values = 0, maxName = 0, maxData = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName, &maxData,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    std::vector<char> name(maxName + 2);
+    std::vector<BYTE> data(maxData + 1);
+    for (DWORD i = 0; i < values; ++i) {
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        if (RegEnumValueA(key, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS)
+            continue;
+        tree[prefix + "|" + std::string(name.data(), nameSize)] = {type, std::string(data.begin(), data.begin() + dataSize)};
+    }
+    std::vector<char> subkey(maxSubkey + 2);
+    for (DWORD i = 0; i < subkeys; ++i) {
+        DWORD size = static_cast<DWORD>(subkey.size());
+        if (RegEnumKeyExA(key, i, subkey.data(), &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
+        const std::string child = prefix.empty() ? std::string(subkey.data(), size) : prefix + "\\" + std::string(subkey.data(), size);
+        tree[child] = {};
+        unique_hkey childKey;
+        if (RegOpenKeyExA(key, std::string(subkey.data(), size).c_str(), 0, KEY_READ, childKey.put()) == ERROR_SUCCESS)
+            ReadTreeInto(childKey.get(), child, tree);
+    }
+}
+
+}  // namespace
+
+ScratchKey::ScratchKey(DWORD options) {
+    static unsigned counter = 0;
+    path_ = std::string(TestsRoot) + "\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    // The parent is always non-volatile, so a volatile scratch key can sit below it.
+    unique_hkey parent;
+    RegCreateKeyExA(HKEY_CURRENT_USER, TestsRoot, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                    parent.put(), nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr, key_.put(), nullptr);
+}
+
+ScratchKey::~ScratchKey() {
+    key_.reset();
+    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
+    // Removed only once no other test's scratch key is left below it.
+    RegDeleteKeyA(HKEY_CURRENT_USER, TestsRoot);
+}
+
+PredefinedKeyOverride::PredefinedKeyOverride(HKEY predefined, HKEY target)
+    : predefined_(predefined), active_(target && RegOverridePredefKey(predefined, target) == ERROR_SUCCESS) {}
+
+PredefinedKeyOverride::~PredefinedKeyOverride() {
+    if (active_) RegOverridePredefKey(predefined_, nullptr);
+}
+
+namespace {
+
+unique_hkey CreateSubkey(HKEY parent, const char* name) {
+    unique_hkey key;
+    RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+    return key;
+}
+
+}  // namespace
+
+ScratchRegistry::ScratchRegistry()
+    : classesRoot_(CreateSubkey(scratch_.get(), "HKCR")),
+      currentUser_(CreateSubkey(scratch_.get(), "HKCU")),
+      localMachine_(CreateSubkey(scratch_.get(), "HKLM")),
+      classesOverride_(HKEY_CLASSES_ROOT, classesRoot_.get()),
+      userOverride_(HKEY_CURRENT_USER, currentUser_.get()),
+      machineOverride_(HKEY_LOCAL_MACHINE, localMachine_.get()) {}
+
+bool ScratchRegistry::ok() const noexcept {
+    return classesOverride_.active() && userOverride_.active() && machineOverride_.active();
+}
+
+HKEY ScratchRegistry::root(HKEY predefined) const noexcept {
+    if (predefined == HKEY_CLASSES_ROOT) return classesRoot_.get();
+    if (predefined == HKEY_CURRENT_USER) return currentUser_.get();
+    if (predefined == HKEY_LOCAL_MACHINE) return localMachine_.get();
+    return nullptr;
+}
+
+RegistryTree ReadRegistryTree(HKEY root) {
+    RegistryTree tree;
+    ReadTreeInto(root, "", tree);
+    return tree;
+}
+
+bool ReadRegistryValue(HKEY root, const std::string& key, const std::string& name, RegistryValue& value) {
+    unique_hkey opened;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return false;
+    DWORD size = 0;
+    if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return false;
+    std::vector<BYTE> data(size + 1);
+    if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.type, data.data(), &size) != ERROR_SUCCESS) return false;
+    value.data.assign(data.begin(), data.begin() + size);
+    return true;
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+    unique_hkey opened;
+    return RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
+}
+
+bool KeyIsEmpty(HKEY key) {
+    DWORD subkeys = 1, values = 1;
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                            nullptr, nullptr) == ERROR_SUCCESS &&
+           subkeys == 0 && values == 0;
+}
+
+std::string ReadText(HKEY root, const std::string& key, const std::string& name) {
+    RegistryValue value;
+    if (!ReadRegistryValue(root, key, name, value)) return {};
+    const size_t end = value.data.find('\0');
+    return value.data.substr(0, end);
+}
+
+bool WriteRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data) {
+    unique_hkey opened;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, opened.put(),
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    return RegSetValueExA(opened.get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+}
+
+RegistryValue SzValue(const std::string& text) { return {REG_SZ, text + std::string(1, '\0')}; }
+
+}  // namespace jex::test

@@ -1,0 +1,89 @@
+#pragma once
+// Registry fixtures: a scratch key removed with its subtree, redirection of a predefined key
+// (HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER) of this process onto another key,
+// and reading a key tree back.
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "platform/unique_handle.h"
+
+namespace jex::test {
+
+// A new key under HKEY_CURRENT_USER\Software\JexTests, deleted with everything below it.
+class ScratchKey {
+public:
+    explicit ScratchKey(DWORD options = REG_OPTION_NON_VOLATILE);
+    ~ScratchKey();
+    ScratchKey(const ScratchKey&) = delete;
+    ScratchKey& operator=(const ScratchKey&) = delete;
+
+    HKEY get() const noexcept { return key_.get(); }
+    // Relative to HKEY_CURRENT_USER.
+    const std::string& path() const noexcept { return path_; }
+
+private:
+    std::string path_;
+    unique_hkey key_;
+};
+
+// While it lives, the process's predefined key reads and writes target instead.
+class PredefinedKeyOverride {
+public:
+    PredefinedKeyOverride(HKEY predefined, HKEY target);
+    ~PredefinedKeyOverride();
+    PredefinedKeyOverride(const PredefinedKeyOverride&) = delete;
+    PredefinedKeyOverride& operator=(const PredefinedKeyOverride&) = delete;
+
+    bool active() const noexcept { return active_; }
+
+private:
+    HKEY predefined_;
+    bool active_;
+};
+
+// A scratch key for each of HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, with
+// the process's predefined keys redirected onto them while it lives: registration code writes
+// there instead of into the prefix's real registry.
+class ScratchRegistry {
+public:
+    ScratchRegistry();
+    ScratchRegistry(const ScratchRegistry&) = delete;
+    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
+
+    bool ok() const noexcept;
+    // The scratch key standing in for a predefined key.
+    HKEY root(HKEY predefined) const noexcept;
+
+private:
+    ScratchKey scratch_;
+    unique_hkey classesRoot_, currentUser_, localMachine_;
+    // Declared last: the redirections end before the scratch keys are deleted.
+    PredefinedKeyOverride classesOverride_, userOverride_, machineOverride_;
+};
+
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::string data;  // the stored bytes, terminating NULs included
+    bool operator==(const RegistryValue&) const = default;
+};
+
+// Every key and value below root: keys map to themselves with type REG_NONE
+// ("Key" -> {}), values to "Key|Name" (an empty name is the default value).
+using RegistryTree = std::map<std::string, RegistryValue>;
+RegistryTree ReadRegistryTree(HKEY root);
+
+// One value, or nothing when the key or value is missing.
+bool ReadRegistryValue(HKEY root, const std::string& key, const std::string& name, RegistryValue& value);
+bool KeyExists(HKEY root, const std::string& key);
+// No subkeys and no values.
+bool KeyIsEmpty(HKEY key);
+// The text of a string value without its NUL; empty when missing.
+std::string ReadText(HKEY root, const std::string& key, const std::string& name = "");
+// Creates the key and sets a value of any type from raw bytes.
+bool WriteRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data);
+// A REG_SZ as stored by RegSetValueExA with the text's length plus one.
+RegistryValue SzValue(const std::string& text);
+
+}  // namespace jex::test

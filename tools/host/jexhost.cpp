@@ -1,0 +1,323 @@
+// jexhost: drives the registered module the way the shell does, and prints what it reports.
+//   jexhost classobject
+//   jexhost menu (--background FOLDER | --desktop | --select PATH...) [options]
+//   jexhost mklink TARGET LINK
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
+#include "server/work.h"
+#include "tools/host/menu_text.h"
+#include "tools/host/shell_selection.h"
+
+using namespace jex;
+using namespace jex::host;
+
+namespace {
+
+constexpr UINT HostOpenId = 0xA001;
+constexpr UINT HostPropertiesId = 0xA002;
+
+const char Usage[] =
+    "usage:\n"
+    "  jexhost classobject\n"
+    "      the registered class, its in-process server and the interfaces of a new object\n"
+    "  jexhost menu (--background FOLDER | --desktop | --select PATH [PATH...]) [options]\n"
+    "      Initialize with an item list (background, desktop) or the data object of the\n"
+    "      selected items, QueryContextMenu on a popup menu holding \"&Open\" and\n"
+    "      \"P&roperties\", then print the menu with help texts\n"
+    "      --window CLASS   make a new top-level window of CLASS active first\n"
+    "                       (--desktop: \"Progman\" unless given)\n"
+    "      --title TEXT     that window's title\n"
+    "      --flags F        uFlags: normal (CMF_NORMAL, default), explore (CMF_EXPLORE) or a number\n"
+    "      --first N        idCmdFirst (default 1)\n"
+    "      --last N         idCmdLast (default 0x7FFF)\n"
+    "      --index N        indexMenu (default 1)\n"
+    "      --invoke N       then InvokeCommand with offset N\n"
+    "      --pump MS        dispatch messages this long after invoking (default 500)\n"
+    "  jexhost mklink TARGET LINK\n"
+    "      save a shell link to TARGET as LINK through IShellLinkA\n";
+
+std::string Hex(ULONG value) {
+    char text[16];
+    snprintf(text, sizeof(text), "0x%08lX", value);
+    return text;
+}
+
+void Print(const std::string& text) {
+    fputs(text.c_str(), stdout);
+    fflush(stdout);
+}
+
+int Fail(const std::string& what, HRESULT hr) {
+    Print(what + ": failed, " + Hex(static_cast<ULONG>(hr)) + "\n");
+    return 2;
+}
+
+bool ParseNumber(const std::string& text, UINT& value) {
+    char* end = nullptr;
+    const unsigned long parsed = strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0') return false;
+    value = static_cast<UINT>(parsed);
+    return true;
+}
+
+std::string RegistryText(const std::string& key, const char* name) {
+    char text[1024] = "";
+    DWORD size = sizeof(text) - 1;
+    DWORD type = 0;
+    unique_hkey opened;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return "<no key>";
+    if (RegQueryValueExA(opened.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
+        return "<no value>";
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string LoadedModulePath() {
+    char path[MAX_PATH + 1] = "";
+    HMODULE module = GetModuleHandleA("jex.dll");
+    if (!module || !GetModuleFileNameA(module, path, MAX_PATH)) return "<not loaded>";
+    return path;
+}
+
+int ShowClassObject() {
+    const std::string classKey = std::string("CLSID\\") + ClassIdText;
+    Print(std::string("class id:        ") + ClassIdText + "\n");
+    Print("class key:       " + RegistryText(classKey, "") + "\n");
+    Print("InprocServer32:  " + RegistryText(classKey + "\\InprocServer32", "") + "\n");
+    Print("ThreadingModel:  " + RegistryText(classKey + "\\InprocServer32", "ThreadingModel") + "\n");
+
+    com_ptr<IClassFactory> factory;
+    HRESULT hr = CoGetClassObject(CLSID_JexContextMenu, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void());
+    Print("class object:    " + Hex(static_cast<ULONG>(hr)) + (SUCCEEDED(hr) ? " IClassFactory" : "") + "\n");
+    if (FAILED(hr)) return 2;
+    Print("module loaded:   " + LoadedModulePath() + "\n");
+
+    com_ptr<IUnknown> object;
+    hr = factory->CreateInstance(nullptr, IID_IUnknown, object.put_void());
+    Print("CreateInstance:  " + Hex(static_cast<ULONG>(hr)) + "\n");
+    if (FAILED(hr)) return 2;
+    const struct {
+        const IID& iid;
+        const char* name;
+    } interfaces[] = {{IID_IContextMenu, "IContextMenu"},   {IID_IShellExtInit, "IShellExtInit"},
+                      {IID_ISupportErrorInfo, "ISupportErrorInfo"}, {IID_IContextMenu2, "IContextMenu2"},
+                      {IID_IContextMenu3, "IContextMenu3"}, {IID_IPersistFile, "IPersistFile"}};
+    for (const auto& entry : interfaces) {
+        com_ptr<IUnknown> answer;
+        const HRESULT qi = object->QueryInterface(entry.iid, answer.put_void());
+        Print(std::string("  ") + entry.name + std::string(20 - std::string(entry.name).size(), ' ') +
+              (SUCCEEDED(qi) ? "yes" : "no (" + Hex(static_cast<ULONG>(qi)) + ")") + "\n");
+    }
+    return 0;
+}
+
+struct MenuRequest {
+    enum class Mode { None, Background, Desktop, Select } mode = Mode::None;
+    std::vector<std::string> paths;
+    std::string windowClass;
+    std::string windowTitle;
+    UINT flags = CMF_NORMAL;
+    UINT first = 1;
+    UINT last = 0x7FFF;
+    UINT index = 1;
+    bool invoke = false;
+    UINT invokeOffset = 0;
+    UINT pumpMs = 500;
+};
+
+bool ParseMenuRequest(int argc, char** argv, MenuRequest& request) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const auto number = [&](UINT& value) { return hasValue && ParseNumber(argv[++i], value); };
+        if (option == "--background" && hasValue) {
+            request.mode = MenuRequest::Mode::Background;
+            request.paths = {argv[++i]};
+        } else if (option == "--desktop") {
+            request.mode = MenuRequest::Mode::Desktop;
+        } else if (option == "--select") {
+            request.mode = MenuRequest::Mode::Select;
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) request.paths.push_back(argv[++i]);
+            if (request.paths.empty()) return false;
+        } else if (option == "--window" && hasValue) {
+            request.windowClass = argv[++i];
+        } else if (option == "--title" && hasValue) {
+            request.windowTitle = argv[++i];
+        } else if (option == "--flags" && hasValue) {
+            const std::string flags = argv[++i];
+            if (flags == "normal") {
+                request.flags = CMF_NORMAL;
+            } else if (flags == "explore") {
+                request.flags = CMF_EXPLORE;
+            } else if (!ParseNumber(flags, request.flags)) {
+                return false;
+            }
+        } else if (option == "--first") {
+            if (!number(request.first)) return false;
+        } else if (option == "--last") {
+            if (!number(request.last)) return false;
+        } else if (option == "--index") {
+            if (!number(request.index)) return false;
+        } else if (option == "--invoke") {
+            if (!number(request.invokeOffset)) return false;
+            request.invoke = true;
+        } else if (option == "--pump") {
+            if (!number(request.pumpMs)) return false;
+        } else {
+            return false;
+        }
+    }
+    if (request.mode == MenuRequest::Mode::Desktop && request.windowClass.empty()) request.windowClass = "Progman";
+    return request.mode != MenuRequest::Mode::None;
+}
+
+// The window whose menu is being shown: a plain top-level window of the requested class.
+unique_hwnd MakeActiveWindow(const MenuRequest& request) {
+    if (request.windowClass.empty()) return {};
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = request.windowClass.c_str();
+    RegisterClassA(&windowClass);
+    unique_hwnd window(CreateWindowExA(0, request.windowClass.c_str(), request.windowTitle.c_str(),
+                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr,
+                                       GetModuleHandleA(nullptr), nullptr));
+    if (window) {
+        SetForegroundWindow(window.get());
+        SetActiveWindow(window.get());
+    }
+    return window;
+}
+
+void PumpMessages(UINT milliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    }
+}
+
+std::string WindowDescription(HWND window) {
+    if (!window) return "none";
+    char className[256] = "";
+    char title[256] = "";
+    GetClassNameA(window, className, sizeof(className));
+    GetWindowTextA(window, title, sizeof(title));
+    return "class \"" + std::string(className) + "\" title \"" + title + "\"";
+}
+
+int ShowMenu(const MenuRequest& request) {
+    com_ptr<IShellExtInit> init;
+    HRESULT hr = CoCreateInstance(CLSID_JexContextMenu, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit, init.put_void());
+    if (FAILED(hr)) return Fail("CoCreateInstance", hr);
+    Print("module loaded: " + LoadedModulePath() + "\n");
+
+    unique_item_list folder;
+    com_ptr<IDataObject> dataObject;
+    std::string selection;
+    switch (request.mode) {
+        case MenuRequest::Mode::Background:
+            hr = ItemListForPath(request.paths[0], folder);
+            selection = "background of " + request.paths[0] + " (item list)";
+            break;
+        case MenuRequest::Mode::Desktop:
+            hr = DesktopItemList(folder);
+            selection = "desktop (item list of the desktop folder)";
+            break;
+        default:
+            hr = DataObjectForItems(request.paths, dataObject);
+            selection = "data object of " + std::to_string(request.paths.size()) + " item(s):";
+            for (const std::string& path : request.paths) selection += " " + path;
+            break;
+    }
+    Print("selection: " + selection + "\n");
+    if (FAILED(hr)) return Fail("making the selection", hr);
+
+    const unique_hwnd window = MakeActiveWindow(request);
+    Print("active window: " + WindowDescription(GetActiveWindow()) + "\n");
+
+    hr = init->Initialize(folder.get(), dataObject.get(), nullptr);
+    Print("Initialize: " + Hex(static_cast<ULONG>(hr)) + "\n");
+
+    com_ptr<IContextMenu> contextMenu;
+    HRESULT qi = init.query_to(IID_IContextMenu, contextMenu);
+    if (FAILED(qi)) return Fail("QueryInterface(IContextMenu)", qi);
+
+    const unique_hmenu menu(CreatePopupMenu());
+    AppendMenuA(menu.get(), MF_STRING, HostOpenId, "&Open");
+    AppendMenuA(menu.get(), MF_STRING, HostPropertiesId, "P&roperties");
+    SetMenuDefaultItem(menu.get(), HostOpenId, FALSE);
+    const HRESULT query = contextMenu->QueryContextMenu(menu.get(), request.index, request.first, request.last, request.flags);
+    Print("QueryContextMenu(index " + std::to_string(request.index) + ", first " + std::to_string(request.first) + ", last " +
+          std::to_string(request.last) + ", flags " + Hex(request.flags) + "): " + Hex(static_cast<ULONG>(query)) +
+          (SUCCEEDED(query) ? " (" + std::to_string(HRESULT_CODE(query)) + " offsets)" : "") + "\n");
+
+    const std::vector<NamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA("jex.dll"));
+    MenuTextContext context;
+    context.idCmdFirst = request.first;
+    context.idCmdLast = request.last;
+    context.bitmaps = &bitmaps;
+    context.handler = contextMenu.get();
+    Print("menu:\n" + DescribeMenu(menu.get(), context));
+
+    if (request.invoke) {
+        CMINVOKECOMMANDINFO info = {};
+        info.cbSize = sizeof(info);
+        info.hwnd = GetActiveWindow();
+        info.lpVerb = MAKEINTRESOURCEA(request.invokeOffset);
+        info.nShow = SW_SHOWNORMAL;
+        const HRESULT invoked = contextMenu->InvokeCommand(&info);
+        Print("InvokeCommand(" + std::to_string(request.invokeOffset) + "): " + Hex(static_cast<ULONG>(invoked)) + "\n");
+        PumpMessages(request.pumpMs);
+    }
+    return 0;
+}
+
+int MakeLink(const std::string& target, const std::string& linkPath) {
+    com_ptr<IShellLinkA> link;
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void());
+    if (FAILED(hr)) return Fail("CoCreateInstance(ShellLink)", hr);
+    hr = link->SetPath(target.c_str());
+    if (FAILED(hr)) return Fail("IShellLinkA::SetPath", hr);
+    com_ptr<IPersistFile> file;
+    hr = link.query_to(IID_IPersistFile, file);
+    if (FAILED(hr)) return Fail("QueryInterface(IPersistFile)", hr);
+    wchar_t widePath[MAX_PATH + 1] = L"";
+    MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH);
+    hr = file->Save(widePath, TRUE);
+    if (FAILED(hr)) return Fail("IPersistFile::Save", hr);
+    Print(linkPath + " -> " + target + "\n");
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "classobject" && argc == 2) return ShowClassObject();
+    if (command == "mklink" && argc == 4) return MakeLink(argv[2], argv[3]);
+    MenuRequest request;
+    if (command == "menu" && ParseMenuRequest(argc, argv, request)) return ShowMenu(request);
+    fputs(Usage, stderr);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CoInitialize(nullptr);
+    const int status = Run(argc, argv);
+    CoUninitialize();
+    return status;
+}
