@@ -1,0 +1,212 @@
+// DllRegisterServer and DllUnregisterServer of the built module, writing into scratch keys that
+// stand in for HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER; the registry state
+// they leave is compared as a whole with the expected table.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "server/work.h"
+#include "support/jex_module.h"
+#include "support/scratch_registry.h"
+#include "support/temp_folder.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+const std::string ClassKey = std::string("CLSID\\") + ClassIdText;
+const std::string ServerKey = ClassKey + "\\InprocServer32";
+constexpr const char* ShellClasses[] = {"*", "Directory", "Directory\\Background", "Folder", "Drive", "Network"};
+constexpr const char* ApprovedParents[] = {"SOFTWARE", "SOFTWARE\\Microsoft", "SOFTWARE\\Microsoft\\Windows",
+                                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions"};
+const std::string ApprovedKey = std::string(ApprovedParents[4]) + "\\Approved";
+
+std::string Handlers(const char* shellClass) { return std::string(shellClass) + "\\shellex\\ContextMenuHandlers"; }
+
+// The shell classes with their "shellex" and "ContextMenuHandlers" keys, as unregistration leaves them.
+RegistryTree HandlerParents() {
+    RegistryTree tree;
+    tree["Directory"] = {};
+    for (const char* shellClass : ShellClasses) {
+        tree[shellClass] = {};
+        tree[std::string(shellClass) + "\\shellex"] = {};
+        tree[std::string(shellClass) + "\\shellex|"] = SzValue("");
+        tree[Handlers(shellClass)] = {};
+        tree[Handlers(shellClass) + "|"] = SzValue("");
+    }
+    return tree;
+}
+
+RegistryTree RegisteredClassesRoot(const std::string& modulePath) {
+    RegistryTree tree = HandlerParents();
+    tree["CLSID"] = {};
+    tree[ClassKey] = {};
+    tree[ClassKey + "|"] = SzValue("Jex");
+    tree[ServerKey] = {};
+    tree[ServerKey + "|"] = SzValue(modulePath);
+    tree[ServerKey + "|ThreadingModel"] = SzValue("Apartment");
+    for (const char* shellClass : ShellClasses) {
+        tree[Handlers(shellClass) + "\\Jex"] = {};
+        tree[Handlers(shellClass) + "\\Jex|"] = SzValue(ClassIdText);
+    }
+    return tree;
+}
+
+RegistryTree ApprovedMachineTree() {
+    RegistryTree tree;
+    for (const char* parent : ApprovedParents) tree[parent] = {};
+    tree[ApprovedKey] = {};
+    tree[ApprovedKey + "|" + ClassIdText] = SzValue("Jex Menu Shell Extension");
+    return tree;
+}
+
+class Registration : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registry_.ok()) << "RegOverridePredefKey";
+        ASSERT_TRUE(module_.loaded());
+    }
+
+    HKEY ClassesRoot() const { return registry_.root(HKEY_CLASSES_ROOT); }
+    HKEY LocalMachine() const { return registry_.root(HKEY_LOCAL_MACHINE); }
+    HKEY CurrentUser() const { return registry_.root(HKEY_CURRENT_USER); }
+
+    ScratchRegistry registry_;
+    JexModule module_;
+};
+
+TEST_F(Registration, WritesExactlyTheEntriesOfBothTables) {
+    ASSERT_EQ(module_.RegisterServer(), S_OK);
+    EXPECT_EQ(ReadRegistryTree(ClassesRoot()), RegisteredClassesRoot(BuiltModulePath()));
+    EXPECT_EQ(ReadRegistryTree(LocalMachine()), ApprovedMachineTree());
+    EXPECT_TRUE(KeyIsEmpty(CurrentUser()));
+}
+
+TEST_F(Registration, RegisteringTwiceLeavesTheStateOfRegisteringOnce) {
+    ASSERT_EQ(module_.RegisterServer(), S_OK);
+    const RegistryTree classes = ReadRegistryTree(ClassesRoot());
+    const RegistryTree machine = ReadRegistryTree(LocalMachine());
+    ASSERT_EQ(module_.RegisterServer(), S_OK);
+    EXPECT_EQ(ReadRegistryTree(ClassesRoot()), classes);
+    EXPECT_EQ(ReadRegistryTree(LocalMachine()), machine);
+}
+
+TEST_F(Registration, ReplacesEarlierDefaultsAndKeepsOtherHandlers) {
+    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), "*\\shellex", "", REG_SZ, std::string("old\0", 4)));
+    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), Handlers("Folder"), "", REG_SZ, std::string("{other}\0", 8)));
+    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), Handlers("Folder") + "\\Other", "", REG_SZ, std::string("{other}\0", 8)));
+    ASSERT_EQ(module_.RegisterServer(), S_OK);
+
+    RegistryTree expected = RegisteredClassesRoot(BuiltModulePath());
+    expected[Handlers("Folder") + "\\Other"] = {};
+    expected[Handlers("Folder") + "\\Other|"] = SzValue("{other}");
+    EXPECT_EQ(ReadRegistryTree(ClassesRoot()), expected);
+}
+
+TEST_F(Registration, UnregisteringANeverRegisteredModuleSucceedsAndChangesNothing) {
+    EXPECT_EQ(module_.UnregisterServer(), S_OK);
+    EXPECT_TRUE(KeyIsEmpty(ClassesRoot()));
+    EXPECT_TRUE(KeyIsEmpty(LocalMachine()));
+    EXPECT_TRUE(KeyIsEmpty(CurrentUser()));
+}
+
+TEST_F(Registration, UnregisteringRemovesTheClassAndHandlerKeysOnly) {
+    ASSERT_EQ(module_.RegisterServer(), S_OK);
+    ASSERT_EQ(module_.UnregisterServer(), S_OK);
+    RegistryTree expected = HandlerParents();
+    expected["CLSID"] = {};
+    EXPECT_EQ(ReadRegistryTree(ClassesRoot()), expected);
+    EXPECT_EQ(ReadRegistryTree(LocalMachine()), ApprovedMachineTree()) << "the approved value stays";
+}
+
+TEST_F(Registration, UnregisteringKeepsAClassKeyThatHasOtherSubkeys) {
+    ASSERT_EQ(module_.RegisterServer(), S_OK);
+    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), ClassKey + "\\Implemented Categories", "", REG_SZ, std::string(1, '\0')));
+    EXPECT_EQ(module_.UnregisterServer(), S_OK);
+    EXPECT_FALSE(KeyExists(ClassesRoot(), ServerKey));
+    EXPECT_TRUE(KeyExists(ClassesRoot(), ClassKey)) << "a key with subkeys is not removed";
+    for (const char* shellClass : ShellClasses) EXPECT_FALSE(KeyExists(ClassesRoot(), Handlers(shellClass) + "\\Jex"));
+}
+
+// The registry as seen through a key the module cannot create subkeys under.
+class ReadOnlyRoot {
+public:
+    explicit ReadOnlyRoot(HKEY writable) : key_(OpenRefusingNewSubkeys(writable)) {}
+    HKEY get() const { return key_.get(); }
+
+private:
+    // A handle without KEY_CREATE_SUB_KEY refuses new subkeys on Windows; Wine does not check
+    // the parent handle's access, but refuses a non-volatile key below a volatile one.
+    static unique_hkey OpenRefusingNewSubkeys(HKEY writable) {
+        unique_hkey key;
+        RegCreateKeyExA(writable, "refusing", 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr, key.put(), nullptr);
+        return key;
+    }
+    unique_hkey key_;
+};
+
+TEST_F(Registration, WithoutWriteAccessToTheClassesRootFailsAndWritesNothing) {
+    const ReadOnlyRoot refusing(ClassesRoot());
+    ASSERT_NE(refusing.get(), nullptr);
+    const PredefinedKeyOverride classes(HKEY_CLASSES_ROOT, refusing.get());
+    ASSERT_TRUE(classes.active());
+    EXPECT_EQ(module_.RegisterServer(), E_FAIL);
+    EXPECT_TRUE(KeyIsEmpty(refusing.get()));
+    EXPECT_TRUE(KeyIsEmpty(LocalMachine()));
+}
+
+TEST_F(Registration, FailingToWriteTheApprovedValueFailsAfterTheClassesRoot) {
+    const ReadOnlyRoot refusing(LocalMachine());
+    ASSERT_NE(refusing.get(), nullptr);
+    const PredefinedKeyOverride machine(HKEY_LOCAL_MACHINE, refusing.get());
+    ASSERT_TRUE(machine.active());
+    EXPECT_EQ(module_.RegisterServer(), E_FAIL);
+    EXPECT_EQ(ReadRegistryTree(ClassesRoot()), RegisteredClassesRoot(BuiltModulePath()));
+    EXPECT_TRUE(KeyIsEmpty(refusing.get()));
+}
+
+// A copy of the module in a folder of the given name, registered from there.
+struct ModuleFolderCase {
+    const char* name;
+    const char* folder;
+    bool shortForm;
+};
+
+class RegistrationFromFolder : public testing::TestWithParam<ModuleFolderCase> {};
+
+TEST_P(RegistrationFromFolder, WritesTheShortPathWhenTheLongOneHasASpace) {
+    const TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string folder = temp.MakeFolder(GetParam().folder);
+    const std::string modulePath = folder + "\\jex.dll";
+    ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), modulePath.c_str(), FALSE));
+    char shortPath[MAX_PATH + 1] = "";
+    ASSERT_GT(GetShortPathNameA(modulePath.c_str(), shortPath, MAX_PATH), 0u);
+    {
+        const ScratchRegistry registry;
+        ASSERT_TRUE(registry.ok());
+        const JexModule copy(modulePath);
+        ASSERT_TRUE(copy.loaded());
+        ASSERT_EQ(copy.RegisterServer(), S_OK);
+        const std::string registered = ReadText(registry.root(HKEY_CLASSES_ROOT), ServerKey);
+        if (GetParam().shortForm) {
+            EXPECT_EQ(registered, shortPath);
+            EXPECT_EQ(registered.find(' '), std::string::npos);
+        } else {
+            EXPECT_EQ(registered, modulePath);
+        }
+    }
+}
+
+const ModuleFolderCase ModuleFolderCases[] = {
+    {"WithSpace", "Program Files", true},
+    {"WithoutSpace", "ProgramFiles", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, RegistrationFromFolder, testing::ValuesIn(ModuleFolderCases),
+                         [](const testing::TestParamInfo<ModuleFolderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
