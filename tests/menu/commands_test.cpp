@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "menu/commands.h"
+#include "menu_fixture.h"
+#include "server/context_menu_factory.h"
+#include "support/top_level_window.h"
+
+namespace jex::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct LayoutCase {
+    TSelectionKind kind;
+    int bookmarks;
+    TCommandLayout layout;
+};
+
+TEST(CommandLayout, FollowsTheSelectionAndTheListCount) {
+    const LayoutCase cases[] = {
+        {skDesktop, 0, {-1, 0, -1}},   {skDesktop, 2, {-1, 0, 1}},    {skBackground, 0, {0, 0, -1}},
+        {skBackground, 3, {4, 0, 2}}, {skFolder, 1, {2, 0, 0}},      {skFile, 6, {7, 0, 5}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << ", " << c.bookmarks << " bookmarks");
+        work::SelectionKind = c.kind;
+        work::BookmarkList.assign(c.bookmarks, "name");
+        const TCommandLayout layout = GetCommandLayout();
+        EXPECT_EQ(layout.ActionCommand, c.layout.ActionCommand);
+        EXPECT_EQ(layout.FirstBookmark, c.layout.FirstBookmark);
+        EXPECT_EQ(layout.LastBookmark, c.layout.LastBookmark);
+    }
+}
+
+class Commands : public MenuFixture {};
+
+TEST_F(Commands, HelpTextOfEveryOffset) {
+    AddLink("Docs", "docs");
+    AddUrl("news", "http://example.com/news");
+    AddLink("Report", "file:report.txt");
+    Select(skBackground, "work");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+
+    const struct {
+        UINT_PTR offset;
+        std::string text;
+    } cases[] = {
+        {0, Target("docs")},
+        {1, "http://example.com/news"},
+        {2, Target("file:report.txt")},
+        {3, ""},
+        {4, "Add \"" + Target("work") + "\" to your list."},
+        {5, ""},
+        {0xFFFF, ""},
+        {static_cast<UINT_PTR>(-1), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HelpText(c.offset), c.text) << "offset " << c.offset;
+}
+
+TEST_F(Commands, HelpTextOfRemove) {
+    AddLink("Docs", "docs");
+    Select(skFolder, "docs");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
+    EXPECT_EQ(HelpText(2), "Remove \"" + Target("docs") + "\" from your list.");
+}
+
+TEST_F(Commands, HelpTextOfABookmarkGoneSinceTheBuild) {
+    AddLink("Docs", "docs");
+    Select(skBackground, "work");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
+    DeleteFileA(LinkPath("Docs").c_str());
+    EXPECT_EQ(HelpText(0), "");
+}
+
+TEST_F(Commands, HelpTextIsCutToTheBuffer) {
+    work::SelectionKind = skBackground;
+    work::BookmarkList.clear();
+    work::MenuAction = maAdd;
+    work::SelectedPath = "C:\\" + std::string(277, 'p');  // "Add \"" + 280 + "\" to your list." = 300
+    const std::string full = "Add \"" + work::SelectedPath + "\" to your list.";
+    ASSERT_EQ(full.size(), 300u);
+
+    const struct {
+        UINT cchMax;
+        std::size_t written;  // characters before the NUL
+    } cases[] = {{260, 259}, {301, 300}, {400, 300}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cchMax " << c.cchMax);
+        std::string buffer(c.cchMax + 8, 'x');
+        ASSERT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTA, nullptr, buffer.data(), c.cchMax), S_OK);
+        EXPECT_EQ(buffer.substr(0, c.written), full.substr(0, c.written));
+        EXPECT_EQ(buffer[c.written], '\0');
+        EXPECT_EQ(buffer.substr(c.cchMax), std::string(8, 'x')) << "nothing past cchMax";
+    }
+
+    char untouched[4] = "xyz";
+    EXPECT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTA, nullptr, untouched, 0), S_OK);
+    EXPECT_STREQ(untouched, "xyz");
+    EXPECT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTA, nullptr, nullptr, 10), E_INVALIDARG);
+}
+
+TEST_F(Commands, OnlyAnsiHelpTextIsGiven) {
+    AddLink("Docs", "docs");
+    Select(skBackground, "work");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
+    for (UINT type : {UINT{GCS_VERBA}, UINT{GCS_VALIDATEA}, UINT{GCS_VERBW}, UINT{GCS_HELPTEXTW}, UINT{GCS_VALIDATEW}, 0x100u}) {
+        for (UINT_PTR offset : {0, 2}) {
+            char buffer[64] = "untouched";
+            EXPECT_EQ(menu_->GetCommandString(offset, type, nullptr, buffer, sizeof buffer), E_INVALIDARG)
+                << "uType " << type << ", offset " << offset;
+            EXPECT_STREQ(buffer, "untouched");
+        }
+    }
+}
+
+// Folder background of a bookmarked folder, three bookmarks, in an Explorer window whose
+// Location box shows where a bookmark was opened.
+class Dispatch : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        AddLink("Archive", "archive");
+        AddLink("Music", "music");
+        AddLink("Work", "work");
+        Select(skBackground, "music");
+        location_ = CreateWindowExA(0, "Edit", "start", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 280, 24,
+                                    window_.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(window_.Activate());
+    }
+    std::string Location() const {
+        char text[MAX_PATH + 1] = "";
+        GetWindowTextA(location_, text, sizeof text);
+        return text;
+    }
+
+    TopLevelWindow window_{"CabinetWClass"};
+    HWND location_ = nullptr;
+};
+
+TEST_F(Dispatch, EveryOffsetOfAFolderBackground) {
+    const struct {
+        UINT_PTR offset;
+        const char* opens;  // the target key typed into the Location box, or nullptr
+        bool removes;
+    } cases[] = {
+        {0, "archive", false}, {1, "music", false}, {2, "work", false},
+        {3, nullptr, false},   {4, nullptr, true},  {5, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset);
+        if (!PathExists(LinkPath("Music"))) AddLink("Music", "music");
+        SetWindowTextA(location_, "start");
+        work::JumpTarget = "unchanged";
+        host_.reset(CreatePopupMenu());
+        ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+        ASSERT_EQ(work::MenuAction, maRemove);
+
+        EXPECT_EQ(Invoke(c.offset), S_OK);
+
+        EXPECT_EQ(Location(), c.opens ? Target(c.opens) : "start");
+        if (!c.opens) {
+            EXPECT_EQ(work::JumpTarget, "unchanged");
+        }
+        EXPECT_EQ(PathExists(LinkPath("Music")), !c.removes);
+        EXPECT_TRUE(PathExists(LinkPath("Archive")));
+        EXPECT_TRUE(PathExists(LinkPath("Work")));
+    }
+}
+
+TEST_F(Dispatch, OffsetsFollowTheLatestBuild) {
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+    // Another menu of the process is built after a bookmark was added.
+    AddLink("Beta", "beta");
+    com_ptr<IContextMenu> other;
+    ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IContextMenu, other.put_void()), S_OK);
+    const unique_hmenu otherHost(CreatePopupMenu());
+    ASSERT_EQ(other->QueryContextMenu(otherHost.get(), 0, FirstId, LastId, CMF_NORMAL),
+              MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6));
+
+    EXPECT_EQ(HelpText(1), Target("beta"));
+    EXPECT_EQ(HelpText(4), "") << "the separator of the newer menu";
+    EXPECT_EQ(HelpText(5), "Remove \"" + Target("music") + "\" from your list.");
+    EXPECT_EQ(Invoke(1), S_OK);
+    EXPECT_EQ(Location(), Target("beta"));
+}
+
+TEST_F(Dispatch, AShrunkListTurnsAnOldBookmarkOffsetIntoTheAction) {
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+    DeleteFileA(LinkPath("Archive").c_str());
+    DeleteFileA(LinkPath("Work").c_str());
+    const unique_hmenu otherHost(CreatePopupMenu());
+    ASSERT_EQ(menu_->QueryContextMenu(otherHost.get(), 0, FirstId, LastId, CMF_NORMAL),
+              MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
+    EXPECT_EQ(Invoke(4), S_OK) << "beyond the newer menu";
+    EXPECT_TRUE(PathExists(LinkPath("Music")));
+    EXPECT_EQ(Invoke(2), S_OK) << "the newer menu's action item";
+    EXPECT_FALSE(PathExists(LinkPath("Music")));
+    EXPECT_EQ(Location(), "start");
+}
+
+TEST_F(Dispatch, VerbsAndMalformedRequestsCarryNothingOut) {
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+    CMINVOKECOMMANDINFO byName = {};
+    byName.cbSize = sizeof byName;
+    byName.lpVerb = "open";
+    EXPECT_EQ(menu_->InvokeCommand(&byName), E_FAIL);
+    byName.lpVerb = reinterpret_cast<LPCSTR>(UINT_PTR{0x10004});
+    EXPECT_EQ(menu_->InvokeCommand(&byName), E_FAIL);
+    EXPECT_EQ(menu_->InvokeCommand(nullptr), E_INVALIDARG);
+    CMINVOKECOMMANDINFO truncated = {};
+    truncated.lpVerb = MAKEINTRESOURCEA(4);
+    EXPECT_EQ(menu_->InvokeCommand(&truncated), E_INVALIDARG);
+    EXPECT_TRUE(PathExists(LinkPath("Music")));
+    EXPECT_EQ(Location(), "start");
+
+    // The extended form the shell passes on the NT family.
+    CMINVOKECOMMANDINFOEX extended = {};
+    extended.cbSize = sizeof extended;
+    extended.fMask = CMIC_MASK_UNICODE;
+    extended.lpVerb = MAKEINTRESOURCEA(4);
+    extended.lpVerbW = MAKEINTRESOURCEW(4);
+    EXPECT_EQ(menu_->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&extended)), S_OK);
+    EXPECT_FALSE(PathExists(LinkPath("Music")));
+}
+
+TEST_F(Dispatch, TheDesktopHasNoActionOffset) {
+    Select(skDesktop, "music");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
+    for (UINT_PTR offset : {3, 4, 5, 0xFFFF}) EXPECT_EQ(Invoke(offset), S_OK);
+    EXPECT_TRUE(PathExists(LinkPath("Music")));
+    EXPECT_EQ(work::MenuAction, maNone);
+}
+
+}  // namespace
+}  // namespace jex::test

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+struct BitmapCase {
+    const char* name;
+    LONG width;
+    LONG height;
+};
+
+// The standard 16-colour palette, in palette order.
+const RGBQUAD standardPalette[16] = {
+    {0, 0, 0, 0},       {0, 0, 128, 0},     {0, 128, 0, 0},   {0, 128, 128, 0},
+    {128, 0, 0, 0},     {128, 0, 128, 0},   {128, 128, 0, 0}, {192, 192, 192, 0},
+    {128, 128, 128, 0}, {0, 0, 255, 0},     {0, 255, 0, 0},   {0, 255, 255, 0},
+    {255, 0, 0, 0},     {255, 0, 255, 0},   {255, 255, 0, 0}, {255, 255, 255, 0},
+};
+
+// Palette index of pixel (x, y), y counted from the top, of a bottom-up 4-bit DIB.
+int PixelIndex(const BITMAPINFOHEADER& header, int x, int y) {
+    const auto* bits = reinterpret_cast<const BYTE*>(&header) + header.biSize + 16 * sizeof(RGBQUAD);
+    const int stride = ((header.biWidth * 4 + 31) / 32) * 4;
+    const BYTE pair = bits[(header.biHeight - 1 - y) * stride + x / 2];
+    return x % 2 == 0 ? pair >> 4 : pair & 0x0F;
+}
+
+TEST(MenuBitmaps, FiveUsEnglishFourBitResourcesOnWhite) {
+    const BitmapCase cases[] = {{"B", 13, 13}, {"CF", 13, 14}, {"A", 13, 14}, {"R", 13, 14}, {"CG", 14, 13}};
+    const HMODULE module = GetModuleHandleA(nullptr);
+    for (const BitmapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HRSRC resource = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, c.name,
+                                               MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        ASSERT_NE(resource, nullptr);
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, resource)));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->biWidth, c.width);
+        EXPECT_EQ(header->biHeight, c.height) << "rows stored bottom-up";
+        EXPECT_EQ(header->biBitCount, 4);
+        EXPECT_EQ(header->biCompression, static_cast<DWORD>(BI_RGB));
+        ASSERT_TRUE(header->biClrUsed == 0 || header->biClrUsed == 16);
+        const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + header->biSize);
+        EXPECT_EQ(std::memcmp(palette, standardPalette, sizeof standardPalette), 0);
+
+        const int lastX = c.width - 1, lastY = c.height - 1;
+        for (const auto& [x, y] : {std::pair{0, 0}, {lastX, 0}, {0, lastY}, {lastX, lastY}})
+            EXPECT_EQ(PixelIndex(*header, x, y), 15) << "white ground at corner " << x << "," << y;
+        int drawn = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) drawn += PixelIndex(*header, x, y) != 15;
+        EXPECT_GT(drawn, c.width * c.height / 5) << "a picture, not a blank";
+
+        const auto bitmap = static_cast<HBITMAP>(LoadImageA(module, c.name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP info = {};
+        GetObjectA(bitmap, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, c.width);
+        EXPECT_EQ(info.bmHeight, c.height);
+        DeleteObject(bitmap);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "menu_fixture.h"
+#include "support/top_level_window.h"
+
+namespace jex::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class MenuBuilding : public MenuFixture {};
+
+// Folder background, no bookmarks, and a dead shortcut that a refresh would delete.
+struct FlagsCase {
+    UINT flags;
+    bool built;
+};
+
+TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
+    const FlagsCase cases[] = {
+        {CMF_NORMAL, true},
+        {CMF_DEFAULTONLY, false},
+        {CMF_VERBSONLY, false},
+        {CMF_NOVERBS, false},
+        {CMF_EXPLORE, true},
+        {CMF_EXPLORE | CMF_DEFAULTONLY, true},
+        {CMF_EXPLORE | CMF_NOVERBS | CMF_VERBSONLY, true},
+        {CMF_CANRENAME, true},
+        {CMF_EXTENDEDVERBS, true},
+        {0x00010000, false},
+        {CMF_EXPLORE | 0x00010000, false},
+        {0x00020000, true},
+    };
+    Select(skBackground, "work");
+    for (const FlagsCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "uFlags 0x" << std::hex << c.flags);
+        // A dead shortcut shows whether the list was refreshed.
+        const std::string gone = Target("gone");
+        ASSERT_TRUE(MakeShellLink(gone, LinkPath("Dead")));
+        RemoveDirectoryA(gone.c_str());
+        host_.reset(CreatePopupMenu());
+        const HMENU previous = CreatePopupMenu();
+        work::BookmarksSubMenu = previous;
+        work::MenuAction = maRemove;
+
+        const HRESULT hr = Build(1, FirstId, LastId, c.flags);
+
+        if (c.built) {
+            EXPECT_EQ(hr, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+            EXPECT_EQ(Host(), Lines({"Bookmarks > [B] default"}));
+            EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
+            EXPECT_EQ(work::MenuAction, maAdd);
+            EXPECT_FALSE(IsMenu(previous)) << "the previous submenu is destroyed";
+            EXPECT_FALSE(PathExists(LinkPath("Dead"))) << "the list is refreshed";
+        } else {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(GetMenuItemCount(host_.get()), 0);
+            EXPECT_EQ(work::BookmarksSubMenu, previous);
+            EXPECT_TRUE(IsMenu(previous));
+            DestroyMenu(previous);
+            EXPECT_EQ(work::MenuAction, maRemove);
+            EXPECT_TRUE(PathExists(LinkPath("Dead"))) << "nothing is refreshed on an early exit";
+        }
+        work::BookmarksSubMenu = nullptr;
+    }
+}
+
+TEST_F(MenuBuilding, FailedInitialisationAddsNothingAndRefreshesNothing) {
+    const std::string gone = Target("gone");
+    ASSERT_TRUE(MakeShellLink(gone, LinkPath("Dead")));
+    RemoveDirectoryA(gone.c_str());
+    work::SelectionKind = skNone;
+    work::MenuAction = maAdd;
+    EXPECT_EQ(Build(), S_OK);
+    EXPECT_EQ(Host(), Lines({"&Open default", "&Explore", "P&roperties"}));
+    EXPECT_EQ(work::BookmarksSubMenu, nullptr);
+    EXPECT_EQ(work::MenuAction, maAdd);
+    EXPECT_TRUE(PathExists(LinkPath("Dead")));
+}
+
+struct Bookmark {
+    const char* name;
+    const char* target;  // a target key of the fixture, or "url:ADDRESS" for an internet shortcut
+};
+
+struct LayoutCase {
+    const char* name;
+    TSelectionKind kind;
+    const char* selected;
+    std::vector<Bookmark> bookmarks;
+    UINT indexMenu;
+    UINT result;
+    Lines host;
+    Lines sub;
+};
+
+const LayoutCase layoutCases[] = {
+    {"desktop, no bookmarks", skDesktop, "desktop", {}, 0, 0,
+     {"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"},
+     {}},
+    {"desktop, three bookmarks, one of them the desktop itself", skDesktop, "desktop",
+     {{"Work", "work"}, {"Desktop", "desktop"}, {"Archive", "archive"}}, 2, 3,
+     {"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"},
+     {"Archive #0", "Desktop #1", "Work #2"}},
+    {"drive root background, no bookmarks", skBackground, "root", {}, 0, 1,
+     {"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"},
+     {"Add current drive #0 [A] default"}},
+    {"folder background, no bookmarks", skBackground, "work", {}, 0, 1,
+     {"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"},
+     {"Add current folder #0 [A] default"}},
+    {"selected folder that two of four bookmarks point to", skFolder, "music",
+     {{"Work", "work"}, {"R&D", "music"}, {"Music", "music"}, {"Archive", "archive"}}, 2, 6,
+     {"&Open default", "&Explore", "Bookmarks > [B]", "P&roperties"},
+     {"Archive #0", "Music #1 [CF]", "R&D #2 [CF]", "Work #3", "- #4", "Remove #5 [R] default"}},
+    {"selected file that no bookmark points to", skFile, "file:report.txt",
+     {{"Archive", "archive"}, {"news", "url:http://example.com/"}}, 0, 4,
+     {"Bookmarks > [B]", "&Open default", "&Explore", "P&roperties"},
+     {"Archive #0", "news #1", "- #2", "Add selected file #3 [A] default"}},
+    {"selected folder, popup asked for past the end", skFolder, "archive", {}, 9, 1,
+     {"&Open default", "&Explore", "P&roperties", "Bookmarks > [B]"},
+     {"Add selected folder #0 [A] default"}},
+    {"a bookmark of the bookmarks folder gets the pin", skBackground, "work",
+     {{"Pins", "bookmarks"}, {"Work", "work"}}, 0, 4,
+     {"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"},
+     {"Pins #0 [CG]", "Work #1 [CF]", "- #2", "Remove #3 [R] default"}},
+    {"on the bookmarks folder itself the current arrow wins", skBackground, "bookmarks",
+     {{"Pins", "bookmarks"}}, 0, 3,
+     {"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"},
+     {"Pins #0 [CF]", "- #1", "Remove #2 [R] default"}},
+};
+
+TEST_F(MenuBuilding, LayoutsAgainstARealHostMenu) {
+    for (const LayoutCase& c : layoutCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const ScopedBookmarksFolder scoped(folder.path());
+        bookmarks_ = folder.path();
+        for (const Bookmark& b : c.bookmarks) {
+            const std::string target = b.target;
+            if (target.rfind("url:", 0) == 0) {
+                AddUrl(b.name, target.substr(4));
+            } else {
+                AddLink(b.name, target);
+            }
+        }
+        Select(c.kind, c.selected);
+        host_.reset(CreatePopupMenu());
+        AppendMenuA(host_.get(), MF_STRING, 1, "&Open");
+        AppendMenuA(host_.get(), MF_STRING, 2, "&Explore");
+        AppendMenuA(host_.get(), MF_STRING, 3, "P&roperties");
+        SetMenuDefaultItem(host_.get(), 0, TRUE);
+
+        EXPECT_EQ(Build(c.indexMenu), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
+        EXPECT_EQ(Host(), c.host);
+        EXPECT_EQ(Sub(), c.sub);
+        const bool offersRemove = !c.sub.empty() && c.sub.back().rfind("Remove", 0) == 0;
+        EXPECT_EQ(work::MenuAction, c.kind == skDesktop ? maNone : offersRemove ? maRemove : maAdd);
+    }
+}
+
+TEST_F(MenuBuilding, PopupHoldsTheModulesSubmenu) {
+    Select(skBackground, "work");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+    EXPECT_EQ(GetSubMenu(host_.get(), 1), work::BookmarksSubMenu);
+    EXPECT_TRUE(IsMenu(work::BookmarksSubMenu));
+}
+
+TEST_F(MenuBuilding, InlineColumnInABosaSdmDialog) {
+    const TopLevelWindow dialog("bosa_sdm_XL9");
+    ASSERT_EQ(GetActiveWindow(), dialog.get());
+    const char* names[] = {"F1", "F2", "F3", "F4", "F5", "F6"};
+    for (const char* name : names) AddLink(name, std::string("folder") + name);
+    Select(skBackground, "work");
+
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
+    EXPECT_EQ(Host(), Lines({"&Open", "&Explore", "P&roperties", "| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5",
+                             "- #6", "Add current folder #7 [A] default"}));
+    EXPECT_TRUE(IsMenu(work::BookmarksSubMenu)) << "the unattached popup is kept for the next build";
+    EXPECT_EQ(GetMenuItemCount(work::BookmarksSubMenu), 0);
+
+    // The unattached popup is the module's to destroy.
+    const HMENU unattached = work::BookmarksSubMenu;
+    host_.reset(CreatePopupMenu());
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
+    EXPECT_FALSE(IsMenu(unattached));
+}
+
+TEST_F(MenuBuilding, InlineColumnMarksTheCurrentFolder) {
+    const TopLevelWindow dialog("bosa_sdm_Mso96");
+    ASSERT_EQ(GetActiveWindow(), dialog.get());
+    const char* names[] = {"F1", "F2", "F3", "F4", "F5", "F6"};
+    for (const char* name : names) AddLink(name, std::string("folder") + name);
+    Select(skBackground, "folderF6");
+    host_.reset(CreatePopupMenu());
+
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
+    EXPECT_EQ(Host(), Lines({"| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5 [CF]", "- #6", "Remove #7 [R] default"}));
+}
+
+TEST_F(MenuBuilding, StaleSubmenuIsNotDestroyedAgain) {
+    Select(skBackground, "work");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+    const HMENU first = work::BookmarksSubMenu;
+    // The host destroys its menu and the attached submenu with it.
+    host_.reset(CreatePopupMenu());
+    ASSERT_FALSE(IsMenu(first));
+    // Menus made meanwhile by the host must survive the next build.
+    const unique_hmenu others[] = {unique_hmenu(CreatePopupMenu()), unique_hmenu(CreatePopupMenu())};
+
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+    EXPECT_NE(work::BookmarksSubMenu, first);
+    EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
+    for (const unique_hmenu& other : others) EXPECT_TRUE(IsMenu(other.get()));
+}
+
+struct RangeCase {
+    UINT bookmarks;
+    UINT idCmdFirst;
+    UINT idCmdLast;
+    UINT result;
+    Lines sub;
+};
+
+TEST_F(MenuBuilding, IdentifiersNeverPassIdCmdLast) {
+    const RangeCase cases[] = {
+        {3, 100, 104, 5, {"A0 #0", "A1 #1", "A2 #2", "- #3", "Add current folder #4 [A] default"}},
+        {3, 100, 103, 3, {"A0 #0", "A1 #1", "A2 #2"}},
+        {3, 100, 101, 2, {"A0 #0", "A1 #1"}},
+        {3, 100, 100, 1, {"A0 #0"}},
+        {3, 100, 99, 0, {}},
+        {0, 100, 100, 1, {"Add current folder #0 [A] default"}},
+        {0, 100, 99, 0, {}},
+        {3, 0xFFFFFFFE, 0xFFFFFFFF, 2, {"A0 #0", "A1 #1"}},
+    };
+    Select(skBackground, "work");
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bookmarks << " bookmarks, range " << c.idCmdFirst << ".." << c.idCmdLast);
+        TempFolder folder;
+        const ScopedBookmarksFolder scoped(folder.path());
+        bookmarks_ = folder.path();
+        const char* names[] = {"A0", "A1", "A2"};
+        for (UINT i = 0; i < c.bookmarks; ++i) AddLink(names[i], "target" + std::to_string(i));
+        host_.reset(CreatePopupMenu());
+
+        EXPECT_EQ(Build(0, c.idCmdFirst, c.idCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
+        EXPECT_EQ(DescribeMenu(work::BookmarksSubMenu, c.idCmdFirst), c.sub);
+        // Whatever was left out, the identifiers that were given still mean what they say.
+        for (UINT i = 0; i < c.bookmarks && i < c.result; ++i)
+            EXPECT_EQ(HelpText(i), Target("target" + std::to_string(i)));
+    }
+}
+
+}  // namespace
+}  // namespace jex::test

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+#include "menu_fixture.h"
+#include "server/context_menu_factory.h"
+
+namespace jex::test {
+namespace {
+
+// Runs a function on a thread of its own (COM initialised) and joins it within a bound, so a
+// deadlock fails the test instead of hanging it.
+class Worker {
+public:
+    explicit Worker(std::function<void()> body) : body_(std::move(body)) {
+        thread_.reset(CreateThread(nullptr, 0, &Worker::Run, this, 0, nullptr));
+    }
+    ~Worker() {
+        if (thread_) WaitForSingleObject(thread_.get(), 30000);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    bool FinishesWithin(DWORD milliseconds) const {
+        return thread_ && WaitForSingleObject(thread_.get(), milliseconds) == WAIT_OBJECT_0;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        CoInitialize(nullptr);
+        static_cast<Worker*>(self)->body_();
+        CoUninitialize();
+        return 0;
+    }
+    std::function<void()> body_;
+    unique_handle thread_;
+};
+
+com_ptr<IContextMenu> NewContextMenu() {
+    com_ptr<IContextMenu> menu;
+    ContextMenuFactory()->CreateInstance(nullptr, IID_IContextMenu, menu.put_void());
+    return menu;
+}
+
+class ShellCallLocking : public MenuFixture {};
+
+TEST_F(ShellCallLocking, AShellCallWaitsWhileAnotherThreadIsInside) {
+    Select(skBackground, "work");
+    std::optional<work::ShellCallLock> held(std::in_place);
+    std::atomic<bool> done = false;
+    HRESULT result = E_UNEXPECTED;
+    Worker caller([&] {
+        const unique_hmenu menu(CreatePopupMenu());
+        result = menu_->QueryContextMenu(menu.get(), 0, FirstId, LastId, CMF_NORMAL);
+        done = true;
+    });
+    EXPECT_FALSE(caller.FinishesWithin(300)) << "entered while another thread held the lock";
+    EXPECT_FALSE(done);
+    held.reset();
+    EXPECT_TRUE(caller.FinishesWithin(10000));
+    EXPECT_EQ(result, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+}
+
+// The wizard's wait dispatches messages, so the host can call in again on the same thread.
+TEST_F(ShellCallLocking, TheSameThreadCanCallInAgainWhileInside) {
+    Select(skBackground, "work");
+    std::atomic<bool> outerLeft = false;
+    std::atomic<bool> othersGotInEarly = false;
+    HRESULT nested = E_UNEXPECTED;
+    std::optional<Worker> other;
+    Worker host([&] {
+        {
+            const work::ShellCallLock outer;
+            const unique_hmenu menu(CreatePopupMenu());
+            nested = menu_->QueryContextMenu(menu.get(), 0, FirstId, LastId, CMF_NORMAL);
+            // The nested call has left; the outer hold must still keep other threads out.
+            other.emplace([&] {
+                char text[64];
+                NewContextMenu()->GetCommandString(0, GCS_HELPTEXTA, nullptr, text, sizeof text);
+                othersGotInEarly = !outerLeft;
+            });
+            Sleep(300);
+            outerLeft = true;
+        }
+    });
+    ASSERT_TRUE(host.FinishesWithin(10000)) << "a nested call on the same thread deadlocked";
+    EXPECT_EQ(nested, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->FinishesWithin(10000));
+    EXPECT_FALSE(othersGotInEarly);
+}
+
+// Two menus driven at once on two threads, each on its own folder of the same bookmarks: every
+// build sees a whole list and every help text names a whole target.
+TEST_F(ShellCallLocking, TwoThreadsBuildingMenusDoNotCorruptTheList) {
+    const char* names[] = {"Alpha", "Bravo", "Charlie", "Delta"};
+    for (const char* name : names) AddLink(name, name);
+    std::vector<std::string> expected;
+    for (const char* name : names) expected.push_back(std::string(name) + " #" + std::to_string(expected.size()));
+    expected.push_back("- #4");
+    expected.push_back("Add current folder #5 [A] default");
+    const std::string folders[] = {Target("left"), Target("right")};
+    std::atomic<int> faults = 0;
+    std::atomic<int> builds = 0;
+
+    auto drive = [&](const std::string& folder) {
+        const com_ptr<IContextMenu> menu = NewContextMenu();
+        com_ptr<IShellExtInit> init;
+        if (!menu || FAILED(menu.query_to(IID_IShellExtInit, init))) {
+            ++faults;
+            return;
+        }
+        PIDLIST_ABSOLUTE pidl = ILCreateFromPathA(folder.c_str());
+        for (int round = 0; round < 25; ++round) {
+            const unique_hmenu host(CreatePopupMenu());
+            if (init->Initialize(pidl, nullptr, nullptr) != S_OK ||
+                menu->QueryContextMenu(host.get(), 0, FirstId, LastId, CMF_NORMAL) != MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6))
+                ++faults;
+            // The submenu of this build, whatever the other thread built meanwhile.
+            if (DescribeMenu(GetSubMenu(host.get(), 0)) != expected) ++faults;
+            for (int offset = 0; offset < 4; ++offset) {
+                char text[MAX_PATH] = "";
+                menu->GetCommandString(offset, GCS_HELPTEXTA, nullptr, text, sizeof text);
+                if (text != Target(names[offset])) ++faults;
+            }
+            ++builds;
+        }
+        ILFree(pidl);
+    };
+    for (const std::string& folder : folders) Target(folder);
+    {
+        Worker left([&] { drive(folders[0]); });
+        Worker right([&] { drive(folders[1]); });
+        EXPECT_TRUE(left.FinishesWithin(120000));
+        EXPECT_TRUE(right.FinishesWithin(120000));
+    }
+    EXPECT_EQ(builds, 50);
+    EXPECT_EQ(faults, 0);
+}
+
+}  // namespace
+}  // namespace jex::test
