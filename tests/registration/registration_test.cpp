@@ -175,6 +175,8 @@ struct ModuleFolderCase {
     bool shortForm;
 };
 
+void PrintTo(const ModuleFolderCase& c, std::ostream* out) { *out << c.name; }
+
 class RegistrationFromFolder : public testing::TestWithParam<ModuleFolderCase> {};
 
 TEST_P(RegistrationFromFolder, WritesTheShortPathWhenTheLongOneHasASpace) {

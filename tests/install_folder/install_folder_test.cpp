@@ -1,0 +1,107 @@
+// LoadInstallFolder against a scratch HKEY_CURRENT_USER holding every shape of the value.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "server/work.h"
+#include "store/install_folder.h"
+#include "support/scratch_registry.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+constexpr char JexKey[] = "SOFTWARE\\Jex";
+constexpr char ValueName[] = "Install Folder";
+
+struct InstallFolderCase {
+    const char* name;
+    bool createKey;
+    DWORD type;  // REG_NONE: no value
+    std::string data;
+    const char* installFolder;
+    const char* bookmarksFolder;
+};
+
+void PrintTo(const InstallFolderCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Sz(const std::string& text) { return text + std::string(1, '\0'); }
+
+const InstallFolderCase InstallFolderCases[] = {
+    {"PlainPath", true, REG_SZ, Sz("C:\\Program Files\\Jex"), "C:\\Program Files\\Jex\\", "C:\\Program Files\\Jex\\Bookmarks\\"},
+    {"TrailingBackslash", true, REG_SZ, Sz("C:\\Jex\\"), "C:\\Jex\\\\", "C:\\Jex\\\\Bookmarks\\"},
+    {"ExpandSzUnexpanded", true, REG_EXPAND_SZ, Sz("%ProgramFiles%\\Jex"), "%ProgramFiles%\\Jex\\",
+     "%ProgramFiles%\\Jex\\Bookmarks\\"},
+    {"StoredWithoutNul", true, REG_SZ, "D:\\Jex", "D:\\Jex\\", "D:\\Jex\\Bookmarks\\"},
+    {"UncPath", true, REG_SZ, Sz("\\\\server\\share\\Jex"), "\\\\server\\share\\Jex\\", "\\\\server\\share\\Jex\\Bookmarks\\"},
+    {"EmptyText", true, REG_SZ, Sz(""), "\\", "\\Bookmarks\\"},
+    {"SizeZero", true, REG_SZ, "", "\\", "\\Bookmarks\\"},
+    {"ValueMissing", true, REG_NONE, "", "\\", "\\Bookmarks\\"},
+    {"DwordCountsAsMissing", true, REG_DWORD, std::string("\x01\0\0\0", 4), "\\", "\\Bookmarks\\"},
+    {"BinaryCountsAsMissing", true, REG_BINARY, "C:\\Jex", "\\", "\\Bookmarks\\"},
+    {"MultiSzCountsAsMissing", true, REG_MULTI_SZ, std::string("C:\\Jex\0\0", 8), "\\", "\\Bookmarks\\"},
+    {"KeyMissing", false, REG_NONE, "", "", ""},
+};
+
+class InstallFolder : public testing::TestWithParam<InstallFolderCase> {};
+
+TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
+    const InstallFolderCase& c = GetParam();
+    const ScratchRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    if (c.createKey) {
+        const HKEY user = registry.root(HKEY_CURRENT_USER);
+        if (c.type == REG_NONE) {
+            ASSERT_TRUE(WriteRegistryValue(user, JexKey, "Other", REG_SZ, Sz("C:\\Elsewhere")));
+        } else {
+            ASSERT_TRUE(WriteRegistryValue(user, JexKey, ValueName, c.type, c.data));
+        }
+    }
+    work::InstallFolder.clear();
+    work::BookmarksFolder = "left over";
+    LoadInstallFolder();
+    EXPECT_EQ(work::InstallFolder, c.installFolder);
+    EXPECT_EQ(work::BookmarksFolder, c.bookmarksFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, InstallFolder, testing::ValuesIn(InstallFolderCases),
+                         [](const testing::TestParamInfo<InstallFolderCase>& info) { return std::string(info.param.name); });
+
+TEST(InstallFolderKey, IsOnlyReadNeverCreated) {
+    const ScratchRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    LoadInstallFolder();
+    EXPECT_TRUE(KeyIsEmpty(registry.root(HKEY_CURRENT_USER)));
+}
+
+TEST(InstallFolderKey, IsReadAtStartUp) {
+    const ScratchRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz("C:\\Jex")));
+    work::StartUp();
+    EXPECT_EQ(work::InstallFolder, "C:\\Jex\\");
+    EXPECT_EQ(work::BookmarksFolder, "C:\\Jex\\Bookmarks\\");
+    work::ShutDown();
+}
+
+struct UsableCase {
+    const char* bookmarksFolder;
+    bool usable;
+};
+
+TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
+    const UsableCase cases[] = {
+        {"C:\\Jex\\Bookmarks\\", true},   {"c:\\Jex\\\\Bookmarks\\", true}, {"\\\\server\\share\\Jex\\Bookmarks\\", true},
+        {"", false},                      {"\\Bookmarks\\", false},         {"C:Bookmarks\\", false},
+        {"Jex\\Bookmarks\\", false},      {"\\\\\\Bookmarks\\", false},     {"%ProgramFiles%\\Jex\\Bookmarks\\", false},
+    };
+    for (const UsableCase& c : cases) {
+        work::BookmarksFolder = c.bookmarksFolder;
+        EXPECT_EQ(BookmarksFolderIsUsable(), c.usable) << c.bookmarksFolder;
+    }
+    work::BookmarksFolder.clear();
+}
+
+}  // namespace
