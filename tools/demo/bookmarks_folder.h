@@ -1,0 +1,23 @@
+#pragma once
+// The installed bookmarks as the session sees them: read from the folder the installer recorded.
+#include <string>
+#include <vector>
+
+namespace jex::demo {
+
+struct Bookmark {
+    std::string name;
+    std::string target;  // a ".lnk" file's target, or the address of a ".url" file
+    bool isFolder = false;
+};
+
+// "Install Folder" of HKCU\SOFTWARE\Jex + "Bookmarks\", or empty.
+std::string InstalledBookmarksFolder();
+// The registered module (the class's InprocServer32), or empty.
+std::string RegisteredModulePath();
+std::vector<Bookmark> ListBookmarks(const std::string& folder);
+std::string LinkTarget(const std::string& linkPath);
+bool MakeFolderLink(const std::string& linkPath, const std::string& target);
+bool SamePath(std::string a, std::string b);
+
+}  // namespace jex::demo

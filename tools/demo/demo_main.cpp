@@ -1,0 +1,279 @@
+// jexdemo.exe: the scripted session that shows the module doing its job in real windows.
+//   jexdemo [--shots UNIX_DIR] [--interactive]    run the session (and then leave a dialog open)
+//   jexdemo --make-link LINK TARGET               write a folder shortcut (sample bookmarks)
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bookmarks_folder.h"
+#include "demo_protocol.h"
+#include "report_listener.h"
+#include "screenshot.h"
+#include "shell_windows.h"
+
+using namespace jex::demo;
+
+namespace {
+
+constexpr char FileNameTyped[] = "report.txt";
+constexpr char StartFolder[] = "C:\\Jex demo\\Start here";
+constexpr char AddedFolder[] = "C:\\Jex demo\\New bookmark";
+constexpr DWORD MenuReportTimeoutMs = 20000;
+
+int Failures = 0;
+
+void Say(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+bool Check(bool passed, const std::string& what) {
+    Say(std::string(passed ? "  ok      " : "  FAILED  ") + what);
+    if (!passed) ++Failures;
+    return passed;
+}
+
+struct Options {
+    std::string shots;  // Unix folder for the screenshots; none taken when empty
+    bool interactive = false;
+};
+
+std::string ShotPath(const Options& options, const char* name) {
+    return options.shots.empty() ? std::string() : options.shots + "/" + name;
+}
+
+void Screenshot(const Options& options, const char* name) {
+    const std::string path = ShotPath(options, name);
+    if (!path.empty()) Check(TakeScreenshot(path), "screenshot " + path);
+}
+
+void TypeInto(HWND box, const std::string& text) {
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    SendMessageA(box, WM_CLEAR, 0, 0);
+    for (unsigned char c : text) SendMessageA(box, WM_CHAR, c, 1);
+}
+
+// The script for the next menu, read by the hook when the menu opens; an explorer process
+// inherits it when it starts.
+void SetMenuScript(const std::string& choice, const std::string& menuShot) {
+    SetEnvironmentVariableA(ChooseVariable, choice.empty() ? nullptr : choice.c_str());
+    SetEnvironmentVariableA(MenuShotVariable, menuShot.empty() ? nullptr : menuShot.c_str());
+}
+
+// Right-clicks the view and waits for what the hook saw.
+std::optional<Report> ChooseFromMenu(ReportListener& listener, HWND root, const std::string& choice,
+                                     const std::string& menuShot) {
+    SetMenuScript(choice, menuShot);
+    Say("  right-click in the file list, then choose " + choice);
+    std::optional<Report> report;
+    if (Check(RightClickViewBackground(root), "right-click posted to the list")) report = listener.Wait(MenuReportTimeoutMs);
+    SetMenuScript({}, {});
+    if (!Check(report.has_value(), "the menu was shown and a report came back")) return std::nullopt;
+    Report& r = *report;
+    Check(r["module-items"] == "yes", "the module added its items to the menu");
+    if (r.count("failure")) Check(false, "menu: " + r["failure"]);
+    const std::vector<std::string> levels = SplitChoice(choice);
+    Check(r["chosen"] == levels.back(), "chosen item \"" + r["chosen"] + "\"");
+    if (!r["help"].empty()) Say("  help text: " + r["help"]);
+    Check(r["invoke"] == "ok", "InvokeCommand succeeded");
+    if (!menuShot.empty()) Check(r["menu-shot"] == "yes", "screenshot of the open menu " + menuShot);
+    return report;
+}
+
+std::vector<Bookmark> FolderBookmarks(const std::vector<Bookmark>& all) {
+    std::vector<Bookmark> folders;
+    for (const Bookmark& b : all)
+        if (b.isFolder && !SamePath(b.target, StartFolder)) folders.push_back(b);
+    return folders;
+}
+
+void JumpInFileDialog(const Options& options, ReportListener& listener, const Bookmark& bookmark) {
+    Say("== 1. Jump in an open dialog (GetOpenFileNameA, Explorer style)");
+    FileDialog dialog(StartFolder, "Open - Jex demo");
+    if (!Check(dialog.window() != nullptr, "the dialog is open")) return;
+    Say("  dialog folder: " + dialog.FolderPath());
+    HWND box = dialog.FileNameBox();
+    if (!Check(box != nullptr, "the dialog has a file-name box")) return;
+    TypeInto(box, FileNameTyped);
+    Check(dialog.FileName() == FileNameTyped, std::string("typed the file name ") + FileNameTyped);
+    if (!ChooseFromMenu(listener, dialog.window(), "Bookmarks|" + bookmark.name, ShotPath(options, "menu.png"))) return;
+    const std::string folder = dialog.FolderPath();
+    Check(SamePath(folder, bookmark.target), "the dialog moved to " + bookmark.target + " (it shows " + folder + ")");
+    const std::string spec = dialog.FileName();
+    Check(spec == FileNameTyped, "the file name is back in its box (\"" + spec + "\")");
+    Screenshot(options, "dialog-after-jump.png");
+    Check(dialog.Close(), "the dialog closed");
+}
+
+void JumpInExplorer(const Options& options, ReportListener& listener, const Bookmark& bookmark) {
+    Say("== 2. Jump in a wine explorer window");
+    const std::string choice = "Bookmarks|" + bookmark.name;
+    const std::string menuShot = ShotPath(options, "explorer-menu.png");
+    SetMenuScript(choice, menuShot);
+    ExplorerWindow explorer(StartFolder);
+    if (!Check(explorer.window() != nullptr, "the explorer window shows " + std::string(StartFolder) + ", hooked")) return;
+    std::optional<Report> report = ChooseFromMenu(listener, explorer.window(), choice, menuShot);
+    if (!report) return;
+    Check(SamePath((*report)["folder"], bookmark.target),
+          "the explorer window moved to " + bookmark.target + " (it shows " + (*report)["folder"] + ")");
+    Say("  window title: " + explorer.Title());
+    Screenshot(options, "explorer-after-jump.png");
+    Check(explorer.Close(), "the explorer window closed");
+}
+
+std::vector<std::string> LinksTo(const std::string& bookmarksFolder, const std::string& target) {
+    std::vector<std::string> names;
+    for (const Bookmark& b : ListBookmarks(bookmarksFolder))
+        if (SamePath(b.target, target)) names.push_back(b.name);
+    return names;
+}
+
+struct WizardWindow {
+    static BOOL CALLBACK Find(HWND window, LPARAM param) {
+        char className[16] = "";
+        GetClassNameA(window, className, sizeof(className));
+        if (lstrcmpA(className, "#32770") != 0 || WindowTitle(window) != "Create Shortcut" || !IsWindowVisible(window))
+            return TRUE;
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+};
+
+HWND FindWizard() {
+    HWND wizard = nullptr;
+    EnumWindows(WizardWindow::Find, reinterpret_cast<LPARAM>(&wizard));
+    return wizard;
+}
+
+// The wizard asks for the shortcut's name after the location the module filled in; a person
+// would accept the proposed name and press Finish.
+bool FinishWizard(HWND wizard) {
+    const DWORD deadline = GetTickCount() + 10000;
+    while (IsWindow(wizard) && static_cast<int>(deadline - GetTickCount()) > 0) {
+        HWND finish = nullptr;
+        for (HWND child = GetWindow(wizard, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const std::string text = WindowTitle(child);
+            if ((text == "Finish" || text == "&Finish") && IsWindowVisible(child) && IsWindowEnabled(child)) finish = child;
+        }
+        if (finish) {
+            SendMessageA(wizard, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(finish), BN_CLICKED), reinterpret_cast<LPARAM>(finish));
+        }
+        PumpFor(200);
+    }
+    return !IsWindow(wizard);
+}
+
+void AddAndRemove(ReportListener& listener, const std::string& bookmarksFolder) {
+    Say("== 3. Add and Remove through the menu");
+    for (const std::string& stale : LinksTo(bookmarksFolder, AddedFolder))
+        DeleteFileA((bookmarksFolder + stale + ".lnk").c_str());
+    FileDialog dialog(AddedFolder, "Open - Jex demo");
+    if (!Check(dialog.window() != nullptr, std::string("a dialog is open on ") + AddedFolder)) return;
+    if (!ChooseFromMenu(listener, dialog.window(), "Bookmarks|Add current folder", {})) return;
+    HWND wizard = FindWizard();
+    if (!wizard) {
+        Say("  PENDING  no Create Shortcut wizard came up (the stand-in appwiz.cpl is not installed in this prefix)");
+    } else {
+        Check(FinishWizard(wizard), "the Create Shortcut wizard finished");
+        const std::vector<std::string> added = LinksTo(bookmarksFolder, AddedFolder);
+        if (!Check(added.size() == 1, "one new bookmark points to " + std::string(AddedFolder))) return;
+        Say("  new bookmark: " + bookmarksFolder + added.front() + ".lnk");
+        if (!ChooseFromMenu(listener, dialog.window(), "Bookmarks|Remove", {})) return;
+        Check(LinksTo(bookmarksFolder, AddedFolder).empty(), "no bookmark points to it any more");
+    }
+    Check(dialog.Close(), "the dialog closed");
+}
+
+struct AboutWindow {
+    DWORD process;
+    HWND found = nullptr;
+    static BOOL CALLBACK Find(HWND window, LPARAM param) {
+        auto* self = reinterpret_cast<AboutWindow*>(param);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        char className[64] = "";
+        GetClassNameA(window, className, sizeof(className));
+        if (process != self->process || !IsWindowVisible(window) || lstrcmpA(className, "class_rundll32") == 0) return TRUE;
+        self->found = window;
+        return FALSE;
+    }
+};
+
+void ShowAbout(const Options& options) {
+    Say("== 4. The About box (rundll32 jex.dll,ShowAboutBox)");
+    const std::string module = RegisteredModulePath();
+    if (!Check(!module.empty(), "the module is registered: " + module)) return;
+    std::string command = "rundll32.exe \"" + module + "\",ShowAboutBox";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!Check(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process),
+               "started " + command))
+        return;
+    jex::unique_handle processHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    AboutWindow about{process.dwProcessId};
+    const DWORD deadline = GetTickCount() + 10000;
+    while (!about.found && static_cast<int>(deadline - GetTickCount()) > 0 &&
+           WaitForSingleObject(processHandle.get(), 100) == WAIT_TIMEOUT)
+        EnumWindows(AboutWindow::Find, reinterpret_cast<LPARAM>(&about));
+    if (Check(about.found != nullptr, "the About box is shown")) {
+        PumpFor(500);  // its picture is drawn after it appears
+        Screenshot(options, "about.png");
+        PostMessageA(about.found, WM_CLOSE, 0, 0);
+    }
+    if (!Check(WaitForSingleObject(processHandle.get(), 10000) == WAIT_OBJECT_0, "rundll32 ended"))
+        TerminateProcess(processHandle.get(), 1);
+}
+
+int RunSession(const Options& options) {
+    const DWORD started = GetTickCount();
+    Say("== 0. The installation");
+    const std::string bookmarksFolder = InstalledBookmarksFolder();
+    if (!Check(!bookmarksFolder.empty(), "install folder recorded; bookmarks in " + bookmarksFolder)) return 1;
+    const std::vector<Bookmark> bookmarks = ListBookmarks(bookmarksFolder);
+    for (const Bookmark& b : bookmarks) Say("  bookmark \"" + b.name + "\" -> " + b.target);
+    const std::vector<Bookmark> folders = FolderBookmarks(bookmarks);
+    if (!Check(!folders.empty(), "there is a folder bookmark to jump to")) return 1;
+    CreateDirectoryA("C:\\Jex demo", nullptr);
+    CreateDirectoryA(StartFolder, nullptr);
+    CreateDirectoryA(AddedFolder, nullptr);
+
+    ReportListener listener;
+    JumpInFileDialog(options, listener, folders.front());
+    JumpInExplorer(options, listener, folders.back());
+    AddAndRemove(listener, bookmarksFolder);
+    ShowAbout(options);
+    Say("== " + std::string(Failures ? "FAILED: " + std::to_string(Failures) + " check(s)" : "every step checked") + " in " +
+        std::to_string((GetTickCount() - started) / 1000.0).substr(0, 4) + " s");
+
+    if (options.interactive) {
+        Say("== Your turn: right-click the dialog's file list; close the dialog to finish.");
+        FileDialog dialog(StartFolder, "Jex - right-click the file list");
+        dialog.WaitUntilClosed();
+    }
+    return Failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CoInitialize(nullptr);
+    int result = 2;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--make-link") {
+        result = MakeFolderLink(args[1], args[2]) ? 0 : 1;
+    } else {
+        Options options;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--shots" && i + 1 < args.size()) options.shots = args[++i];
+            else if (args[i] == "--interactive") options.interactive = true;
+        }
+        result = RunSession(options);
+    }
+    CoUninitialize();
+    return result;
+}

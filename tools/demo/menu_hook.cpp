@@ -1,0 +1,253 @@
+#include "menu_hook.h"
+
+#include <shlobj.h>
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <memory>
+#include <string>
+
+#include "demo_protocol.h"
+#include "menu_script.h"
+#include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
+#include "server/work.h"
+
+using namespace jex;
+using namespace jex::demo;
+
+namespace {
+
+HMODULE ThisModule;
+constexpr UINT_PTR SubclassId = 0x4A4558;
+constexpr UINT WM_GETISHELLBROWSER = WM_USER + 7;
+constexpr UINT ShellFirst = 1, ShellLast = 0x7FFF, ModuleFirst = 0x8000, ModuleLast = 0xFFFF;
+// After the chosen command: the module's restore timer (100 ms) and the view's move to the
+// new folder have run by then.
+constexpr UINT ReportDelayMs = 1000;
+
+struct PidlDeleter {
+    void operator()(ITEMIDLIST* pidl) const noexcept { CoTaskMemFree(pidl); }
+};
+using unique_pidl = std::unique_ptr<ITEMIDLIST, PidlDeleter>;
+
+std::string ClassOf(HWND window) {
+    char name[256] = "";
+    GetClassNameA(window, name, WindowTextCount);
+    return name;
+}
+
+std::string TextOf(HWND window) {
+    char text[256] = "";
+    GetWindowTextA(window, text, WindowTextCount);
+    return text;
+}
+
+// The file dialog answers on its top-level window, the explorer on its browser control.
+com_ptr<IShellBrowser> BrowserOf(HWND view) {
+    for (HWND window = GetParent(view); window; window = GetParent(window)) {
+        if (auto* browser = reinterpret_cast<IShellBrowser*>(SendMessageA(window, WM_GETISHELLBROWSER, 0, 0))) {
+            browser->AddRef();
+            return com_ptr<IShellBrowser>::attach(browser);
+        }
+    }
+    return {};
+}
+
+unique_pidl CurrentFolder(IShellBrowser* browser) {
+    com_ptr<IShellView> view;
+    if (!browser || FAILED(browser->QueryActiveShellView(view.put())) || !view) return {};
+    com_ptr<IFolderView> folderView;
+    com_ptr<IPersistFolder2> folder;
+    ITEMIDLIST* pidl = nullptr;
+    if (FAILED(view.query_to(IID_IFolderView, folderView)) ||
+        FAILED(folderView->GetFolder(IID_IPersistFolder2, folder.put_void())) || FAILED(folder->GetCurFolder(&pidl)))
+        return {};
+    return unique_pidl(pidl);
+}
+
+std::string PathOf(const ITEMIDLIST* pidl) {
+    char path[MAX_PATH + 1] = "";
+    if (pidl) SHGetPathFromIDListA(pidl, path);
+    return path;
+}
+
+bool ClickedOnItem(HWND view, POINT screen) {
+    HWND list = FindWindowExA(view, nullptr, "SysListView32", nullptr);
+    if (!list) return false;
+    if (screen.x == -1 && screen.y == -1)  // from the keyboard: the selection, if any
+        return ListView_GetSelectedCount(list) > 0;
+    LVHITTESTINFO hit = {};
+    hit.pt = screen;
+    ScreenToClient(list, &hit.pt);
+    return ListView_HitTest(list, &hit) >= 0;
+}
+
+BOOL CALLBACK FindVisibleEdit(HWND child, LPARAM param) {
+    if (!IsWindowVisible(child) || ClassOf(child) != "Edit") return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
+// What the session checks after a command: where the view is now and what its box holds.
+struct PendingReport {
+    HWND listener = nullptr;
+    HWND root = nullptr;
+    com_ptr<IShellBrowser> browser;
+    Report report;
+};
+std::unique_ptr<PendingReport> Pending;
+
+void SendReport(const PendingReport& pending, Report report) {
+    HWND edit = nullptr;
+    EnumChildWindows(pending.root, FindVisibleEdit, reinterpret_cast<LPARAM>(&edit));
+    report["edit"] = edit ? TextOf(edit) : "";
+    report["class"] = ClassOf(pending.root);
+    report["title"] = TextOf(pending.root);
+    report["folder"] = PathOf(CurrentFolder(pending.browser.get()).get());
+    const std::string text = FormatReport(report);
+    COPYDATASTRUCT data = {ReportCopyDataId, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(pending.listener, WM_COPYDATA, reinterpret_cast<WPARAM>(pending.root),
+                        reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+void CALLBACK ReportTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (std::unique_ptr<PendingReport> pending = std::move(Pending)) SendReport(*pending, pending->report);
+}
+
+std::string HelpText(IContextMenu* menu, UINT offset) {
+    char text[512] = "";
+    if (FAILED(menu->GetCommandString(offset, GCS_HELPTEXTA, nullptr, text, sizeof(text)))) return {};
+    return text;
+}
+
+com_ptr<IContextMenu> ModuleMenu(const ITEMIDLIST* folder, IDataObject* selection) {
+    com_ptr<IShellExtInit> init;
+    com_ptr<IContextMenu> menu;
+    if (FAILED(CoCreateInstance(CLSID_JexContextMenu, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit, init.put_void())) ||
+        FAILED(init->Initialize(selection ? nullptr : folder, selection, nullptr)) ||
+        FAILED(init.query_to(IID_IContextMenu, menu)))
+        return {};
+    return menu;
+}
+
+void ShowShellMenu(HWND view, POINT screen) {
+    com_ptr<IShellBrowser> browser = BrowserOf(view);
+    com_ptr<IShellView> shellView;
+    if (browser) browser->QueryActiveShellView(shellView.put());
+    const unique_pidl folder = CurrentFolder(browser.get());
+    const bool onItem = shellView && ClickedOnItem(view, screen);
+    if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
+
+    unique_hmenu menu(CreatePopupMenu());
+    if (!menu) return;
+    com_ptr<IContextMenu> shellMenu;
+    if (shellView) shellView->GetItemObject(onItem ? SVGIO_SELECTION : SVGIO_BACKGROUND, IID_IContextMenu, shellMenu.put_void());
+    if (shellMenu && FAILED(shellMenu->QueryContextMenu(menu.get(), 0, ShellFirst, ShellLast, CMF_NORMAL))) shellMenu.reset();
+
+    com_ptr<IDataObject> selection;
+    if (onItem) shellView->GetItemObject(SVGIO_SELECTION, IID_IDataObject, selection.put_void());
+    com_ptr<IContextMenu> moduleMenu = ModuleMenu(folder.get(), selection.get());
+    // Where Explorer puts handlers' items for a selection: after the default verb.
+    const UINT index = GetMenuItemCount(menu.get()) > 0 ? 1 : 0;
+    if (moduleMenu && FAILED(moduleMenu->QueryContextMenu(menu.get(), index, ModuleFirst, ModuleLast, CMF_NORMAL)))
+        moduleMenu.reset();
+
+    const std::string choice = EnvironmentText(ChooseVariable);
+    std::unique_ptr<MenuDriver> driver;
+    if (!choice.empty())
+        driver = std::make_unique<MenuDriver>(MenuScript{SplitChoice(choice), EnvironmentText(MenuShotVariable)}, menu.get(),
+                                              GetCurrentThreadId());
+    const UINT id = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, view, nullptr);
+
+    Report report;
+    report["selection"] = onItem ? "items" : "background";
+    report["module-items"] = moduleMenu ? "yes" : "no";
+    if (driver) {
+        const MenuScriptOutcome outcome = driver->Finish();
+        if (!outcome.failure.empty()) report["failure"] = outcome.failure;
+        report["menu-shot"] = outcome.screenshotTaken ? "yes" : "no";
+    }
+    CMINVOKECOMMANDINFO invoke = {};
+    invoke.cbSize = sizeof(invoke);
+    invoke.hwnd = GetAncestor(view, GA_ROOT);
+    invoke.nShow = SW_SHOWNORMAL;
+    if (moduleMenu && id >= ModuleFirst) {
+        char text[256] = "";
+        GetMenuStringA(menu.get(), id, text, sizeof(text), MF_BYCOMMAND);
+        report["chosen"] = text;
+        report["help"] = HelpText(moduleMenu.get(), id - ModuleFirst);
+        invoke.lpVerb = MAKEINTRESOURCEA(id - ModuleFirst);
+        report["invoke"] = SUCCEEDED(moduleMenu->InvokeCommand(&invoke)) ? "ok" : "failed";
+    } else if (shellMenu && id >= ShellFirst && id <= ShellLast) {
+        invoke.lpVerb = MAKEINTRESOURCEA(id - ShellFirst);
+        shellMenu->InvokeCommand(&invoke);
+        report["chosen"] = "shell item";
+    }
+    // The host destroys its menu, and the module's submenu with it.
+    menu.reset();
+
+    const std::string listener = EnvironmentText(ListenerVariable);
+    if (listener.empty()) return;
+    auto pending = std::make_unique<PendingReport>();
+    pending->listener = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(listener)));
+    pending->root = GetAncestor(view, GA_ROOT);
+    pending->browser = browser;
+    pending->report = std::move(report);
+    Pending = std::move(pending);
+    SetTimer(nullptr, 0, ReportDelayMs, ReportTimer);
+}
+
+LRESULT CALLBACK ViewSubclass(HWND view, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    switch (message) {
+        case WM_CONTEXTMENU:
+            try {
+                ShowShellMenu(view, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            } catch (...) {
+            }
+            return 0;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(view, ViewSubclass, SubclassId);
+            break;
+    }
+    return DefSubclassProc(view, message, wParam, lParam);
+}
+
+// A view is replaced on every move to another folder, so each new one is caught as soon as
+// a message for it or its list comes through the thread's queue.
+void HookView(HWND window) {
+    if (!window) return;
+    HWND view = ClassOf(window) == "SHELLDLL_DefView" ? window : nullptr;
+    if (!view && ClassOf(window) == "SysListView32") {
+        HWND parent = GetParent(window);
+        if (parent && ClassOf(parent) == "SHELLDLL_DefView") view = parent;
+    }
+    DWORD_PTR data = 0;
+    if (view && !GetWindowSubclass(view, ViewSubclass, SubclassId, &data))
+        SetWindowSubclass(view, ViewSubclass, SubclassId, 0);
+}
+
+}  // namespace
+
+extern "C" {
+
+LRESULT CALLBACK MenuHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) HookView(reinterpret_cast<const MSG*>(lParam)->hwnd);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+HHOOK WINAPI InstallMenuHook(DWORD threadId) {
+    return SetWindowsHookExA(WH_GETMESSAGE, MenuHookProc, ThisModule, threadId);
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        ThisModule = instance;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,141 @@
+#include "menu_script.h"
+
+#include "screenshot.h"
+
+namespace jex::demo {
+namespace {
+
+constexpr DWORD StepTimeoutMs = 3000;
+
+struct MenuWindows {
+    DWORD thread;
+    int count = 0;
+    HWND last = nullptr;
+};
+
+BOOL CALLBACK CountMenuWindow(HWND window, LPARAM param) {
+    auto* windows = reinterpret_cast<MenuWindows*>(param);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof(className));
+    if (lstrcmpA(className, "#32768") == 0 && IsWindowVisible(window) &&
+        GetWindowThreadProcessId(window, nullptr) == windows->thread) {
+        ++windows->count;
+        windows->last = window;
+    }
+    return TRUE;
+}
+
+std::string ItemText(HMENU menu, int position) {
+    char text[256] = "";
+    GetMenuStringA(menu, position, text, sizeof(text), MF_BYPOSITION);
+    return text;
+}
+
+int FindItem(HMENU menu, const std::string& text) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+        if (ItemText(menu, i) == text) return i;
+    return -1;
+}
+
+bool Before(DWORD deadline) { return static_cast<int>(deadline - GetTickCount()) > 0; }
+
+}  // namespace
+
+MenuDriver::MenuDriver(MenuScript script, HMENU menu, DWORD menuThread)
+    : script_(std::move(script)), menu_(menu), menuThread_(menuThread) {
+    thread_ = CreateThread(nullptr, 0, &MenuDriver::Run, this, 0, nullptr);
+    if (!thread_) outcome_.failure = "could not start the menu driver";
+}
+
+MenuDriver::~MenuDriver() { Finish(); }
+
+MenuScriptOutcome MenuDriver::Finish() {
+    if (thread_) {
+        // The menu loop runs on the caller's thread and has ended by now, so the driver only
+        // has its last wait left.
+        if (WaitForSingleObject(thread_, StepTimeoutMs * 4) != WAIT_OBJECT_0) outcome_.failure = "menu driver hung";
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    return outcome_;
+}
+
+DWORD WINAPI MenuDriver::Run(void* self) {
+    static_cast<MenuDriver*>(self)->Drive();
+    return 0;
+}
+
+HWND MenuDriver::TopMenuWindow(int wantedCount) const {
+    const DWORD deadline = GetTickCount() + StepTimeoutMs;
+    do {
+        MenuWindows windows{menuThread_};
+        EnumWindows(CountMenuWindow, reinterpret_cast<LPARAM>(&windows));
+        if (windows.count >= wantedCount) return windows.last;
+        Sleep(20);
+    } while (Before(deadline));
+    return nullptr;
+}
+
+// The menu loop reads every key message in its thread's queue, whatever window it is for.
+void MenuDriver::PressKey(WORD key) {
+    if (keyTarget_ && PostMessageA(keyTarget_, WM_KEYDOWN, key, 0)) {
+        PostMessageA(keyTarget_, WM_KEYUP, key, 0);
+        return;
+    }
+    PostThreadMessageA(menuThread_, WM_KEYDOWN, key, 0);
+    PostThreadMessageA(menuThread_, WM_KEYUP, key, 0);
+}
+
+bool MenuDriver::Highlight(HMENU menu, int position) {
+    const int count = GetMenuItemCount(menu);
+    for (int presses = 0; presses <= count + 1; ++presses) {
+        const DWORD deadline = GetTickCount() + 300;
+        do {
+            if (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) return true;
+            Sleep(20);
+        } while (Before(deadline));
+        PressKey(VK_DOWN);
+    }
+    return false;
+}
+
+void MenuDriver::Drive() {
+    HMENU menu = menu_;
+    for (std::size_t level = 0; level < script_.levels.size(); ++level) {
+        const std::string& text = script_.levels[level];
+        keyTarget_ = TopMenuWindow(static_cast<int>(level) + 1);
+        if (!keyTarget_) {
+            outcome_.failure = "menu level " + std::to_string(level + 1) + " did not open";
+            break;
+        }
+        const int position = FindItem(menu, text);
+        if (position < 0) {
+            outcome_.failure = "no item \"" + text + "\" in the menu";
+            break;
+        }
+        if (!Highlight(menu, position)) {
+            outcome_.failure = "could not highlight \"" + text + "\"";
+            break;
+        }
+        if (level + 1 < script_.levels.size()) {
+            menu = GetSubMenu(menu, position);
+            if (!menu) {
+                outcome_.failure = "\"" + text + "\" has no submenu";
+                break;
+            }
+            PressKey(VK_RIGHT);
+            continue;
+        }
+        if (!script_.shotPath.empty()) {
+            Sleep(150);  // let the highlight be drawn
+            outcome_.screenshotTaken = TakeScreenshot(script_.shotPath);
+        }
+        PressKey(VK_RETURN);
+        outcome_.chosen = true;
+        return;
+    }
+    for (std::size_t i = 0; i <= script_.levels.size(); ++i) PressKey(VK_ESCAPE);
+}
+
+}  // namespace jex::demo

@@ -1,0 +1,47 @@
+#pragma once
+// Drives an open popup menu from a second thread the way a person at the keyboard would:
+// arrow keys until the wanted item is highlighted, Right to open a submenu, Enter to choose.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace jex::demo {
+
+struct MenuScript {
+    std::vector<std::string> levels;  // item texts, outermost first
+    std::string shotPath;             // screenshot while the last item is highlighted; may be empty
+};
+
+struct MenuScriptOutcome {
+    bool chosen = false;
+    std::string failure;
+    bool screenshotTaken = false;
+};
+
+// Starts the driver for the menu that `menuThread` is about to track. Join with Finish.
+class MenuDriver {
+public:
+    MenuDriver(MenuScript script, HMENU menu, DWORD menuThread);
+    ~MenuDriver();
+    MenuDriver(const MenuDriver&) = delete;
+    MenuDriver& operator=(const MenuDriver&) = delete;
+
+    MenuScriptOutcome Finish();
+
+private:
+    static DWORD WINAPI Run(void* self);
+    void Drive();
+    HWND TopMenuWindow(int wantedCount) const;
+    bool Highlight(HMENU menu, int position);
+    void PressKey(WORD key);
+
+    MenuScript script_;
+    HMENU menu_;
+    DWORD menuThread_;
+    MenuScriptOutcome outcome_;
+    HWND keyTarget_ = nullptr;
+    HANDLE thread_ = nullptr;
+};
+
+}  // namespace jex::demo

@@ -1,0 +1,31 @@
+#pragma once
+// The session's end of the report channel: a message-only window on the session thread.
+#include <windows.h>
+
+#include <optional>
+
+#include "demo_protocol.h"
+
+namespace jex::demo {
+
+class ReportListener {
+public:
+    ReportListener();
+    ~ReportListener();
+    ReportListener(const ReportListener&) = delete;
+    ReportListener& operator=(const ReportListener&) = delete;
+
+    HWND window() const noexcept { return window_; }
+    // Dispatches this thread's messages until a report arrives or the time is up.
+    std::optional<Report> Wait(DWORD timeoutMs);
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND window_ = nullptr;
+    std::optional<Report> received_;
+};
+
+// Dispatches this thread's messages for about this long.
+void PumpFor(DWORD milliseconds);
+
+}  // namespace jex::demo

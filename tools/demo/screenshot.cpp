@@ -1,0 +1,67 @@
+#include "screenshot.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace jex::demo {
+namespace {
+
+// Wine maps Z: to the Unix root in every prefix; wine_get_dos_file_name says so for certain.
+std::string WindowsPath(const std::string& unixPath) {
+    using ToDos = WCHAR*(CDECL*)(const char*);
+    auto toDos = reinterpret_cast<ToDos>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (toDos) {
+        if (WCHAR* wide = toDos(unixPath.c_str())) {
+            char path[MAX_PATH * 2] = "";
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, path, sizeof(path), nullptr, nullptr);
+            HeapFree(GetProcessHeap(), 0, wide);
+            return path;
+        }
+    }
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+}  // namespace
+
+bool TakeScreenshot(const std::string& unixPath) {
+    const std::string partial = unixPath + ".part";
+    const std::string finished = WindowsPath(unixPath);
+    const std::string written = WindowsPath(partial);
+    DeleteFileA(written.c_str());
+    DeleteFileA(finished.c_str());
+    // import writes its file progressively: it writes a side file, renamed here once its size
+    // has stopped changing.
+    std::string command = "/usr/bin/import -window root \"png:" + partial + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+
+    const DWORD deadline = GetTickCount() + 10000;
+    DWORD lastSize = 0;
+    int stableTurns = 0;
+    while (static_cast<int>(deadline - GetTickCount()) > 0) {
+        Sleep(100);
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (!GetFileAttributesExA(written.c_str(), GetFileExInfoStandard, &data)) continue;
+        if (data.nFileSizeLow == 0 || data.nFileSizeLow != lastSize) {
+            lastSize = data.nFileSizeLow;
+            stableTurns = 0;
+            continue;
+        }
+        if (++stableTurns < 3) continue;
+        if (MoveFileExA(written.c_str(), finished.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    }
+    DeleteFileA(written.c_str());
+    return false;
+}
+
+}  // namespace jex::demo

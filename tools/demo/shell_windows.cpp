@@ -1,0 +1,202 @@
+#include "shell_windows.h"
+
+#include <objbase.h>
+#include <commdlg.h>
+#include <commctrl.h>
+
+#include "menu_hook.h"
+#include "report_listener.h"
+
+namespace jex::demo {
+namespace {
+
+bool Before(DWORD deadline) { return static_cast<int>(deadline - GetTickCount()) > 0; }
+
+std::string LastComponent(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 3 && trimmed.back() == '\\') trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of('\\');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+struct ProcessWindow {
+    DWORD process;
+    std::string title;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindExplorerWindow(HWND window, LPARAM param) {
+    auto* wanted = reinterpret_cast<ProcessWindow*>(param);
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof(className));
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (lstrcmpA(className, "ExplorerWClass") != 0 || process != wanted->process || WindowTitle(window) != wanted->title)
+        return TRUE;
+    wanted->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK FindView(HWND child, LPARAM param) {
+    char className[64] = "";
+    GetClassNameA(child, className, sizeof(className));
+    if (lstrcmpA(className, "SHELLDLL_DefView") != 0 || !IsWindowVisible(child)) return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
+}  // namespace
+
+std::string WindowTitle(HWND window) {
+    char text[256] = "";
+    GetWindowTextA(window, text, 255);
+    return text;
+}
+
+HWND ShellViewOf(HWND root) {
+    HWND view = nullptr;
+    if (root) EnumChildWindows(root, FindView, reinterpret_cast<LPARAM>(&view));
+    return view;
+}
+
+bool RightClickViewBackground(HWND root) {
+    HWND list = FindWindowExA(ShellViewOf(root), nullptr, "SysListView32", nullptr);
+    RECT client = {};
+    if (!list || !GetClientRect(list, &client) || client.right < 40 || client.bottom < 40) return false;
+    POINT point = {client.right - 12, client.bottom - 12};
+    POINT screen = point;
+    ClientToScreen(list, &screen);
+    // The menu opens where the cursor is when the click is taken from the queue.
+    SetCursorPos(screen.x, screen.y);
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    return PostMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, at) && PostMessageA(list, WM_RBUTTONUP, 0, at);
+}
+
+FileDialog::FileDialog(std::string startFolder, std::string title)
+    : startFolder_(std::move(startFolder)), title_(std::move(title)), ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    thread_.reset(CreateThread(nullptr, 0, &FileDialog::Run, this, 0, nullptr));
+    if (!thread_ || !ready_) return;
+    HANDLE waits[] = {ready_.get(), thread_.get()};
+    if (WaitForMultipleObjects(2, waits, FALSE, 10000) != WAIT_OBJECT_0) dialog_ = nullptr;
+    PumpFor(300);  // the dialog fills its list after it reports itself ready
+}
+
+FileDialog::~FileDialog() { Close(); }
+
+DWORD WINAPI FileDialog::Run(void* param) {
+    auto* self = static_cast<FileDialog*>(param);
+    CoInitialize(nullptr);
+    HHOOK hook = InstallMenuHook(GetCurrentThreadId());
+    char file[MAX_PATH + 1] = "";
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.lpstrFilter = "All files (*.*)\0*.*\0";
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = sizeof(file);
+    dialog.lpstrInitialDir = self->startFolder_.c_str();
+    dialog.lpstrTitle = self->title_.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING | OFN_HIDEREADONLY;
+    dialog.lpfnHook = &FileDialog::Hook;
+    dialog.lCustData = reinterpret_cast<LPARAM>(self);
+    GetOpenFileNameA(&dialog);
+    if (hook) UnhookWindowsHookEx(hook);
+    CoUninitialize();
+    return 0;
+}
+
+UINT_PTR CALLBACK FileDialog::Hook(HWND hookDialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(hookDialog, GWLP_USERDATA, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
+    } else if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) {
+        auto* self = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hookDialog, GWLP_USERDATA));
+        if (self) {
+            self->dialog_ = GetParent(hookDialog);
+            SetEvent(self->ready_.get());
+        }
+    }
+    return 0;
+}
+
+HWND FileDialog::FileNameBox() const {
+    // The box the module types into: the dialog's first visible Edit.
+    struct Finder {
+        static BOOL CALLBACK Visit(HWND child, LPARAM param) {
+            char className[16] = "";
+            GetClassNameA(child, className, sizeof(className));
+            if (lstrcmpA(className, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+            *reinterpret_cast<HWND*>(param) = child;
+            return FALSE;
+        }
+    };
+    HWND box = nullptr;
+    if (dialog_) EnumChildWindows(dialog_, Finder::Visit, reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+std::string FileDialog::FolderPath() const {
+    char path[MAX_PATH + 1] = "";
+    if (dialog_) SendMessageA(dialog_, CDM_GETFOLDERPATH, sizeof(path), reinterpret_cast<LPARAM>(path));
+    return path;
+}
+
+std::string FileDialog::FileName() const {
+    char spec[MAX_PATH + 1] = "";
+    if (dialog_) SendMessageA(dialog_, CDM_GETSPEC, sizeof(spec), reinterpret_cast<LPARAM>(spec));
+    return spec;
+}
+
+bool FileDialog::Close() {
+    if (!thread_) return true;
+    if (dialog_ && IsWindow(dialog_)) PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
+    const bool closed = WaitForSingleObject(thread_.get(), 10000) == WAIT_OBJECT_0;
+    // A thread that does not end is left to the process's end rather than killed holding locks.
+    if (closed) thread_.reset();
+    dialog_ = nullptr;
+    return closed;
+}
+
+void FileDialog::WaitUntilClosed() {
+    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+    thread_.reset();
+    dialog_ = nullptr;
+}
+
+ExplorerWindow::ExplorerWindow(const std::string& folder) {
+    char windows[MAX_PATH + 1] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    std::string command = std::string(windows) + "\\explorer.exe \"" + folder + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
+    CloseHandle(process.hThread);
+    process_.reset(process.hProcess);
+    ProcessWindow wanted{process.dwProcessId, LastComponent(folder)};
+    const DWORD deadline = GetTickCount() + 15000;
+    while (!wanted.found && Before(deadline)) {
+        Sleep(100);
+        EnumWindows(FindExplorerWindow, reinterpret_cast<LPARAM>(&wanted));
+    }
+    if (!wanted.found || !ShellViewOf(wanted.found)) return;
+    window_ = wanted.found;
+    hook_ = InstallMenuHook(GetWindowThreadProcessId(window_, nullptr));
+    if (!hook_) window_ = nullptr;
+}
+
+ExplorerWindow::~ExplorerWindow() { Close(); }
+
+std::string ExplorerWindow::Title() const { return WindowTitle(window_); }
+
+bool ExplorerWindow::Close() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+    if (!process_) return true;
+    if (window_ && IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
+    bool closed = WaitForSingleObject(process_.get(), 10000) == WAIT_OBJECT_0;
+    if (!closed) TerminateProcess(process_.get(), 1);  // our own child
+    process_.reset();
+    window_ = nullptr;
+    return closed;
+}
+
+}  // namespace jex::demo
