@@ -1,0 +1,581 @@
+#include "lib/ulo/forms.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+
+namespace jex::ulo {
+namespace {
+
+DWORD StyleFor(TBorderStyle style) noexcept {
+    switch (style) {
+        case bsNone: return WS_POPUP | WS_CLIPCHILDREN;
+        case bsSingle: return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+        case bsDialog: return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+        case bsSizeable: break;
+    }
+    return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+}
+
+DWORD ExStyleFor(TBorderStyle style) noexcept {
+    switch (style) {
+        case bsNone: return 0;
+        case bsDialog: return WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        default: return WS_EX_WINDOWEDGE;
+    }
+}
+
+constexpr DWORD FrameStyles = WS_POPUP | WS_OVERLAPPEDWINDOW;
+constexpr DWORD FrameExStyles = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+constexpr UINT LabelTextFormat = DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX;
+
+[[noreturn]] void UnknownValue(const std::string& property, const TLayoutValue& value) {
+    throw ELayoutError("layout: " + property + " cannot be " + value.text);
+}
+
+}  // namespace
+
+struct WindowDispatch {
+    template <typename Object>
+    static LRESULT Run(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+        if (message == WM_NCCREATE) {
+            auto* object = static_cast<Object*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+            SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+            object->handle_ = window;
+        }
+        auto* object = reinterpret_cast<Object*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (!object) return DefWindowProcA(window, message, wParam, lParam);
+        if (message == WM_NCDESTROY) {
+            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            object->handle_ = nullptr;
+            return DefWindowProcA(window, message, wParam, lParam);
+        }
+        try {
+            return object->HandleMessage(message, wParam, lParam);
+        } catch (...) {
+            // Nothing may unwind into the system's message dispatch.
+            return DefWindowProcA(window, message, wParam, lParam);
+        }
+    }
+};
+
+HINSTANCE CodeModule() noexcept {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&CodeModule), &module);
+    return module;
+}
+
+TColor ColorFromLayout(const TLayoutValue& value) {
+    if (value.kind == TLayoutValue::TKind::lkInteger) return value.AsInteger();
+    const std::string& name = value.AsIdentifier();
+    if (name == "clBlack") return clBlack;
+    if (name == "clWhite") return clWhite;
+    if (name == "clYellow") return clYellow;
+    if (name == "clBtnFace") return clBtnFace;
+    UnknownValue("a colour", value);
+}
+
+unique_hfont TFont::Create() const {
+    return unique_hfont(CreateFontA(Height, 0, 0, 0, (Style & fsBold) ? FW_BOLD : FW_NORMAL, (Style & fsItalic) != 0,
+                                    (Style & fsUnderline) != 0, (Style & fsStrikeOut) != 0, static_cast<DWORD>(Charset),
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                    Name.c_str()));
+}
+
+bool TFont::SetProperty(const std::string& name, const TLayoutValue& value) {
+    if (name == "Font.Name") {
+        Name = value.AsString();
+    } else if (name == "Font.Height") {
+        Height = value.AsInteger();
+    } else if (name == "Font.Color") {
+        Color = ColorFromLayout(value);
+    } else if (name == "Font.Charset") {
+        if (value.kind == TLayoutValue::TKind::lkInteger) Charset = value.AsInteger();
+        else if (value.AsIdentifier() == "ANSI_CHARSET") Charset = ANSI_CHARSET;
+        else if (value.AsIdentifier() == "DEFAULT_CHARSET") Charset = DEFAULT_CHARSET;
+        else UnknownValue(name, value);
+    } else if (name == "Font.Style") {
+        if (value.kind != TLayoutValue::TKind::lkSet) UnknownValue(name, value);
+        Style = 0;
+        for (const std::string& item : value.items) {
+            if (item == "fsBold") Style |= fsBold;
+            else if (item == "fsItalic") Style |= fsItalic;
+            else if (item == "fsUnderline") Style |= fsUnderline;
+            else if (item == "fsStrikeOut") Style |= fsStrikeOut;
+            else UnknownValue(name, value);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// --- TControl ---
+
+TControl::TControl(TForm& parent) : parent_(parent) {
+    CreateWindowExA(0, ControlClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent.Handle(),
+                    nullptr, CodeModule(), this);
+    if (!handle_) throw ELayoutError("control window not created");
+    // New children go below their siblings; a later control must paint over an earlier one.
+    SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+TControl::~TControl() {
+    if (handle_) DestroyWindow(handle_);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (handle_) MoveWindow(handle_, left, top, width, height, TRUE);
+}
+
+void TControl::Paint(HDC dc) { parent_.PaintBackground(dc, *this); }
+
+void TControl::Invalidate() const {
+    if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+}
+
+bool TControl::SetProperty(const std::string& name, const TLayoutValue& value) {
+    if (name == "Left") SetBounds(value.AsInteger(), top_, width_, height_);
+    else if (name == "Top") SetBounds(left_, value.AsInteger(), width_, height_);
+    else if (name == "Width") SetBounds(left_, top_, value.AsInteger(), height_);
+    else if (name == "Height") SetBounds(left_, top_, width_, value.AsInteger());
+    else if (name == "Hint") Hint = value.AsString();
+    else if (name == "ShowHint") ShowHint = value.AsBoolean();
+    else if (name == "ParentShowHint") value.AsBoolean();  // ShowHint alone decides here
+    else if (name == "Cursor") {
+        if (value.AsIdentifier() == "crHandPoint") Cursor = crHandPoint;
+        else if (value.AsIdentifier() == "crDefault") Cursor = crDefault;
+        else UnknownValue(name, value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TControl::Loaded() {
+    if (ShowHint && !Hint.empty()) parent_.AddHint(*this);
+}
+
+LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            if (HDC dc = BeginPaint(handle_, &paint)) {
+                Paint(dc);
+                EndPaint(handle_, &paint);
+            }
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETCURSOR:
+            if (Cursor == crHandPoint && LOWORD(lParam) == HTCLIENT) {
+                SetCursor(LoadCursorA(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            break;
+        case WM_MOUSEMOVE:
+            if (OnMouseMove) OnMouseMove();
+            return 0;
+        case WM_LBUTTONDOWN:
+            pressed_ = true;
+            SetCapture(handle_);
+            return 0;
+        case WM_LBUTTONUP:
+            if (pressed_) {
+                pressed_ = false;
+                ReleaseCapture();
+                const POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                RECT client;
+                GetClientRect(handle_, &client);
+                if (PtInRect(&client, point) && OnClick) OnClick();
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            pressed_ = false;
+            return 0;
+    }
+    return DefWindowProcA(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TControl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowDispatch::Run<TControl>(window, message, wParam, lParam);
+}
+
+// --- TImage ---
+
+TImage::TImage(TForm& parent) : TControl(parent) { Picture.OnChange = [this] { PictureChanged(); }; }
+
+void TImage::PictureChanged() {
+    if (AutoSize) SetBounds(Left(), Top(), Picture.Width(), Picture.Height());
+    Invalidate();
+}
+
+void TImage::Paint(HDC dc) {
+    Parent().PaintBackground(dc, *this);
+    Picture.Draw(dc);
+}
+
+bool TImage::SetProperty(const std::string& name, const TLayoutValue& value) {
+    if (name == "Picture.Bitmap") {
+        if (!Picture.LoadBitmapResource(Parent().ResourceInstance(), value.AsString().c_str()))
+            throw ELayoutError("layout: no bitmap resource " + value.text);
+    } else if (name == "AutoSize") {
+        AutoSize = value.AsBoolean();
+    } else {
+        return TControl::SetProperty(name, value);
+    }
+    return true;
+}
+
+// --- TLabel ---
+
+TLabel::TLabel(TForm& parent) : TControl(parent), font_(parent.Font), fontHandle_(font_.Create()) { AdjustSize(); }
+
+void TLabel::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    SetWindowTextA(Handle(), caption_.c_str());
+    AdjustSize();
+    Invalidate();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    if (font == font_) return;
+    font_ = font;
+    fontHandle_ = font_.Create();
+    AdjustSize();
+    Invalidate();
+}
+
+void TLabel::SetFontStyle(TFontStyles style) {
+    TFont font = font_;
+    font.Style = style;
+    SetFont(font);
+}
+
+void TLabel::SetFontSize(int points) {
+    TFont font = font_;
+    font.SetSize(points, Parent().PixelsPerInch);
+    SetFont(font);
+}
+
+void TLabel::AdjustSize() {
+    if (!AutoSize) return;
+    const unique_hdc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return;
+    const select_object_guard select(dc.get(), fontHandle_.get());
+    // An empty caption is measured as one space, so the label keeps a line's height.
+    const std::string text = caption_.empty() ? " " : caption_;
+    RECT extent = {0, 0, 0, 0};
+    DrawTextA(dc.get(), text.c_str(), -1, &extent, LabelTextFormat | DT_CALCRECT);
+    SetBounds(Left(), Top(), extent.right, extent.bottom);
+}
+
+void TLabel::Paint(HDC dc) {
+    RECT client = {0, 0, Width(), Height()};
+    if (Transparent) {
+        Parent().PaintBackground(dc, *this);
+    } else {
+        const unique_hgdiobj brush(CreateSolidBrush(ColorToRGB(Parent().Color)));
+        FillRect(dc, &client, static_cast<HBRUSH>(brush.get()));
+    }
+    const select_object_guard select(dc, fontHandle_.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(font_.Color));
+    DrawTextA(dc, caption_.c_str(), -1, &client, LabelTextFormat);
+}
+
+bool TLabel::SetProperty(const std::string& name, const TLayoutValue& value) {
+    TFont font = font_;
+    if (font.SetProperty(name, value)) {
+        SetFont(font);
+    } else if (name == "Caption") {
+        SetCaption(value.AsString());
+    } else if (name == "ParentFont") {
+        if (value.AsBoolean()) SetFont(Parent().Font);
+    } else if (name == "Transparent") {
+        Transparent = value.AsBoolean();
+    } else if (name == "AutoSize") {
+        AutoSize = value.AsBoolean();
+        AdjustSize();
+    } else {
+        return TControl::SetProperty(name, value);
+    }
+    return true;
+}
+
+LRESULT TLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(fontHandle_.get());
+    return TControl::HandleMessage(message, wParam, lParam);
+}
+
+// --- TForm ---
+
+namespace {
+
+void RegisterWindowClass(const char* name, WNDPROC procedure) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = CodeModule();
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = name;
+    RegisterClassExA(&windowClass);  // already registered by another form: fine
+}
+
+// Classes registered by a module outlive it; they go with the last form, so an unloaded
+// module leaves no class pointing into it.
+void UnregisterWindowClasses() noexcept {
+    UnregisterClassA(ControlClassName, CodeModule());
+    UnregisterClassA(FormClassName, CodeModule());
+}
+
+}  // namespace
+
+class TForm::LayoutLoader : public TLayoutReader {
+public:
+    explicit LayoutLoader(TForm& form) : form_(form) {}
+
+    void BeginObject(int depth, const std::string& name, const std::string& className) override {
+        if (depth > 1) throw ELayoutError("layout: nested controls are not supported");
+        if (depth == 0) return;
+        current_ = form_.CreateComponent(name, className);
+        if (!current_) throw ELayoutError("layout: no control " + name + ": " + className);
+        created_.push_back(current_);
+    }
+
+    void Property(int depth, const std::string& name, const TLayoutValue& value) override {
+        const bool known = depth == 0 ? form_.SetProperty(name, value) : current_->SetProperty(name, value);
+        if (!known) throw ELayoutError("layout: unknown property " + name);
+    }
+
+    void EndObject(int) override { current_ = nullptr; }
+
+    const std::vector<TControl*>& created() const noexcept { return created_; }
+
+private:
+    TForm& form_;
+    TControl* current_ = nullptr;
+    std::vector<TControl*> created_;
+};
+
+TForm::TForm() {
+    RegisterWindowClass(FormClassName, &TForm::WindowProc);
+    RegisterWindowClass(ControlClassName, &TControl::WindowProc);
+    CreateWindowExA(ExStyleFor(borderStyle_), FormClassName, "", StyleFor(borderStyle_), 0, 0, 320, 240, nullptr,
+                    nullptr, CodeModule(), this);
+    if (!handle_) {
+        UnregisterWindowClasses();
+        throw ELayoutError("form window not created");
+    }
+}
+
+TForm::~TForm() {
+    // The child windows go first, while their controls still exist to answer their messages.
+    if (handle_) DestroyWindow(handle_);
+    controls_.clear();
+    UnregisterWindowClasses();
+}
+
+RECT TForm::BoundsRect() const {
+    RECT bounds = {};
+    GetWindowRect(handle_, &bounds);
+    return bounds;
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetClientSize(int width, int height) {
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(handle_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(handle_, GWL_EXSTYLE)));
+    const RECT bounds = BoundsRect();
+    SetBounds(bounds.left, bounds.top, frame.right - frame.left, frame.bottom - frame.top);
+}
+
+void TForm::SetCaption(const std::string& caption) { SetWindowTextA(handle_, caption.c_str()); }
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+    if (style == borderStyle_) return;
+    borderStyle_ = style;
+    const auto current = static_cast<DWORD>(GetWindowLongA(handle_, GWL_STYLE));
+    const auto currentEx = static_cast<DWORD>(GetWindowLongA(handle_, GWL_EXSTYLE));
+    SetWindowLongA(handle_, GWL_STYLE, static_cast<LONG>((current & ~FrameStyles) | StyleFor(style)));
+    SetWindowLongA(handle_, GWL_EXSTYLE, static_cast<LONG>((currentEx & ~FrameExStyles) | ExStyleFor(style)));
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TForm::SetProperty(const std::string& name, const TLayoutValue& value) {
+    RECT client = {};
+    GetClientRect(handle_, &client);
+    if (Font.SetProperty(name, value)) {
+    } else if (name == "Caption") {
+        SetCaption(value.AsString());
+    } else if (name == "ClientWidth") {
+        SetClientSize(value.AsInteger(), client.bottom);
+    } else if (name == "ClientHeight") {
+        SetClientSize(client.right, value.AsInteger());
+    } else if (name == "Color") {
+        Color = ColorFromLayout(value);
+    } else if (name == "PixelsPerInch") {
+        PixelsPerInch = value.AsInteger();
+    } else if (name == "BorderStyle") {
+        const std::string& id = value.AsIdentifier();
+        if (id == "bsNone") SetBorderStyle(bsNone);
+        else if (id == "bsSingle") SetBorderStyle(bsSingle);
+        else if (id == "bsSizeable") SetBorderStyle(bsSizeable);
+        else if (id == "bsDialog") SetBorderStyle(bsDialog);
+        else UnknownValue(name, value);
+    } else if (name == "FormStyle") {
+        const std::string& id = value.AsIdentifier();
+        if (id == "fsNormal") FormStyle = fsNormal;
+        else if (id == "fsStayOnTop") FormStyle = fsStayOnTop;
+        else UnknownValue(name, value);
+    } else if (name == "Position") {
+        const std::string& id = value.AsIdentifier();
+        if (id == "poDesigned") Position = poDesigned;
+        else if (id == "poScreenCenter") Position = poScreenCenter;
+        else UnknownValue(name, value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+TControl* TForm::CreateComponent(const std::string&, const std::string& className) {
+    if (className == "TImage") return &Add<TImage>();
+    if (className == "TLabel") return &Add<TLabel>();
+    return nullptr;
+}
+
+void TForm::LoadLayout(HINSTANCE instance, const char* resourceName) {
+    resourceInstance_ = instance;
+    LayoutLoader loader(*this);
+    ReadLayout(LoadLayoutResource(instance, resourceName), loader);
+    for (TControl* control : loader.created()) control->Loaded();
+}
+
+void TForm::Show() {
+    if (Position == poScreenCenter) {
+        const RECT bounds = BoundsRect();
+        const int width = bounds.right - bounds.left;
+        const int height = bounds.bottom - bounds.top;
+        SetWindowPos(handle_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                     (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (FormStyle == fsStayOnTop)
+        SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(handle_, SW_SHOW);
+}
+
+void TForm::Hide() { ShowWindow(handle_, SW_HIDE); }
+
+TCloseAction TForm::DoClose() {
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(action);
+    return action;
+}
+
+void TForm::Close() {
+    if (modal_) {
+        modalResult_ = mrCancel;
+        // The loop looks at the result after each message it dispatches; a close sent from
+        // another thread is handled inside GetMessage, so wake the loop up.
+        PostMessageA(handle_, WM_NULL, 0, 0);
+        return;
+    }
+    switch (DoClose()) {
+        case caNone: break;
+        case caMinimize: ShowWindow(handle_, SW_MINIMIZE); break;
+        default: Hide(); break;
+    }
+}
+
+int TForm::ShowModal() {
+    modal_ = true;
+    modalResult_ = 0;
+    Show();
+    MSG message;
+    while (modalResult_ == 0) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            // The thread is quitting: the quit belongs to the host's own loop.
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+            modalResult_ = mrCancel;
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+        if (modalResult_ != 0 && DoClose() == caNone) modalResult_ = 0;
+    }
+    modal_ = false;
+    Hide();
+    return modalResult_;
+}
+
+void TForm::PaintBackground(HDC dc, const TControl& above) {
+    RECT area = {0, 0, above.Width(), above.Height()};
+    const unique_hgdiobj brush(CreateSolidBrush(ColorToRGB(Color)));
+    FillRect(dc, &area, static_cast<HBRUSH>(brush.get()));
+    const RECT aboveBounds = above.BoundsRect();
+    for (const auto& control : controls_) {
+        if (control.get() == &above) break;
+        const RECT bounds = control->BoundsRect();
+        RECT overlap;
+        if (!IntersectRect(&overlap, &aboveBounds, &bounds)) continue;
+        const int saved = SaveDC(dc);
+        OffsetViewportOrgEx(dc, control->Left() - above.Left(), control->Top() - above.Top(), nullptr);
+        IntersectClipRect(dc, 0, 0, control->Width(), control->Height());
+        control->Paint(dc);
+        RestoreDC(dc, saved);
+    }
+}
+
+void TForm::AddHint(const TControl& control) {
+    if (!toolTip_) {
+        const INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&classes);
+        // Owned by the form, so it goes when the form's window does.
+        toolTip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                   CodeModule(), nullptr);
+        if (!toolTip_) return;
+    }
+    TOOLINFOA tool = {};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = handle_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control.Handle());
+    tool.lpszText = const_cast<char*>(control.Hint.c_str());
+    SendMessageA(toolTip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CLOSE:
+            Close();
+            return 0;
+        case WM_ERASEBKGND: {
+            RECT client;
+            GetClientRect(handle_, &client);
+            const unique_hgdiobj brush(CreateSolidBrush(ColorToRGB(Color)));
+            FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(brush.get()));
+            return 1;
+        }
+    }
+    return DefWindowProcA(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowDispatch::Run<TForm>(window, message, wParam, lParam);
+}
+
+}  // namespace jex::ulo

@@ -1,0 +1,213 @@
+#pragma once
+// A small form layer over Win32 windows: a top-level form that owns its controls, each a child
+// window painted by the layer (a later control paints over an earlier one), a modal loop,
+// and the close protocol with a close action.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/ulo/graphics.h"
+#include "lib/ulo/layout.h"
+#include "platform/unique_handle.h"
+
+namespace jex::ulo {
+
+enum TBorderStyle : unsigned char { bsNone, bsSingle, bsSizeable, bsDialog };
+enum TFormStyle : unsigned char { fsNormal, fsStayOnTop };
+enum TPosition : unsigned char { poDesigned, poScreenCenter };
+enum TCloseAction : unsigned char { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
+enum TCursor : unsigned char { crDefault, crHandPoint };
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+inline constexpr int mrCancel = 2;
+// The window classes of the layer.
+inline constexpr char FormClassName[] = "UloForm";
+inline constexpr char ControlClassName[] = "UloControl";
+
+struct TFont {
+    std::string Name = "Tahoma";
+    int Height = -11;  // negative: character height in pixels
+    TColor Color = clBlack;
+    TFontStyles Style = 0;
+    int Charset = ANSI_CHARSET;
+
+    void SetSize(int points, int pixelsPerInch) { Height = -MulDiv(points, pixelsPerInch, 72); }
+    unique_hfont Create() const;
+    bool operator==(const TFont&) const = default;
+    // Font.Name, Font.Height, Font.Color, Font.Style, Font.Charset; false for other names.
+    bool SetProperty(const std::string& name, const TLayoutValue& value);
+};
+
+// clBlack, clWhite, clYellow, clBtnFace or a number.
+TColor ColorFromLayout(const TLayoutValue& value);
+
+class TForm;
+struct WindowDispatch;
+
+class TControl {
+public:
+    explicit TControl(TForm& parent);
+    virtual ~TControl();
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    HWND Handle() const noexcept { return handle_; }
+    TForm& Parent() const noexcept { return parent_; }
+    int Left() const noexcept { return left_; }
+    int Top() const noexcept { return top_; }
+    int Width() const noexcept { return width_; }
+    int Height() const noexcept { return height_; }
+    RECT BoundsRect() const noexcept { return {left_, top_, left_ + width_, top_ + height_}; }
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
+
+    TCursor Cursor = crDefault;
+    std::string Hint;
+    bool ShowHint = false;
+    std::function<void()> OnClick;
+    std::function<void()> OnMouseMove;
+
+    // Draws the control in its own client coordinates.
+    virtual void Paint(HDC dc);
+    // One property from the layout; false when the control has no such property.
+    virtual bool SetProperty(const std::string& name, const TLayoutValue& value);
+    // After the whole layout has been read.
+    virtual void Loaded();
+    void Invalidate() const;
+
+protected:
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    friend class TForm;
+    friend struct WindowDispatch;
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    TForm& parent_;
+    HWND handle_ = nullptr;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool pressed_ = false;
+};
+
+class TImage : public TControl {
+public:
+    explicit TImage(TForm& parent);
+
+    TPicture Picture;
+    bool AutoSize = false;
+
+    void Paint(HDC dc) override;
+    bool SetProperty(const std::string& name, const TLayoutValue& value) override;
+
+private:
+    void PictureChanged();
+};
+
+// Sized to its caption; transparent labels show what lies beneath them.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TForm& parent);
+
+    const std::string& Caption() const noexcept { return caption_; }
+    void SetCaption(const std::string& caption);
+    const TFont& Font() const noexcept { return font_; }
+    void SetFont(const TFont& font);
+    void SetFontStyle(TFontStyles style);
+    void SetFontSize(int points);
+    bool Transparent = true;
+    bool AutoSize = true;
+
+    void Paint(HDC dc) override;
+    bool SetProperty(const std::string& name, const TLayoutValue& value) override;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void AdjustSize();
+
+    std::string caption_;
+    TFont font_;
+    unique_hfont fontHandle_;
+};
+
+class TForm {
+public:
+    TForm();
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND Handle() const noexcept { return handle_; }
+    RECT BoundsRect() const;
+    void SetBounds(int left, int top, int width, int height);
+    void SetClientSize(int width, int height);
+    void SetCaption(const std::string& caption);
+    TBorderStyle BorderStyle() const noexcept { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle style);
+
+    TFormStyle FormStyle = fsNormal;
+    TPosition Position = poDesigned;
+    TColor Color = clBtnFace;
+    TFont Font;
+    int PixelsPerInch = 96;
+    std::function<void(TCloseAction&)> OnClose;
+
+    const std::vector<std::unique_ptr<TControl>>& Controls() const noexcept { return controls_; }
+    template <typename T>
+    T& Add() {
+        auto control = std::make_unique<T>(*this);
+        T& added = *control;
+        controls_.push_back(std::move(control));
+        return added;
+    }
+
+    // Creates the controls the layout resource names, sets their properties in the stored
+    // order, then runs every control's Loaded. Throws ELayoutError on a bad layout.
+    void LoadLayout(HINSTANCE instance, const char* resourceName);
+    HINSTANCE ResourceInstance() const noexcept { return resourceInstance_; }
+
+    void Show();
+    void Hide();
+    // Asks the form to close: the OnClose handler decides through the close action.
+    void Close();
+    // Shows the form and runs a message loop on the calling thread until it closes.
+    int ShowModal();
+
+    // Fills area (in the coordinates of above) with the form's colour and every control that
+    // lies beneath above.
+    void PaintBackground(HDC dc, const TControl& above);
+    void AddHint(const TControl& control);
+
+protected:
+    // The control for one object of the layout; the default knows TImage and TLabel.
+    virtual TControl* CreateComponent(const std::string& name, const std::string& className);
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool SetProperty(const std::string& name, const TLayoutValue& value);
+
+private:
+    friend struct WindowDispatch;
+    class LayoutLoader;
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    TCloseAction DoClose();
+
+    HWND handle_ = nullptr;
+    HWND toolTip_ = nullptr;
+    HINSTANCE resourceInstance_ = nullptr;
+    TBorderStyle borderStyle_ = bsSizeable;
+    bool modal_ = false;
+    int modalResult_ = 0;
+    std::vector<std::unique_ptr<TControl>> controls_;
+};
+
+// The module that holds this code: its window classes are registered there.
+HINSTANCE CodeModule() noexcept;
+
+}  // namespace jex::ulo

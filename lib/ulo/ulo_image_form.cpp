@@ -1,0 +1,274 @@
+#include "lib/ulo/ulo_image_form.h"
+
+
+namespace jex::ulo {
+namespace {
+
+constexpr DWORD RectGrowth = 100;
+constexpr DWORD RectsPerRegion = 2000;
+
+// RGNDATA in movable global memory, locked while rectangles are added, grown 100 at a time.
+class RectBuffer {
+public:
+    RectBuffer() noexcept : memory_(GlobalAlloc(GMEM_MOVEABLE, SizeFor(RectGrowth))) {
+        if (memory_) data_ = static_cast<RGNDATA*>(GlobalLock(memory_.get()));
+        if (!data_) return;
+        capacity_ = RectGrowth;
+        data_->rdh.dwSize = sizeof(RGNDATAHEADER);
+        data_->rdh.iType = RDH_RECTANGLES;
+        data_->rdh.nRgnSize = 0;
+        Empty();
+    }
+    ~RectBuffer() {
+        if (data_) GlobalUnlock(memory_.get());
+    }
+    RectBuffer(const RectBuffer&) = delete;
+    RectBuffer& operator=(const RectBuffer&) = delete;
+
+    bool usable() const noexcept { return data_ != nullptr; }
+    DWORD count() const noexcept { return data_->rdh.nCount; }
+
+    bool Add(const RECT& rect) noexcept {
+        if (data_->rdh.nCount == capacity_ && !Grow()) return false;
+        Rects(data_)[data_->rdh.nCount++] = rect;
+        RECT& bound = data_->rdh.rcBound;
+        if (rect.left < bound.left) bound.left = rect.left;
+        if (rect.top < bound.top) bound.top = rect.top;
+        if (rect.right > bound.right) bound.right = rect.right;
+        if (rect.bottom > bound.bottom) bound.bottom = rect.bottom;
+        return true;
+    }
+
+    // The rectangles so far as a region; the buffer starts over with the same capacity.
+    HRGN Flush() noexcept {
+        HRGN region = ExtCreateRegion(nullptr, SizeFor(capacity_), data_);
+        Empty();
+        return region;
+    }
+
+private:
+    static RECT* Rects(RGNDATA* data) noexcept { return reinterpret_cast<RECT*>(data->Buffer); }
+    static DWORD SizeFor(DWORD capacity) noexcept { return sizeof(RGNDATAHEADER) + sizeof(RECT) * capacity; }
+
+    void Empty() noexcept {
+        data_->rdh.nCount = 0;
+        data_->rdh.rcBound = {MAXLONG, MAXLONG, 0, 0};
+    }
+
+    bool Grow() noexcept {
+        GlobalUnlock(memory_.get());
+        data_ = nullptr;
+        HGLOBAL grown = GlobalReAlloc(memory_.get(), SizeFor(capacity_ + RectGrowth), GMEM_MOVEABLE);
+        if (grown) {
+            capacity_ += RectGrowth;
+            if (grown != memory_.get()) {
+                (void)memory_.release();  // GlobalReAlloc freed the old block
+                memory_.reset(grown);
+            }
+        }
+        // On failure the old block is still whole and is locked again for the destructor.
+        data_ = static_cast<RGNDATA*>(GlobalLock(memory_.get()));
+        return grown && data_;
+    }
+
+    unique_hglobal memory_;
+    RGNDATA* data_ = nullptr;
+    DWORD capacity_ = 0;
+};
+
+struct ChannelRange {
+    std::uint8_t low;
+    std::uint8_t high;
+    bool Contains(std::uint32_t value) const noexcept { return value >= low && value <= high; }
+};
+
+ChannelRange RangeAround(std::uint32_t channel, int tolerance) noexcept {
+    const std::int64_t wide = tolerance;
+    return {ClampByte(channel - wide), ClampByte(channel + wide)};
+}
+
+}  // namespace
+
+std::uint8_t ClampByte(std::int64_t value) noexcept {
+    if (value < 0) return 0;
+    if (value > 255) return 255;
+    return static_cast<std::uint8_t>(value);
+}
+
+HRGN TUloImageForm::BitmapToRegion(HBITMAP bitmap, TColor transparentColor, int tolerance) noexcept {
+    if (!bitmap) return nullptr;
+    BITMAP picture = {};
+    if (GetObjectA(bitmap, sizeof(picture), &picture) != sizeof(picture)) return nullptr;
+    const int width = picture.bmWidth;
+    const int height = picture.bmHeight < 0 ? -picture.bmHeight : picture.bmHeight;
+
+    const unique_hdc dibDc(CreateCompatibleDC(nullptr));
+    if (!dibDc) return nullptr;
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = height;  // positive: rows stored bottom-up
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const unique_hbitmap dib(CreateDIBSection(dibDc.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib) return nullptr;
+    const select_object_guard selectDib(dibDc.get(), dib.get());
+    BITMAP dibInfo = {};
+    if (!selectDib.selected() || GetObjectA(dib.get(), sizeof(dibInfo), &dibInfo) != sizeof(dibInfo) || !dibInfo.bmBits)
+        return nullptr;
+    const LONG stride = (dibInfo.bmWidthBytes + 3) & ~3;
+
+    const unique_hdc pictureDc(CreateCompatibleDC(dibDc.get()));
+    if (!pictureDc) return nullptr;
+    const select_object_guard selectPicture(pictureDc.get(), bitmap);
+    // A bitmap selected elsewhere (or not a bitmap at all) would give a black copy.
+    if (!selectPicture.selected()) return nullptr;
+    BitBlt(dibDc.get(), 0, 0, width, height, pictureDc.get(), 0, 0, SRCCOPY);
+    GdiFlush();
+
+    RectBuffer buffer;
+    if (!buffer.usable()) return nullptr;
+
+    const COLORREF colour = ColorToRGB(transparentColor);
+    const ChannelRange red = RangeAround(GetRValue(colour), tolerance);
+    const ChannelRange green = RangeAround(GetGValue(colour), tolerance);
+    const ChannelRange blue = RangeAround(GetBValue(colour), tolerance);
+    // DIB words hold blue in the low byte, then green, then red.
+    const auto transparent = [&](std::uint32_t pixel) noexcept {
+        return red.Contains((pixel >> 16) & 0xFF) && green.Contains((pixel >> 8) & 0xFF) && blue.Contains(pixel & 0xFF);
+    };
+
+    unique_hrgn result;
+    const auto flush = [&]() noexcept {
+        unique_hrgn batch(buffer.Flush());
+        if (!batch) return false;
+        if (!result) result = std::move(batch);
+        else CombineRgn(result.get(), result.get(), batch.get(), RGN_OR);
+        return true;
+    };
+
+    const auto* row = static_cast<const std::uint8_t*>(dibInfo.bmBits) + static_cast<std::ptrdiff_t>(height - 1) * stride;
+    for (int y = 0; y < height; ++y, row -= stride) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(row);
+        int x = 0;
+        while (x < width) {
+            const int start = x;
+            while (x < width && !transparent(pixels[x])) ++x;
+            if (x > start) {
+                if (!buffer.Add({start, y, x, y + 1})) return nullptr;
+                if (buffer.count() == RectsPerRegion && !flush()) return nullptr;
+            }
+            ++x;
+        }
+    }
+    if (!flush()) return nullptr;
+    return result.release();
+}
+
+TUloImageForm::TUloImageForm(TForm& parent) : TImage(parent) {
+    // Replaces the image's own handler: from here on a picture change runs ours alone.
+    Picture.OnChange = [this] { PictureChanged(); };
+}
+
+void TUloImageForm::Loaded() {
+    TImage::Loaded();
+    hostForm_ = &Parent();
+    hasHostForm_ = true;
+    PictureChanged();
+}
+
+void TUloImageForm::PictureChanged() {
+    if (AutoSize) SetBounds(Left(), Top(), Picture.Width(), Picture.Height());
+    Invalidate();
+    const int right = Width() - 1;
+    const int bottom = Height() - 1;
+    switch (AutoRender) {
+        case arNone: break;
+        case arColor: UpdateShape(); break;
+        case arTopLeft: ShapeByPixel(0, 0); break;
+        case arTopRight: ShapeByPixel(right, 0); break;
+        case arBottomLeft: ShapeByPixel(0, bottom); break;
+        case arBottomRight: ShapeByPixel(right, bottom); break;
+        case arCenter: ShapeByPixel(Width() / 2, Height() / 2); break;
+    }
+}
+
+void TUloImageForm::ShapeByPixel(int x, int y) {
+    TColor colour;
+    if (Picture.GraphicKind() == TPicture::TGraphicKind::gkBitmap && Picture.Pixel(x, y, colour))
+        TransparentColor = colour;
+    UpdateShape();
+}
+
+void TUloImageForm::UpdateShape() {
+    if (!hasHostForm_) return;
+    TForm& form = *hostForm_;
+    form.SetBorderStyle(bsNone);
+
+    const int dx = Left();
+    const int dy = Top();
+    if (dx != 0 || dy != 0) {
+        for (const auto& child : form.Controls())
+            child->SetBounds(child->Left() - dx, child->Top() - dy, child->Width(), child->Height());
+    }
+
+    unique_hrgn region;
+    if (Picture.GraphicKind() == TPicture::TGraphicKind::gkBitmap)
+        region.reset(BitmapToRegion(Picture.Bitmap(), TransparentColor, Tolerance));
+    else
+        region.reset(CreateRectRgn(Left(), Top(), Left() + Width(), Top() + Height()));
+
+    if (SolidControls && region) {
+        for (const auto& child : form.Controls()) {
+            if (child.get() == this) continue;
+            const RECT bounds = child->BoundsRect();
+            const unique_hrgn solid(CreateRectRgnIndirect(&bounds));
+            if (solid) CombineRgn(region.get(), region.get(), solid.get(), RGN_OR);
+        }
+    }
+
+    // A region passed to SetWindowRgn belongs to the system, unless the call fails.
+    if (unique_hrgn empty(CreateRectRgn(0, 0, 0, 0)); empty && SetWindowRgn(form.Handle(), empty.get(), TRUE))
+        (void)empty.release();
+    if (SetWindowRgn(form.Handle(), region.get(), TRUE)) (void)region.release();
+
+    const RECT bounds = form.BoundsRect();
+    form.SetBounds(bounds.left, bounds.top, Width(), Height());
+}
+
+bool TUloImageForm::SetProperty(const std::string& name, const TLayoutValue& value) {
+    if (name == "TransparentColor") {
+        TransparentColor = ColorFromLayout(value);
+    } else if (name == "Tolerance") {
+        Tolerance = value.AsInteger();
+    } else if (name == "MoveForm") {
+        MoveForm = value.AsBoolean();
+    } else if (name == "SolidControls") {
+        SolidControls = value.AsBoolean();
+    } else if (name == "AutoRender") {
+        static constexpr const char* names[] = {"arNone",       "arColor",       "arTopLeft", "arTopRight",
+                                                "arBottomLeft", "arBottomRight", "arCenter"};
+        const std::string& id = value.AsIdentifier();
+        unsigned index = 0;
+        while (index < std::size(names) && id != names[index]) ++index;
+        if (index == std::size(names)) throw ELayoutError("layout: AutoRender cannot be " + id);
+        AutoRender = static_cast<TAutoRender>(index);
+    } else {
+        return TImage::SetProperty(name, value);
+    }
+    return true;
+}
+
+LRESULT TUloImageForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN && MoveForm && hasHostForm_) {
+        // SC_MOVE + 1: the system's move loop, the form following the mouse until release.
+        ReleaseCapture();
+        SendMessageA(hostForm_->Handle(), WM_SYSCOMMAND, SC_MOVE + 1, 0);
+        return 0;
+    }
+    return TImage::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace jex::ulo

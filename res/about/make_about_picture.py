@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Draws the About box picture: 266 x 288 pixels, 24 bits. Pure yellow is the see-through
+ground; everything else becomes the window's shape. The labels of the box lie over the panel:
+product (111, 64), web site (170, 75), "HELP" (219, 160) and the close mark "X" (246, 21)."""
+import struct
+import sys
+
+WIDTH, HEIGHT = 266, 288
+
+# Colours (red, green, blue).
+SEE_THROUGH = (255, 255, 0)
+PANEL = (255, 255, 255)
+PANEL_FRAME = (48, 52, 72)
+BANNER = (204, 242, 250)
+BANNER_OUTLINE = (128, 128, 128)
+BANNER_SHINE = (236, 251, 254)
+ISLAND = (112, 128, 160)
+RULE = (200, 204, 216)
+TEXT_LINE = (228, 230, 236)
+FOLDER = (236, 196, 112)
+FOLDER_EDGE = (156, 112, 40)
+FOLDER_BACK = (214, 170, 84)
+RIBBON = (186, 32, 48)
+RIBBON_EDGE = (120, 16, 28)
+BUTTON = (240, 244, 250)
+BUTTON_EDGE = (150, 160, 184)
+FOOTER = (226, 236, 248)
+FOOTER_EDGE = (188, 204, 226)
+FOOTER_DOT = (150, 170, 204)
+
+
+class Canvas:
+    def __init__(self, width, height, ground):
+        self.width, self.height = width, height
+        self.pixels = [[ground] * width for _ in range(height)]
+
+    def dot(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def fill(self, left, top, right, bottom, colour):
+        """Fills columns left..right and rows top..bottom, both ends included."""
+        for y in range(top, bottom + 1):
+            for x in range(left, right + 1):
+                self.dot(x, y, colour)
+
+    def frame(self, left, top, right, bottom, colour):
+        self.fill(left, top, right, top, colour)
+        self.fill(left, bottom, right, bottom, colour)
+        self.fill(left, top, left, bottom, colour)
+        self.fill(right, top, right, bottom, colour)
+
+    def rounded(self, left, top, right, bottom, fill, edge):
+        """A box whose corner pixels are cut, with a one-pixel edge."""
+        self.fill(left + 1, top + 1, right - 1, bottom - 1, fill)
+        self.fill(left + 2, top, right - 2, top, edge)
+        self.fill(left + 2, bottom, right - 2, bottom, edge)
+        self.fill(left, top + 2, left, bottom - 2, edge)
+        self.fill(right, top + 2, right, bottom - 2, edge)
+        for x, y in ((left + 1, top + 1), (right - 1, top + 1), (left + 1, bottom - 1), (right - 1, bottom - 1)):
+            self.dot(x, y, edge)
+
+    def bmp(self):
+        stride = (self.width * 3 + 3) & ~3
+        data = bytearray()
+        for row in reversed(self.pixels):  # BMP rows are stored bottom-up
+            line = bytearray()
+            for r, g, b in row:
+                line += bytes((b, g, r))
+            data += line + bytes(stride - len(line))
+        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+        offset = 14 + len(info)
+        return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + info + bytes(data)
+
+
+def panel(c):
+    c.fill(21, 20, 263, 285, PANEL)
+    c.frame(21, 20, 263, 285, PANEL_FRAME)
+
+
+def banner(c):
+    """The strip across the top left, reaching 20 pixels past the panel's edge."""
+    c.fill(1, 35, 191, 50, BANNER)
+    c.fill(2, 36, 190, 37, BANNER_SHINE)
+    c.frame(1, 35, 191, 50, BANNER_OUTLINE)
+
+
+def islands(c):
+    """Single pixels left of the panel, each on its own."""
+    for x, y in ((5, 72), (13, 96), (8, 131), (16, 168), (4, 207), (11, 246), (7, 270)):
+        c.dot(x, y, ISLAND)
+
+
+def bookmarked_folder(c):
+    """The emblem: a folder with a bookmark ribbon hanging over its front."""
+    c.fill(38, 70, 62, 75, FOLDER_BACK)       # tab
+    c.frame(38, 70, 62, 75, FOLDER_EDGE)
+    c.fill(36, 75, 100, 128, FOLDER_BACK)     # back
+    c.frame(36, 75, 100, 128, FOLDER_EDGE)
+    c.fill(36, 84, 100, 128, FOLDER)          # front
+    c.frame(36, 84, 100, 128, FOLDER_EDGE)
+    ribbon_left, ribbon_right, ribbon_top, ribbon_bottom = 78, 92, 62, 116
+    middle = (ribbon_left + ribbon_right) // 2
+    for y in range(ribbon_top, ribbon_bottom + 1):
+        notch = max(0, y - (ribbon_bottom - 7))  # the V cut into the ribbon's end
+        for x in range(ribbon_left, ribbon_right + 1):
+            if abs(x - middle) < notch:
+                continue
+            edge = x in (ribbon_left, ribbon_right) or y == ribbon_top or abs(x - middle) == notch
+            c.dot(x, y, RIBBON_EDGE if edge else RIBBON)
+
+
+def title_rule(c):
+    c.fill(111, 92, 252, 92, RULE)
+    for top, right in ((104, 246), (112, 232), (120, 240), (128, 204)):
+        c.fill(111, top, right, top + 1, TEXT_LINE)
+
+
+def help_button(c):
+    c.rounded(212, 155, 257, 178, BUTTON, BUTTON_EDGE)
+
+
+def footer(c):
+    c.fill(22, 240, 262, 284, FOOTER)
+    c.fill(22, 240, 262, 240, FOOTER_EDGE)
+    for x in range(40, 250, 12):
+        c.fill(x, 262, x + 1, 263, FOOTER_DOT)
+
+
+def draw():
+    c = Canvas(WIDTH, HEIGHT, SEE_THROUGH)
+    panel(c)
+    bookmarked_folder(c)
+    title_rule(c)
+    help_button(c)
+    footer(c)
+    banner(c)
+    islands(c)
+    return c
+
+
+def main():
+    with open(sys.argv[1], "wb") as out:
+        out.write(draw().bmp())
+
+
+if __name__ == "__main__":
+    main()

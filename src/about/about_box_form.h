@@ -1,0 +1,34 @@
+#pragma once
+// The About box: product name, the web site's host name as a link, "HELP" and a close mark
+// over a picture that gives the window its shape.
+#include "lib/ulo/forms.h"
+#include "lib/ulo/ulo_image_form.h"
+
+namespace jex {
+
+class TAboutBoxForm : public ulo::TForm {
+public:
+    // Builds the box from its layout resource (in work::ModuleInstance); hidden until shown.
+    TAboutBoxForm();
+
+    ulo::TUloImageForm* UloImageForm = nullptr;
+    ulo::TLabel* lbProduct = nullptr;
+    ulo::TLabel* lbCompany = nullptr;
+    ulo::TLabel* lbHelp = nullptr;
+    ulo::TLabel* lbClose = nullptr;
+
+    void FormCreate();
+    void FormClose(ulo::TCloseAction& action);
+    void UloImageFormMouseMove();
+    void lbCompanyMouseMove();
+    void lbHelpMouseMove();
+    void lbCloseMouseMove();
+    void lbCompanyClick();
+    void lbHelpClick();
+    void lbCloseClick();
+
+protected:
+    ulo::TControl* CreateComponent(const std::string& name, const std::string& className) override;
+};
+
+}  // namespace jex
