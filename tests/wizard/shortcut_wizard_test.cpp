@@ -1,0 +1,174 @@
+// Adding through the Create Shortcut wizard, with the stand-in wizard of tools/appwiz that the
+// prefix runs in place of Wine's appwiz.cpl.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "support/bookmark_files.h"
+#include "server/work.h"
+#include "store/bookmark_list.h"
+#include "store/shortcut_files.h"
+#include "store/shortcut_wizard.h"
+#include "support/temp_folder.h"
+#include "tools/appwiz/resource.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+constexpr DWORD WizardWait = 15000;
+
+std::string Text(HWND window) {
+    char text[1024] = {};
+    SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
+    const ULONGLONG deadline = GetTickCount64() + timeout;
+    while (!condition()) {
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+HWND FindWizard() { return FindWindowA("#32770", "Create Shortcut"); }
+
+// Closes a stand-in left open and waits until its window is gone.
+void CloseWizards() {
+    for (HWND wizard = FindWizard(); wizard; wizard = FindWizard()) {
+        PostMessageA(wizard, WM_CLOSE, 0, 0);
+        if (!WaitFor([&] { return !IsWindow(wizard); }, 5000)) break;
+    }
+}
+
+class ShortcutWizardTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp_.path().empty());
+        CloseWizards();
+        SetEnvironmentVariableA("JEX_WIZARD_MODE", nullptr);
+    }
+    void TearDown() override { CloseWizards(); }
+
+    TempFolder temp_;
+};
+
+struct LocationCase {
+    const char* name;
+    const char* folderName;
+    bool quoted;
+};
+
+class WizardRoundTrip : public ShortcutWizardTest, public testing::WithParamInterface<LocationCase> {};
+
+TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) {
+    const std::string bookmarks = temp_ / "Bookmarks\\";
+    ScopedBookmarksFolder scoped(bookmarks);
+    const std::string target = temp_.MakeFolder(GetParam().folderName);
+    work::SelectedPath = target;
+
+    AddBookmark();
+    EXPECT_TRUE(work::WizardDone);
+    EXPECT_TRUE(FolderExists(bookmarks));
+    EXPECT_EQ(work::SelectedPath, target);
+
+    HWND wizard = FindWizard();
+    ASSERT_NE(wizard, nullptr);
+    HWND nameBox = GetDlgItem(wizard, IDC_NAME);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(nameBox) != FALSE; }, WizardWait)) << "Enter did not move it on";
+    const std::string expected = GetParam().quoted ? '"' + target + '"' : target;
+    EXPECT_EQ(Text(GetDlgItem(wizard, IDC_RECEIVED)), expected);
+    EXPECT_EQ(Text(nameBox), GetParam().folderName);
+
+    PostMessageA(nameBox, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageA(nameBox, WM_KEYUP, VK_RETURN, 0);
+    const std::string shortcut = bookmarks + GetParam().folderName + ".lnk";
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard) && PathExists(shortcut); }, WizardWait));
+    EXPECT_EQ(ResolveShortcut(shortcut), target);
+
+    RefreshBookmarkList();
+    EXPECT_NE(std::find(work::BookmarkList.begin(), work::BookmarkList.end(), GetParam().folderName),
+              work::BookmarkList.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, WizardRoundTrip,
+                         testing::Values(LocationCase{"NoSpace", "Data", false},
+                                         LocationCase{"Space", "My Files", true},
+                                         LocationCase{"SeveralSpaces", "My Old  Files x", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TimeoutCase {
+    const char* name;
+    const char* mode;  // how the stand-in misbehaves
+    bool wizardShown;
+};
+
+class WizardTimeout : public ShortcutWizardTest, public testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
+    // The parent of the bookmarks folder is missing: only the last level would be created.
+    const std::string bookmarks = temp_ / "Missing\\Bookmarks\\";
+    ScopedBookmarksFolder scoped(bookmarks);
+    work::SelectedPath = temp_.MakeFolder("Data");
+    SetEnvironmentVariableA("JEX_WIZARD_MODE", GetParam().mode);
+
+    const ULONGLONG start = GetTickCount64();
+    AddBookmark();
+    const ULONGLONG elapsed = GetTickCount64() - start;
+
+    EXPECT_LT(elapsed, 2 * (WizardStartTimeout + WizardFillTimeout));
+    EXPECT_FALSE(work::WizardDone);
+    EXPECT_FALSE(PathExists(temp_ / "Missing"));
+    HWND wizard = FindWizard();
+    EXPECT_EQ(wizard != nullptr, GetParam().wizardShown);
+    if (wizard) {
+        EXPECT_EQ(Text(GetDlgItem(wizard, IDC_LOCATION)), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizards, WizardTimeout,
+                         testing::Values(TimeoutCase{"NeverStarted", "absent", false},
+                                         TimeoutCase{"NeverForeground", "background", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShortcutWizardTest, UnusableBookmarksFolderStartsNoWizard) {
+    for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
+        ScopedBookmarksFolder scoped(folder);
+        work::SelectedPath = "C:\\Data";
+        const ULONGLONG start = GetTickCount64();
+        AddBookmark();
+        EXPECT_LT(GetTickCount64() - start, 1000u) << folder;
+        EXPECT_FALSE(WaitFor([] { return FindWizard() != nullptr; }, 1000)) << folder;
+    }
+}
+
+TEST(FillShortcutWizard, FillsOnlyTheFirstEditWhetherVisibleOrNot) {
+    HWND host = CreateWindowExA(0, "Static", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+    HWND button = CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, host, nullptr, nullptr, nullptr);
+    HWND hidden = CreateWindowExA(0, "Edit", "old", WS_CHILD, 0, 30, 200, 20, host, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExA(0, "Edit", "second", WS_CHILD | WS_VISIBLE, 0, 60, 200, 20, host, nullptr, nullptr,
+                                  nullptr);
+    SetWindowPos(hidden, button, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(second, hidden, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    work::SelectedPath = "C:\\My Files";
+    work::WizardDone = false;
+
+    EnumChildWindows(host, FillShortcutWizard, 0);
+    EXPECT_TRUE(work::WizardDone);
+    EXPECT_EQ(Text(hidden), "\"C:\\My Files\"");
+    EXPECT_EQ(Text(second), "second");
+    EXPECT_EQ(Text(button), "");
+    MSG msg;
+    std::vector<UINT> posted;
+    while (PeekMessageA(&msg, hidden, 0, 0, PM_REMOVE)) posted.push_back(msg.message);
+    EXPECT_EQ(posted, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+    DestroyWindow(host);
+}
+
+}  // namespace
