@@ -18,17 +18,15 @@ HRESULT CaptureDroppedFiles(IDataObject* dataObject, char (&pathBuffer)[PathBuff
     STGMEDIUM medium = {};
     const HRESULT hr = dataObject->GetData(&format, &medium);
     if (FAILED(hr)) return hr;
-    // A medium of another kind would be read as a drop list; an empty list has no path.
+    // A medium of another kind would be read as a drop list. An empty list counts as one
+    // item with an empty path, which names nothing.
     const auto drop = medium.tymed == TYMED_HGLOBAL ? static_cast<HDROP>(medium.hGlobal) : nullptr;
     const UINT count = drop ? DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
-    if (count == 0) {
-        ReleaseStgMedium(&medium);
-        return E_INVALIDARG;
-    }
     pathBuffer[0] = '\0';
-    DragQueryFileA(drop, 0, pathBuffer, PathBufferSize);
-    work::SelectedPath = pathBuffer;
+    if (count > 0) DragQueryFileA(drop, 0, pathBuffer, PathBufferSize);
     ReleaseStgMedium(&medium);
+    if (pathBuffer[0] == '\0') return E_INVALIDARG;
+    work::SelectedPath = pathBuffer;
     // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set.
     const DWORD attributes = GetFileAttributesA(work::SelectedPath.c_str());
     work::SelectionKind = (attributes & FILE_ATTRIBUTE_DIRECTORY) && count == 1 ? skFolder : skFile;

@@ -1,0 +1,266 @@
+// IShellExtInit::Initialize with what the shell really passes: data objects made by the shell
+// folders for selected items, item lists of folders and of the desktop, and active windows of
+// the classes the shell's own windows have.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/com_ptr.h"
+#include "server/context_menu_factory.h"
+#include "server/work.h"
+#include "support/temp_folder.h"
+#include "support/top_level_window.h"
+#include "tools/host/shell_selection.h"
+
+using namespace jex;
+using namespace jex::host;
+using jex::test::TempFolder;
+using jex::test::TopLevelWindow;
+
+namespace {
+
+// A data object of our own: its GetData fails with a chosen code, or hands out a drop list
+// built by hand (paths that need not exist), or a medium of the wrong kind.
+class HandMadeDataObject final : public IDataObject {
+public:
+    enum class Answer { Fail, DropList, StreamMedium };
+
+    static com_ptr<IDataObject> Failing(HRESULT hr) { return Make(Answer::Fail, hr, {}); }
+    static com_ptr<IDataObject> WithDropList(std::vector<std::string> paths) { return Make(Answer::DropList, S_OK, std::move(paths)); }
+    static com_ptr<IDataObject> WithStreamMedium() { return Make(Answer::StreamMedium, S_OK, {}); }
+
+    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDataObject)) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = static_cast<IDataObject*>(this);
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return ++references_; }
+    IFACEMETHODIMP_(ULONG) Release() noexcept override {
+        const ULONG remaining = --references_;
+        if (remaining == 0) delete this;
+        return remaining;
+    }
+
+    IFACEMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) noexcept override {
+        if (answer_ == Answer::Fail) return failure_;
+        if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+        *medium = {};
+        if (answer_ == Answer::StreamMedium) {
+            medium->tymed = TYMED_ISTREAM;
+            return CreateStreamOnHGlobal(nullptr, TRUE, &medium->pstm);
+        }
+        std::string list;
+        for (const std::string& path : paths_) list += path + '\0';
+        list += '\0';
+        HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+        auto* drop = static_cast<DROPFILES*>(GlobalLock(global));
+        drop->pFiles = sizeof(DROPFILES);
+        memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+        GlobalUnlock(global);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = global;
+        return S_OK;
+    }
+    IFACEMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP QueryGetData(FORMATETC*) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP DUnadvise(DWORD) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP EnumDAdvise(IEnumSTATDATA**) noexcept override { return E_NOTIMPL; }
+
+private:
+    HandMadeDataObject(Answer answer, HRESULT failure, std::vector<std::string> paths)
+        : answer_(answer), failure_(failure), paths_(std::move(paths)) {}
+    static com_ptr<IDataObject> Make(Answer answer, HRESULT failure, std::vector<std::string> paths) {
+        return com_ptr<IDataObject>::attach(new HandMadeDataObject(answer, failure, std::move(paths)));
+    }
+
+    ULONG references_ = 1;
+    Answer answer_;
+    HRESULT failure_;
+    std::vector<std::string> paths_;
+};
+
+class SelectionCapture : public testing::Test {
+protected:
+    void SetUp() override {
+        work::StartUp();
+        ASSERT_NE(ContextMenuFactory(), nullptr);
+        ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IShellExtInit, init_.put_void()), S_OK);
+        ASSERT_FALSE(temp_.path().empty());
+        folder_ = temp_.MakeFolder("Projects");
+        otherFolder_ = temp_.MakeFolder("Website");
+        file_ = temp_.MakeFile("notes.txt", "notes");
+    }
+
+    HRESULT Select(const std::vector<std::string>& paths) {
+        com_ptr<IDataObject> selection;
+        const HRESULT made = DataObjectForItems(paths, selection);
+        EXPECT_EQ(made, S_OK) << "GetUIObjectOf(IID_IDataObject)";
+        if (FAILED(made)) return made;
+        return init_->Initialize(nullptr, selection.get(), nullptr);
+    }
+
+    HRESULT Background(const std::string& folder) {
+        unique_item_list list;
+        EXPECT_EQ(ItemListForPath(folder, list), S_OK);
+        return init_->Initialize(list.get(), nullptr, nullptr);
+    }
+
+    HRESULT Desktop() {
+        unique_item_list list;
+        EXPECT_EQ(DesktopItemList(list), S_OK);
+        return init_->Initialize(list.get(), nullptr, nullptr);
+    }
+
+    static std::string DesktopPath() {
+        char path[MAX_PATH + 1] = "";
+        SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, path);
+        return path;
+    }
+
+    void ExpectNothingRecorded() const {
+        EXPECT_EQ(work::SelectionKind, skNone);
+        EXPECT_EQ(work::SelectedPath, "");
+    }
+
+    TempFolder temp_;
+    std::string folder_, otherFolder_, file_;
+    com_ptr<IShellExtInit> init_;
+};
+
+struct SelectedItemsCase {
+    const char* name;
+    std::vector<std::string> items;  // relative to the temp folder; "C:\\" stands for itself
+    TSelectionKind kind;
+};
+
+void PrintTo(const SelectedItemsCase& c, std::ostream* out) { *out << c.name; }
+
+class SelectedItems : public SelectionCapture, public testing::WithParamInterface<SelectedItemsCase> {};
+
+TEST_P(SelectedItems, RecordTheKindAndTheFirstPath) {
+    std::vector<std::string> paths;
+    for (const std::string& item : GetParam().items) paths.push_back(item == "C:\\" ? item : temp_ / item);
+    ASSERT_EQ(Select(paths), S_OK);
+    EXPECT_EQ(work::SelectionKind, GetParam().kind);
+    EXPECT_EQ(work::SelectedPath, paths.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(DataObjects, SelectedItems,
+                         testing::Values(SelectedItemsCase{"OneFolder", {"Projects"}, skFolder},
+                                         SelectedItemsCase{"DriveRoot", {"C:\\"}, skFolder},
+                                         SelectedItemsCase{"OneFile", {"notes.txt"}, skFile},
+                                         SelectedItemsCase{"TwoFolders", {"Website", "Projects"}, skFile},
+                                         SelectedItemsCase{"FolderAndFile", {"Projects", "notes.txt"}, skFile},
+                                         SelectedItemsCase{"FileAndFolder", {"notes.txt", "Website"}, skFile}),
+                         [](const testing::TestParamInfo<SelectedItemsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SelectionCapture, ItemWhoseAttributesCannotBeReadCountsAsAFolder) {
+    const std::string missing = temp_ / "gone";
+    const com_ptr<IDataObject> selection = HandMadeDataObject::WithDropList({missing});
+    ASSERT_EQ(init_->Initialize(nullptr, selection.get(), nullptr), S_OK);
+    EXPECT_EQ(work::SelectionKind, skFolder);
+    EXPECT_EQ(work::SelectedPath, missing);
+}
+
+TEST_F(SelectionCapture, DataObjectDecidesWhenAnItemListComesWithIt) {
+    const TopLevelWindow desktop("Progman");
+    unique_item_list list;
+    ASSERT_EQ(ItemListForPath(otherFolder_, list), S_OK);
+    com_ptr<IDataObject> selection;
+    ASSERT_EQ(DataObjectForItems({file_}, selection), S_OK);
+    ASSERT_EQ(init_->Initialize(list.get(), selection.get(), nullptr), S_OK);
+    EXPECT_EQ(work::SelectionKind, skFile);
+    EXPECT_EQ(work::SelectedPath, file_);
+}
+
+struct ActiveWindowCase {
+    const char* name;
+    const char* windowClass;  // nullptr: no active window
+    bool desktopFolder;
+    TSelectionKind kind;
+};
+
+void PrintTo(const ActiveWindowCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderBackground : public SelectionCapture, public testing::WithParamInterface<ActiveWindowCase> {};
+
+TEST_P(FolderBackground, IsTheDesktopOnlyWhileProgmanIsActive) {
+    const ActiveWindowCase& c = GetParam();
+    std::unique_ptr<TopLevelWindow> window;
+    if (c.windowClass) {
+        window = std::make_unique<TopLevelWindow>(c.windowClass);
+        ASSERT_EQ(window->ClassName(), c.windowClass);
+        ASSERT_EQ(GetActiveWindow(), window->get());
+    } else {
+        ASSERT_EQ(GetActiveWindow(), nullptr);
+    }
+    ASSERT_EQ(c.desktopFolder ? Desktop() : Background(folder_), S_OK);
+    EXPECT_EQ(work::SelectionKind, c.kind);
+    EXPECT_EQ(work::SelectedPath, c.desktopFolder ? DesktopPath() : folder_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ActiveWindows, FolderBackground,
+    testing::Values(ActiveWindowCase{"DesktopUnderProgman", "Progman", true, skDesktop},
+                    ActiveWindowCase{"FolderUnderProgman", "Progman", false, skDesktop},
+                    ActiveWindowCase{"DesktopUnderLowerCaseProgman", "progman", true, skBackground},
+                    ActiveWindowCase{"DesktopWithoutActiveWindow", nullptr, true, skBackground},
+                    ActiveWindowCase{"FolderInExplorer", "CabinetWClass", false, skBackground},
+                    ActiveWindowCase{"FolderInFileDialog", "#32770", false, skBackground},
+                    ActiveWindowCase{"FolderInSdmDialog", "bosa_sdm_XL9", false, skBackground},
+                    ActiveWindowCase{"FolderUnderProgmanPrefix", "ProgmanX", false, skBackground}),
+    [](const testing::TestParamInfo<ActiveWindowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SelectionCapture, VirtualFolderGivesAnEmptyPathNotTheLastOne) {
+    ASSERT_EQ(Background(folder_), S_OK);
+    ASSERT_EQ(work::SelectedPath, folder_);
+    unique_item_list computer;
+    ASSERT_EQ(SHGetFolderLocation(nullptr, CSIDL_DRIVES, nullptr, 0, computer.put()), S_OK);
+    EXPECT_EQ(init_->Initialize(computer.get(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(work::SelectionKind, skBackground);
+    EXPECT_EQ(work::SelectedPath, "");
+}
+
+TEST_F(SelectionCapture, NeitherArgumentFailsAndClearsTheEarlierSelection) {
+    ASSERT_EQ(Select({folder_}), S_OK);
+    ASSERT_EQ(work::SelectionKind, skFolder);
+    EXPECT_EQ(init_->Initialize(nullptr, nullptr, nullptr), E_INVALIDARG);
+    ExpectNothingRecorded();
+}
+
+TEST_F(SelectionCapture, DataObjectWithoutDropListPassesItsFailureOnAndAddsNoItems) {
+    for (const HRESULT failure : {DV_E_FORMATETC, E_OUTOFMEMORY, static_cast<HRESULT>(0x80041234)}) {
+        ASSERT_EQ(Select({folder_}), S_OK);
+        const com_ptr<IDataObject> failing = HandMadeDataObject::Failing(failure);
+        EXPECT_EQ(init_->Initialize(nullptr, failing.get(), nullptr), failure);
+        ExpectNothingRecorded();
+    }
+    com_ptr<IContextMenu> menu;
+    ASSERT_EQ(init_.query_to(IID_IContextMenu, menu), S_OK);
+    const unique_hmenu hostMenu(CreatePopupMenu());
+    AppendMenuA(hostMenu.get(), MF_STRING, 0xA001, "&Open");
+    EXPECT_EQ(menu->QueryContextMenu(hostMenu.get(), 1, 1, 0x7FFF, CMF_NORMAL), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 0));
+    EXPECT_EQ(GetMenuItemCount(hostMenu.get()), 1);
+}
+
+// A medium that is no drop list, or a drop list without items, names nothing to record.
+TEST_F(SelectionCapture, UnusableDropListIsRefused) {
+    for (const com_ptr<IDataObject>& unusable : {HandMadeDataObject::WithStreamMedium(), HandMadeDataObject::WithDropList({})}) {
+        ASSERT_EQ(Select({folder_}), S_OK);
+        EXPECT_EQ(init_->Initialize(nullptr, unusable.get(), nullptr), E_INVALIDARG);
+        ExpectNothingRecorded();
+    }
+}
+
+}  // namespace
