@@ -202,6 +202,12 @@ struct AboutWindow {
     }
 };
 
+BOOL CALLBACK FindCloseLabel(HWND child, LPARAM param) {
+    if (!IsWindowVisible(child) || WindowTitle(child) != "X") return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
 void ShowAbout(const Options& options) {
     Say("== 4. The About box (rundll32 jex.dll,ShowAboutBox)");
     const std::string module = RegisteredModulePath();
@@ -223,9 +229,15 @@ void ShowAbout(const Options& options) {
     if (Check(about.found != nullptr, "the About box is shown")) {
         PumpFor(500);  // its picture is drawn after it appears
         Screenshot(options, "about.png");
-        PostMessageA(about.found, WM_CLOSE, 0, 0);
+        // Only its own "X" closes it, as a person would: a click on that label.
+        HWND close = nullptr;
+        EnumChildWindows(about.found, FindCloseLabel, reinterpret_cast<LPARAM>(&close));
+        if (Check(close != nullptr, "the About box has its X")) {
+            PostMessageA(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            PostMessageA(close, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        }
     }
-    if (!Check(WaitForSingleObject(processHandle.get(), 10000) == WAIT_OBJECT_0, "rundll32 ended"))
+    if (!Check(WaitForSingleObject(processHandle.get(), 10000) == WAIT_OBJECT_0, "the About box closed and rundll32 ended"))
         TerminateProcess(processHandle.get(), 1);
 }
 
