@@ -61,6 +61,10 @@ ProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs) {
     }
     Drain(readEnd.get(), result.output);
     GetExitCodeProcess(process.get(), &result.exitCode);
+    std::string lines;
+    for (size_t i = 0; i < result.output.size(); ++i)
+        if (!(result.output[i] == '\r' && i + 1 < result.output.size() && result.output[i + 1] == '\n')) lines += result.output[i];
+    result.output = lines;
     return result;
 }
 

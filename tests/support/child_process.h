@@ -10,7 +10,7 @@ struct ProcessResult {
     bool started = false;
     bool finished = false;  // false: killed at the deadline
     DWORD exitCode = 0;
-    std::string output;     // standard output and standard error, interleaved
+    std::string output;     // standard output and standard error, interleaved; "\r\n" read as "\n"
 };
 
 ProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs = 60000);

@@ -1,0 +1,156 @@
+// The module registered into the test prefix for real, through regsvr32, and driven from
+// another process by the shell host, which finds it only through the registry. These tests
+// change the prefix's HKEY_CLASSES_ROOT, so they hold the lock named in RESOURCE_LOCK.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/com_ptr.h"
+#include "server/work.h"
+#include "support/child_process.h"
+#include "support/jex_module.h"
+#include "support/scratch_registry.h"
+#include "support/temp_folder.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+const std::string ClassKey = std::string("CLSID\\") + ClassIdText;
+const std::string ServerKey = ClassKey + "\\InprocServer32";
+constexpr char ApprovedKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+constexpr const char* ShellClasses[] = {"*", "Directory", "Directory\\Background", "Folder", "Drive", "Network"};
+constexpr char Regsvr32VersionKey[] = "Software\\Wine\\AppDefaults\\regsvr32.exe";
+
+std::string Handlers(const char* shellClass) { return std::string(shellClass) + "\\shellex\\ContextMenuHandlers"; }
+
+ProcessResult Regsvr32(const std::string& options) {
+    return RunProcess("regsvr32.exe /s " + options + Quoted(BuiltModulePath()));
+}
+
+ProcessResult Host(const std::string& arguments) { return RunProcess(Quoted(BinaryFolder() + "jexhost.exe") + " " + arguments); }
+
+void ExpectRegistered() {
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), "Jex");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ServerKey), BuiltModulePath());
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ServerKey, "ThreadingModel"), "Apartment");
+    for (const char* shellClass : ShellClasses) {
+        EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, std::string(shellClass) + "\\shellex"), "") << shellClass;
+        EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, Handlers(shellClass) + "\\Jex"), ClassIdText) << shellClass;
+    }
+}
+
+class InstalledModule : public testing::Test {
+protected:
+    void TearDown() override { Regsvr32("/u "); }
+};
+
+TEST_F(InstalledModule, Regsvr32RegistersAndUnregistersIt) {
+    const ProcessResult registered = Regsvr32("");
+    ASSERT_TRUE(registered.finished);
+    ASSERT_EQ(registered.exitCode, 0u) << registered.output;
+    ExpectRegistered();
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+
+    const ProcessResult unregistered = Regsvr32("/u ");
+    ASSERT_EQ(unregistered.exitCode, 0u) << unregistered.output;
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey));
+    for (const char* shellClass : ShellClasses) {
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, Handlers(shellClass) + "\\Jex")) << shellClass;
+        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, Handlers(shellClass))) << shellClass;
+    }
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+
+    const ProcessResult host = Host("classobject");
+    EXPECT_EQ(host.exitCode, 2u) << host.output;
+    EXPECT_NE(host.output.find("class object:    0x80040154"), std::string::npos) << host.output;
+}
+
+// Wine reports the 9x family (platform 1) to a program whose AppDefaults say win98.
+TEST_F(InstalledModule, OnThe9xFamilyNothingIsWrittenUnderTheLocalMachine) {
+    unique_hkey approved;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ApprovedKey, 0, KEY_SET_VALUE, approved.put()) == ERROR_SUCCESS)
+        RegDeleteValueA(approved.get(), ClassIdText);
+    ASSERT_TRUE(WriteRegistryValue(HKEY_CURRENT_USER, Regsvr32VersionKey, "Version", REG_SZ, std::string("win98\0", 6)));
+    const ProcessResult registered = Regsvr32("");
+    RegDeleteTreeA(HKEY_CURRENT_USER, Regsvr32VersionKey);
+    RegDeleteKeyA(HKEY_CURRENT_USER, Regsvr32VersionKey);
+    ASSERT_EQ(registered.exitCode, 0u) << registered.output;
+    ExpectRegistered();
+    RegistryValue value;
+    EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText, value));
+}
+
+TEST_F(InstalledModule, HostCreatesTheClassThroughTheRegistry) {
+    ASSERT_EQ(Regsvr32("").exitCode, 0u);
+    const ProcessResult host = Host("classobject");
+    ASSERT_TRUE(host.finished);
+    EXPECT_EQ(host.exitCode, 0u) << host.output;
+    const std::vector<std::string> lines = {"class object:    0x00000000 IClassFactory", "module loaded:   " + BuiltModulePath(),
+                                            "CreateInstance:  0x00000000", "IContextMenu        yes",
+                                            "IShellExtInit       yes",     "ISupportErrorInfo   yes",
+                                            "IContextMenu2       no"};
+    for (const std::string& line : lines)
+        EXPECT_NE(host.output.find(line), std::string::npos) << line << "\n" << host.output;
+}
+
+TEST_F(InstalledModule, HostInitializesAndBuildsTheMenuForEverySelection) {
+    ASSERT_EQ(Regsvr32("").exitCode, 0u);
+    const TempFolder temp;
+    const std::string folder = temp.MakeFolder("Projects");
+    const std::string file = temp.MakeFile("notes.txt", "notes");
+    const struct {
+        std::string arguments;
+        std::string selection;
+    } cases[] = {
+        {"--background " + Quoted(folder) + " --window CabinetWClass", "background of " + folder},
+        {"--desktop", "desktop"},
+        {"--select " + Quoted(folder), "data object of 1 item(s): " + folder},
+        {"--select " + Quoted(file) + " " + Quoted(folder) + " --flags explore", "data object of 2 item(s)"},
+        {"--background " + Quoted(folder) + " --window bosa_sdm_XL9 --first 100 --last 200", "background of " + folder},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult host = Host("menu " + c.arguments);
+        SCOPED_TRACE(c.arguments + "\n" + host.output);
+        ASSERT_TRUE(host.finished);
+        EXPECT_EQ(host.exitCode, 0u);
+        EXPECT_NE(host.output.find("selection: " + c.selection), std::string::npos);
+        EXPECT_NE(host.output.find("Initialize: 0x00000000"), std::string::npos);
+        EXPECT_NE(host.output.find("menu:\n[0] \"&Open\" id=0xA001"), std::string::npos);
+        EXPECT_NE(host.output.find("\"Bookmarks\" popup"), std::string::npos) << "the module's items are in the menu";
+    }
+}
+
+TEST_F(InstalledModule, HostReportsWhatItCannotDo) {
+    ASSERT_EQ(Regsvr32("").exitCode, 0u);
+    const ProcessResult missing = Host("menu --select C:\\does-not-exist");
+    EXPECT_EQ(missing.exitCode, 2u) << missing.output;
+    EXPECT_NE(missing.output.find("making the selection: failed"), std::string::npos) << missing.output;
+    const ProcessResult usage = Host("menu --first");
+    EXPECT_EQ(usage.exitCode, 1u);
+    EXPECT_NE(usage.output.find("usage:"), std::string::npos) << usage.output;
+}
+
+TEST(HostShortcut, MakesARealShellLink) {
+    const TempFolder temp;
+    const std::string target = temp.MakeFolder("Target Folder");
+    const std::string link = temp / "Target.lnk";
+    const ProcessResult host = Host("mklink " + Quoted(target) + " " + Quoted(link));
+    ASSERT_EQ(host.exitCode, 0u) << host.output;
+    com_ptr<IShellLinkA> shellLink;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, shellLink.put_void()), S_OK);
+    com_ptr<IPersistFile> file;
+    ASSERT_EQ(shellLink.query_to(IID_IPersistFile, file), S_OK);
+    wchar_t widePath[MAX_PATH + 1] = L"";
+    MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, widePath, MAX_PATH);
+    ASSERT_EQ(file->Load(widePath, STGM_READ), S_OK);
+    char stored[MAX_PATH + 1] = "";
+    ASSERT_EQ(shellLink->GetPath(stored, MAX_PATH, nullptr, 0), S_OK);
+    EXPECT_EQ(std::string(stored), target);
+}
+
+}  // namespace
