@@ -1,43 +1,11 @@
 #include "test_windows.h"
 
+#include <algorithm>
+
 namespace jex::test {
-namespace {
-
-bool IsSystemClass(const std::string& className) {
-    WNDCLASSEXA info{};
-    info.cbSize = sizeof(info);
-    return GetClassInfoExA(nullptr, className.c_str(), &info) != FALSE;
-}
-
-void EnsureClass(const std::string& className) {
-    if (className == "RichEdit20W") LoadLibraryA("riched20.dll");
-    if (IsSystemClass(className)) return;
-    WNDCLASSEXA info{};
-    info.cbSize = sizeof(info);
-    if (GetClassInfoExA(GetModuleHandleA(nullptr), className.c_str(), &info)) return;
-    info.lpfnWndProc = DefWindowProcA;
-    info.hInstance = GetModuleHandleA(nullptr);
-    info.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    info.lpszClassName = className.c_str();
-    RegisterClassExA(&info);
-}
-
-}  // namespace
-
-unique_hwnd MakeTopLevel(const std::string& className, const std::string& title, bool visible) {
-    EnsureClass(className);
-    unique_hwnd window(CreateWindowExA(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 500, 300,
-                                       nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
-    if (window && visible) {
-        ShowWindow(window.get(), SW_SHOW);
-        SetForegroundWindow(window.get());
-        SetActiveWindow(window.get());
-    }
-    return window;
-}
 
 HWND MakeChild(HWND parent, const std::string& className, const std::string& text, bool visible) {
-    EnsureClass(className);
+    if (className == "RichEdit20W") LoadLibraryA("riched20.dll");
     static int nextId = 100;
     const int id = nextId++;
     const DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (visible ? WS_VISIBLE : 0);
@@ -58,7 +26,9 @@ bool DispatchUntil(const std::function<bool()>& condition, DWORD timeoutMillisec
         if (condition && condition()) return true;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        // Conditions on other processes (a file written, a window shown) send no message here.
+        const DWORD wait = static_cast<DWORD>(deadline - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, condition ? std::min<DWORD>(wait, 20) : wait, QS_ALLINPUT);
     }
 }
 

@@ -1,19 +1,15 @@
 #pragma once
-// Real windows for navigation tests: top-level hosts of any class name, child controls in a
-// fixed enumeration order, a message pump, and a probe of the desktop's update lock.
+// Real windows for navigation tests: child controls in a fixed enumeration order, a message
+// pump, and a probe of the desktop's update lock.
 #include <windows.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/unique_handle.h"
-
 namespace jex::test {
 
-// A top-level window of a class registered under this name (system classes such as "#32770"
-// are used as they are). Visible windows are shown and activated.
-unique_hwnd MakeTopLevel(const std::string& className, const std::string& title, bool visible = true);
+// A child control of a system class ("Edit", "RichEdit20W").
 HWND MakeChild(HWND parent, const std::string& className, const std::string& text, bool visible = true);
 // Puts the children in this order for EnumChildWindows.
 void ArrangeInOrder(const std::vector<HWND>& children);

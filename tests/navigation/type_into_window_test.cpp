@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <thread>
 
 #include "message_log.h"
 #include "navigation/type_into_window.h"
 #include "platform/com_server.h"
 #include "server/work.h"
+#include "support/top_level_window.h"
 #include "test_windows.h"
 
 using namespace jex;
@@ -49,7 +51,7 @@ protected:
 
     // After any failure the next dialog jump starts its own timer and completes.
     void ExpectNextJumpRestores() {
-        unique_hwnd host = MakeTopLevel("#32770", "Open");
+        TopLevelWindow host("#32770", "Open");
         HWND box = MakeChild(host.get(), "Edit", "next.txt");
         log_.Watch(box);
         Jump(host.get(), "C:\\Next", twFileDialog);
@@ -65,7 +67,7 @@ protected:
 };
 
 struct Controls {
-    unique_hwnd host;
+    std::unique_ptr<TopLevelWindow> host;
     HWND other;   // visible, of the class the kind does not type into
     HWND hidden;  // of the matching class, before the target
     HWND target;
@@ -73,11 +75,11 @@ struct Controls {
 };
 
 Controls MakeControls(const char* hostClass, const char* matching, const char* other, const char* title = "Open") {
-    Controls c{MakeTopLevel(hostClass, title), nullptr, nullptr, nullptr, nullptr};
-    c.other = MakeChild(c.host.get(), other, "other.txt");
-    c.hidden = MakeChild(c.host.get(), matching, "hidden.txt", false);
-    c.target = MakeChild(c.host.get(), matching, "report.txt");
-    c.second = MakeChild(c.host.get(), matching, "second.txt");
+    Controls c{std::make_unique<TopLevelWindow>(hostClass, title), nullptr, nullptr, nullptr, nullptr};
+    c.other = MakeChild(c.host->get(), other, "other.txt");
+    c.hidden = MakeChild(c.host->get(), matching, "hidden.txt", false);
+    c.target = MakeChild(c.host->get(), matching, "report.txt");
+    c.second = MakeChild(c.host->get(), matching, "second.txt");
     ArrangeInOrder({c.other, c.hidden, c.target, c.second});
     return c;
 }
@@ -105,7 +107,7 @@ TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
 
     const ULONGLONG start = GetTickCount64();
-    Jump(c.host.get(), param.path, param.kind);
+    Jump(c.host->get(), param.path, param.kind);
 
     EXPECT_EQ(log_.StepsOf(c.target), SentOnly(TypingSteps(param.path)));
     EXPECT_EQ(work::SavedEditText, "report.txt");
@@ -144,7 +146,7 @@ TEST_P(ExplorerJump, TypesPathWithoutSavingAndUnlocksAtOnce) {
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
     work::SavedEditText = "kept";
 
-    Jump(c.host.get(), "C:\\Data", GetParam().kind);
+    Jump(c.host->get(), "C:\\Data", GetParam().kind);
 
     EXPECT_FALSE(DesktopIsLocked());
     EXPECT_EQ(work::RestoreTimerId, 0u);
@@ -165,7 +167,7 @@ TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
     work::SavedEditText = "kept";
     for (int kind : {0, 5, -1}) {
         work::JumpTarget = "C:\\Data";
-        EXPECT_TRUE(EnumChildWindows(c.host.get(), TypeIntoEditChild, kind)) << kind;
+        EXPECT_TRUE(EnumChildWindows(c.host->get(), TypeIntoEditChild, kind)) << kind;
     }
     DispatchFor(200);
     EXPECT_TRUE(log_.all().empty());
@@ -183,10 +185,10 @@ class BrowseForFolderTitle : public TypeIntoEditChildTest, public testing::WithP
 
 TEST_P(BrowseForFolderTitle, OnlyTheExactTitleEmptiesTheRestoredBox) {
     Controls c = MakeControls("#32770", "Edit", "RichEdit20W", GetParam().title);
-    ASSERT_EQ(GetActiveWindow(), c.host.get());
+    ASSERT_EQ(GetActiveWindow(), c.host->get());
     log_.Watch(c.target);
 
-    Jump(c.host.get(), "C:\\Data", twFileDialog);
+    Jump(c.host->get(), "C:\\Data", twFileDialog);
     EXPECT_EQ(work::SavedEditText, GetParam().saved);
     ASSERT_TRUE(WaitForRestore());
     EXPECT_EQ(log_.StepsOf(c.target), Concat(TypingSteps("C:\\Data"), RestoreSteps(GetParam().saved)));
@@ -201,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Titles, BrowseForFolderTitle,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
-    unique_hwnd first = MakeTopLevel("#32770", "Open");
+    TopLevelWindow first("#32770", "Open");
     HWND firstBox = MakeChild(first.get(), "Edit", "a.txt");
-    unique_hwnd second = MakeTopLevel("bosa_sdm_Mso96", "Open");
+    TopLevelWindow second("bosa_sdm_Mso96", "Open");
     HWND secondBox = MakeChild(second.get(), "RichEdit20W", "b.txt");
     log_.Watch(firstBox);
     log_.Watch(secondBox);
@@ -221,9 +223,9 @@ TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
 }
 
 TEST_F(TypeIntoEditChildTest, ExplorerJumpWhileRestorePendingReleasesLockAndKeepsRestore) {
-    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    TopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "a.txt");
-    unique_hwnd cabinet = MakeTopLevel("CabinetWClass", "Folder");
+    TopLevelWindow cabinet("CabinetWClass", "Folder");
     HWND location = MakeChild(cabinet.get(), "Edit", "");
     log_.Watch(box);
 
@@ -242,7 +244,7 @@ TEST_F(TypeIntoEditChildTest, ExplorerJumpWhileRestorePendingReleasesLockAndKeep
 // The ways a pending restore can go wrong; in each the lock ends with the jump and the next
 // jump starts a timer again.
 TEST_F(TypeIntoEditChildTest, DialogClosingOnEnterReleasesLockAndPendingState) {
-    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    TopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
     log_.Watch(box);
     log_.CloseOnEnter(box);
@@ -250,7 +252,6 @@ TEST_F(TypeIntoEditChildTest, DialogClosingOnEnterReleasesLockAndPendingState) {
     Jump(dialog.get(), "C:\\Data", twFileDialog);
     ASSERT_TRUE(DesktopIsLocked());
     DispatchUntil([&] { return !IsWindow(box); }, RestoreWait);
-    (void)dialog.release();
     DispatchFor(300);
 
     for (const LoggedStep& logged : log_.all()) EXPECT_NE(logged.step.message, UINT(WM_TIMER));
@@ -259,7 +260,7 @@ TEST_F(TypeIntoEditChildTest, DialogClosingOnEnterReleasesLockAndPendingState) {
 }
 
 TEST_F(TypeIntoEditChildTest, ControlDestroyedWhileTypingReleasesLock) {
-    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    TopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
     log_.Watch(box);
     log_.DestroyOn(box, WM_CHAR, 'a');  // the last character: SetTimer then has no window
@@ -276,7 +277,7 @@ TEST_F(TypeIntoEditChildTest, ControlOfAnotherThreadGetsNoTimerAndReleasesLock) 
     DWORD threadId = 0;
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread owner([&] {
-        unique_hwnd window = MakeTopLevel("#32770", "Open");
+        TopLevelWindow window("#32770", "Open");
         host = window.get();
         box = MakeChild(host, "Edit", "report.txt");
         threadId = GetCurrentThreadId();
@@ -297,7 +298,7 @@ TEST_F(TypeIntoEditChildTest, ControlOfAnotherThreadGetsNoTimerAndReleasesLock) 
 }
 
 TEST_F(TypeIntoEditChildTest, KillTimerFailingEndsAfterBoundedTriesAndStillRestores) {
-    unique_hwnd dialog = MakeTopLevel("#32770", "Open");
+    TopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
     log_.Watch(box);
     Jump(dialog.get(), "C:\\Data", twFileDialog);

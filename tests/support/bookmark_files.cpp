@@ -30,11 +30,12 @@ void PutDword(std::string& bytes, uint32_t value) {
 
 }  // namespace
 
-bool MakeShellLink(const std::string& target, const std::string& linkPath) {
+bool MakeShellLink(const std::string& target, const std::string& linkPath, const std::string& arguments) {
     com_ptr<IShellLinkA> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
         return false;
     if (FAILED(link->SetPath(target.c_str()))) return false;
+    if (!arguments.empty() && FAILED(link->SetArguments(arguments.c_str()))) return false;
     com_ptr<IPersistFile> file;
     if (FAILED(link.query_to(IID_IPersistFile, file))) return false;
     return SUCCEEDED(file->Save(Widen(linkPath).c_str(), TRUE));

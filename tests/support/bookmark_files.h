@@ -5,8 +5,9 @@
 
 namespace jex::test {
 
-// Saves a shell link to target at linkPath through IShellLinkA and IPersistFile.
-bool MakeShellLink(const std::string& target, const std::string& linkPath);
+// Saves a shell link to target (with these arguments) at linkPath through IShellLinkA and
+// IPersistFile.
+bool MakeShellLink(const std::string& target, const std::string& linkPath, const std::string& arguments = {});
 // Writes a shell link file by hand whose stored path is target, byte for byte (for targets
 // that SetPath would change: environment-variable references, paths over MAX_PATH).
 bool MakeRawShellLink(const std::string& target, const std::string& linkPath);

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "message_log.h"
+#include "navigation/open_bookmark.h"
+#include "server/work.h"
+#include "support/bookmark_files.h"
+#include "support/temp_folder.h"
+#include "support/top_level_window.h"
+#include "test_windows.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+struct KindCase {
+    const char* className;
+    TTargetWindowKind kind;
+};
+
+TEST(TargetWindowKindOf, FollowsTheActiveWindowsClassNameExactly) {
+    const KindCase cases[] = {
+        {"CabinetWClass", twCabinet},   {"ExploreWClass", twExplorer},   {"bosa_sdm", twSdmDialog},
+        {"bosa_sdm_XL9", twSdmDialog},  {"Bosa_sdm_Other", twFileDialog}, {"bosa_sdX", twFileDialog},
+        {"CabinetWClassX", twFileDialog}, {"ExploreWClass2", twFileDialog}, {"#32770", twFileDialog},
+    };
+    for (const KindCase& c : cases) {
+        TopLevelWindow window(c.className);
+        ASSERT_EQ(window.ClassName(), c.className);
+        EXPECT_EQ(TargetWindowKindOf(window.get()), c.kind) << c.className;
+    }
+}
+
+class OpenBookmarkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(temp_.path().empty());
+        bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
+        scoped_ = std::make_unique<ScopedBookmarksFolder>(bookmarks_);
+        folder_ = temp_.MakeFolder("Target Folder");
+        ASSERT_TRUE(MakeShellLink(folder_, bookmarks_ + "Projects.lnk"));
+        work::SavedEditText.clear();
+        work::RestoreTimerId = 0;
+    }
+    void TearDown() override {
+        DispatchUntil([] { return work::RestoreTimerId == 0; }, 3000);
+        LockWindowUpdate(nullptr);
+    }
+
+    void Open(const std::string& name, TSelectionKind selection) {
+        work::JumpTarget = name;
+        work::SelectionKind = selection;
+        OpenBookmark();
+    }
+
+    // The host window the menu was opened in, active, with an "Edit" before a "RichEdit20W".
+    struct Host {
+        std::unique_ptr<TopLevelWindow> window;
+        HWND edit;
+        HWND rich;
+    };
+    Host MakeHost(const char* className) {
+        Host host{std::make_unique<TopLevelWindow>(className, "Open"), nullptr, nullptr};
+        host.edit = MakeChild(host.window->get(), "Edit", "report.txt");
+        host.rich = MakeChild(host.window->get(), "RichEdit20W", "rich.txt");
+        ArrangeInOrder({host.edit, host.rich});
+        log_.Watch(host.edit);
+        log_.Watch(host.rich);
+        host.window->Activate();
+        return host;
+    }
+
+    TempFolder temp_;
+    std::string bookmarks_;
+    std::unique_ptr<ScopedBookmarksFolder> scoped_;
+    std::string folder_;
+    MessageLog log_;
+};
+
+struct JumpCase {
+    const char* name;
+    const char* hostClass;
+    TSelectionKind selection;
+    bool intoRichEdit;
+    bool restores;
+};
+
+const JumpCase jumpCases[] = {
+    {"FileDialogBackground", "#32770", skBackground, false, true},
+    {"FileDialogNoSelection", "#32770", skNone, false, true},
+    {"SdmDialog", "bosa_sdm_Mso96", skBackground, true, true},
+    {"SdmPrefixInOtherCase", "Bosa_sdm_Other", skBackground, false, true},
+    {"CabinetSelectedFolder", "CabinetWClass", skFolder, false, false},
+    {"ExplorerSelectedFile", "ExploreWClass", skFile, false, false},
+};
+
+class FolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<JumpCase> {};
+
+TEST_P(FolderBookmark, TypesTheResolvedFolderIntoTheActiveWindow) {
+    const JumpCase& param = GetParam();
+    Host host = MakeHost(param.hostClass);
+    ASSERT_EQ(GetActiveWindow(), host.window->get());
+    HWND typed = param.intoRichEdit ? host.rich : host.edit;
+    HWND untouched = param.intoRichEdit ? host.edit : host.rich;
+
+    Open("Projects", param.selection);
+    EXPECT_EQ(work::JumpTarget, folder_);
+    EXPECT_EQ(log_.StepsOf(typed), SentOnly(TypingSteps(folder_)));
+    EXPECT_EQ(work::RestoreTimerId != 0, param.restores);
+
+    DispatchUntil([] { return work::RestoreTimerId == 0; }, 3000);
+    DispatchFor(300);
+    const std::string saved = param.intoRichEdit ? "rich.txt" : "report.txt";
+    EXPECT_EQ(log_.StepsOf(typed), param.restores ? Concat(TypingSteps(folder_), RestoreSteps(saved))
+                                                  : TypingSteps(folder_));
+    EXPECT_TRUE(log_.StepsOf(untouched).empty());
+    EXPECT_FALSE(DesktopIsLocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FolderBookmark, testing::ValuesIn(jumpCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenBookmarkTest, MissingBookmarkHasNoEffect) {
+    ASSERT_TRUE(MakeShellLink(temp_.MakeFolder("Gone"), bookmarks_ + "Gone.lnk"));
+    RemoveFolderTree(temp_ / "Gone");
+    Host host = MakeHost("#32770");
+    work::SavedEditText = "kept";
+    for (const char* name : {"Gone", "Never There"}) {
+        Open(name, skBackground);
+        DispatchFor(200);
+        EXPECT_TRUE(log_.all().empty()) << name;
+        EXPECT_FALSE(DesktopIsLocked()) << name;
+        EXPECT_EQ(work::RestoreTimerId, 0u) << name;
+        EXPECT_EQ(work::SavedEditText, "kept") << name;
+    }
+}
+
+std::string RecorderPath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('\\') + 1) + "command_recorder.exe";
+}
+
+bool WaitForFile(const std::string& path, DWORD timeout) {
+    return DispatchUntil([&] { return !ReadFileBytes(path).empty(); }, timeout);
+}
+
+struct FileCase {
+    const char* name;
+    bool withUrl;  // an internet shortcut of the same name too: the ".lnk" wins
+};
+
+class FileBookmark : public OpenBookmarkTest, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
+    const std::string output = temp_ / "recorded.txt";
+    ASSERT_TRUE(MakeShellLink(RecorderPath(), bookmarks_ + "Report.lnk", "\"" + output + "\" from-the-shortcut"));
+    if (GetParam().withUrl) {
+        ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "Report.url", "http://example.invalid/"));
+    }
+    Host host = MakeHost("#32770");
+
+    Open("Report", skBackground);
+    EXPECT_EQ(work::JumpTarget, bookmarks_ + "Report.lnk");
+    ASSERT_TRUE(WaitForFile(output, 15000));
+    // Only the shortcut carries the arguments: the shell was given the shortcut, not its target.
+    EXPECT_NE(ReadFileBytes(output).find("from-the-shortcut"), std::string::npos);
+    EXPECT_TRUE(log_.all().empty());
+    EXPECT_FALSE(DesktopIsLocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, FileBookmark,
+                         testing::Values(FileCase{"LinkOnly", false}, FileCase{"LinkAndUrl", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
