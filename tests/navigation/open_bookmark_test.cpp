@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commdlg.h>
 
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "navigation/open_bookmark.h"
 #include "server/work.h"
 #include "support/bookmark_files.h"
+#include "support/scratch_registry.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
 #include "test_windows.h"
@@ -176,5 +178,117 @@ TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
 INSTANTIATE_TEST_SUITE_P(Shortcuts, FileBookmark,
                          testing::Values(FileCase{"LinkOnly", false}, FileCase{"LinkAndUrl", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct DesktopCase {
+    const char* name;
+    const char* activeClass;
+    const char* verb;
+};
+
+class DesktopFolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<DesktopCase> {};
+
+// The folder verbs of this process's HKEY_CLASSES_ROOT run the recorder, which writes down
+// the verb and the folder the shell was given.
+TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindow) {
+    const std::string output = temp_ / "recorded.txt";
+    ScratchKey classes;
+    for (const char* verb : {"open", "explore"}) {
+        const std::string command = "\"" + RecorderPath() + "\" \"" + output + "\" " + verb + " \"%1\"";
+        ASSERT_TRUE(WriteRegistryValue(classes.get(), std::string("Folder\\shell\\") + verb + "\\command", "", REG_SZ,
+                                       command + '\0'));
+        ASSERT_TRUE(WriteRegistryValue(classes.get(), std::string("Directory\\shell\\") + verb + "\\command", "",
+                                       REG_SZ, command + '\0'));
+    }
+    PredefinedKeyOverride redirect(HKEY_CLASSES_ROOT, classes.get());
+    ASSERT_TRUE(redirect.active());
+    Host host = MakeHost(GetParam().activeClass);
+
+    Open("Projects", skDesktop);
+    EXPECT_EQ(work::JumpTarget, folder_);
+    ASSERT_TRUE(WaitForFile(output, 15000));
+    const std::string recorded = ReadFileBytes(output);
+    EXPECT_NE(recorded.find(std::string(" ") + GetParam().verb + " \"" + folder_ + "\""), std::string::npos) << recorded;
+    DispatchFor(300);
+    EXPECT_TRUE(log_.all().empty());
+    EXPECT_FALSE(DesktopIsLocked());
+    EXPECT_EQ(work::RestoreTimerId, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DesktopFolderBookmark,
+                         testing::Values(DesktopCase{"Progman", "Progman", "open"},
+                                         DesktopCase{"Explorer", "ExploreWClass", "explore"},
+                                         DesktopCase{"Cabinet", "CabinetWClass", "open"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The jump in a real Explorer-style open dialog of the system, driven from its hook once the
+// dialog is up: the dialog moves to the folder and gets its file name back.
+struct DialogRun {
+    OpenBookmarkTest* test = nullptr;
+    HWND dialog = nullptr;
+    HWND activeAtJump = nullptr;
+    std::string folderAfter;
+    std::string specAfter;
+};
+DialogRun* dialogRun = nullptr;
+
+constexpr UINT_PTR JumpTimer = 1;
+constexpr UINT_PTR CheckTimer = 2;
+constexpr UINT_PTR GiveUpTimer = 3;
+
+std::string DialogString(HWND dialog, UINT message) {
+    char text[MAX_PATH * 2] = {};
+    SendMessageA(dialog, message, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) {
+        dialogRun->dialog = GetParent(hook);
+        SetTimer(hook, JumpTimer, 300, nullptr);
+        SetTimer(hook, GiveUpTimer, 15000, nullptr);
+    } else if (message == WM_TIMER && wParam == JumpTimer) {
+        KillTimer(hook, JumpTimer);
+        SetForegroundWindow(dialogRun->dialog);
+        SetActiveWindow(dialogRun->dialog);
+        dialogRun->activeAtJump = GetActiveWindow();
+        work::JumpTarget = "Projects";
+        work::SelectionKind = skBackground;
+        OpenBookmark();
+        SetTimer(hook, CheckTimer, 1500, nullptr);
+    } else if (message == WM_TIMER && (wParam == CheckTimer || wParam == GiveUpTimer)) {
+        KillTimer(hook, wParam);
+        if (wParam == CheckTimer) {
+            dialogRun->folderAfter = DialogString(dialogRun->dialog, CDM_GETFOLDERPATH);
+            dialogRun->specAfter = DialogString(dialogRun->dialog, CDM_GETSPEC);
+        }
+        PostMessageA(dialogRun->dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    return 0;
+}
+
+TEST_F(OpenBookmarkTest, FolderJumpInARealOpenDialogKeepsTheFileName) {
+    const std::string start = temp_.MakeFolder("Start");
+    DialogRun run;
+    dialogRun = &run;
+    char file[MAX_PATH] = "report.txt";
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.lpstrFilter = "All files\0*.*\0";
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrInitialDir = start.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
+    dialog.lpfnHook = JumpingHook;
+
+    GetOpenFileNameA(&dialog);
+    dialogRun = nullptr;
+
+    ASSERT_NE(run.dialog, nullptr);
+    EXPECT_EQ(run.activeAtJump, run.dialog);
+    EXPECT_EQ(run.folderAfter, folder_);
+    EXPECT_EQ(run.specAfter, "report.txt");
+    EXPECT_EQ(work::RestoreTimerId, 0u);
+    EXPECT_FALSE(DesktopIsLocked());
+}
 
 }  // namespace
