@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command with a display, the build's Wine prefix and a persistent wineserver, then
 # stops what it started, by process id.
-#   scripts/with-wine.sh BUILD_DIR COMMAND [ARGS...]
+#   [JEX_WINEPREFIX=DIR] scripts/with-wine.sh BUILD_DIR COMMAND [ARGS...]
 # A set DISPLAY is used as it is (a person's own screen); otherwise a private Xvfb is started.
 set -euo pipefail
 
@@ -10,7 +10,8 @@ build_dir=$(cd "$1" && pwd)
 export JEX_BUILD_DIR="$build_dir"
 shift
 arch=$(sed -n 's/^JEX_WINEARCH:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-export WINEPREFIX="$build_dir/wineprefix"
+# JEX_WINEPREFIX picks another prefix of the build (the demo makes a fresh one each run).
+export WINEPREFIX="${JEX_WINEPREFIX:-$build_dir/wineprefix}"
 export WINEARCH="${arch:-win32}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds Jex, installs it into a fresh Wine prefix and shows, through the shell host jexhost,
+# what the module reports: its class object and the menus it builds for a folder background,
+# a selected folder, a selected file and the desktop.
+#   scripts/demo.sh [BUILD_DIR]   (default build/win32, configured with the win32 preset)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" != "--inside" ]; then
+    build="${1:-build/win32}"
+    echo "== Step 1: packages"
+    bash scripts/setup.sh
+    echo "== Step 2: build ($build)"
+    cmake --preset win32 -B "$build" >/dev/null
+    cmake --build "$build"
+    prefix="$(cd "$build" && pwd)/demo-prefix"
+    echo "== Step 3: a fresh Wine prefix ($prefix)"
+    rm -rf "$prefix"
+    JEX_WINEPREFIX="$prefix" scripts/with-wine.sh "$build" bash scripts/demo.sh --inside
+    exit $?
+fi
+
+# Inside scripts/with-wine.sh: WINEPREFIX, JEX_BUILD_DIR and a display are set.
+build="$JEX_BUILD_DIR"
+win() { wine "$@" 2> >(grep -v '^Read access denied for device' >&2); }
+host() {
+    echo "   \$ jexhost $*"
+    win "$build/bin/jexhost.exe" "$@" | tr -d '\r' | sed 's/^/   /'
+}
+
+install_dir='C:\Program Files\Jex'
+install_unix="$WINEPREFIX/drive_c/Program Files/Jex"
+bookmarks="$install_dir\\Bookmarks"
+
+echo "== Step 4: install and register $install_dir\\jex.dll"
+mkdir -p "$install_unix/Bookmarks"
+cp "$build/bin/jex.dll" "$install_unix/"
+win regsvr32 "$install_dir\\jex.dll" | tr -d '\r' | sed 's/^/   /'
+win reg query 'HKCR\CLSID\{31C286DB-4D8B-4EAF-BF24-09017ED712EE}\InprocServer32' | tr -d '\r' | grep -v '^$' | sed 's/^/   /'
+
+echo "== Step 5: record the install folder"
+win reg add 'HKCU\SOFTWARE\Jex' /v 'Install Folder' /d "$install_dir" /f >/dev/null
+win reg query 'HKCU\SOFTWARE\Jex' /v 'Install Folder' | tr -d '\r' | grep -v '^$' | sed 's/^/   /'
+
+echo "== Step 6: sample folders and bookmarks in $bookmarks"
+mkdir -p "$WINEPREFIX/drive_c/Projects/Website"
+printf 'Things to do\r\n' >"$WINEPREFIX/drive_c/Projects/Notes.txt"
+host mklink 'C:\Projects' "$bookmarks\\Projects.lnk"
+host mklink 'C:\Projects\Website' "$bookmarks\\Website.lnk"
+host mklink 'C:\Projects\Notes.txt' "$bookmarks\\Notes.lnk"
+printf '[InternetShortcut]\r\nURL=https://www.winehq.org/\r\n\r\n' >"$install_unix/Bookmarks/WineHQ.url"
+echo "   $bookmarks\\WineHQ.url -> https://www.winehq.org/"
+
+echo "== Step 7: the class object, created through the registry"
+host classobject
+
+echo "== Step 8: right-click on the background of C:\\Projects in an Explorer window"
+host menu --background 'C:\Projects' --window CabinetWClass --flags explore
+
+echo "== Step 9: right-click on the selected folder C:\\Projects\\Website"
+host menu --select 'C:\Projects\Website'
+
+echo "== Step 10: right-click on the selected file C:\\Projects\\Notes.txt"
+host menu --select 'C:\Projects\Notes.txt'
+
+echo "== Step 11: right-click on the desktop"
+host menu --desktop
+
+echo "== Done: the module is registered in $WINEPREFIX"
