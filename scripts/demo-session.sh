@@ -45,7 +45,7 @@ win reg add 'HKCU\SOFTWARE\Jex' /v 'Install Folder' /d "$install_dir\\" /f >/dev
 echo "   registered $install_dir\\jex.dll; install folder recorded"
 
 echo "== Sample bookmarks in $bookmarks"
-link() { win "$build/bin/jexdemo.exe" --make-link "$bookmarks\\$1.lnk" "$2" && echo "   $1 -> $2"; }
+link() { win "$build/bin/jexhost.exe" mklink "$2" "$bookmarks\\$1.lnk" >/dev/null && echo "   $1 -> $2"; }
 link "Documents" 'C:\users\Public\Documents'
 link "Windows" 'C:\windows'
 link "Jex bookmarks" "$bookmarks"

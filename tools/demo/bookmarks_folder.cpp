@@ -56,16 +56,6 @@ std::string LinkTarget(const std::string& linkPath) {
     return target;
 }
 
-bool MakeFolderLink(const std::string& linkPath, const std::string& target) {
-    com_ptr<IShellLinkA> link;
-    com_ptr<IPersistFile> file;
-    wchar_t widePath[MAX_PATH + 1] = L"";
-    MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH);
-    return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())) &&
-           SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link.query_to(IID_IPersistFile, file)) &&
-           SUCCEEDED(file->Save(widePath, TRUE));
-}
-
 std::vector<Bookmark> ListBookmarks(const std::string& folder) {
     std::vector<Bookmark> bookmarks;
     for (const char* extension : {".lnk", ".url"}) {

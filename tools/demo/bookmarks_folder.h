@@ -17,7 +17,6 @@ std::string InstalledBookmarksFolder();
 std::string RegisteredModulePath();
 std::vector<Bookmark> ListBookmarks(const std::string& folder);
 std::string LinkTarget(const std::string& linkPath);
-bool MakeFolderLink(const std::string& linkPath, const std::string& target);
 bool SamePath(std::string a, std::string b);
 
 }  // namespace jex::demo

@@ -1,6 +1,5 @@
 // jexdemo.exe: the scripted session that shows the module doing its job in real windows.
-//   jexdemo [--shots UNIX_DIR] [--interactive]    run the session (and then leave a dialog open)
-//   jexdemo --make-link LINK TARGET               write a folder shortcut (sample bookmarks)
+//   jexdemo [--shots UNIX_DIR] [--interactive]    (--interactive: then leave a dialog open)
 #include <windows.h>
 #include <objbase.h>
 
@@ -274,18 +273,13 @@ int RunSession(const Options& options) {
 
 int main(int argc, char** argv) {
     CoInitialize(nullptr);
-    int result = 2;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "--make-link") {
-        result = MakeFolderLink(args[1], args[2]) ? 0 : 1;
-    } else {
-        Options options;
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--shots" && i + 1 < args.size()) options.shots = args[++i];
-            else if (args[i] == "--interactive") options.interactive = true;
-        }
-        result = RunSession(options);
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--shots" && i + 1 < args.size()) options.shots = args[++i];
+        else if (args[i] == "--interactive") options.interactive = true;
     }
+    const int result = RunSession(options);
     CoUninitialize();
     return result;
 }

@@ -4,6 +4,8 @@
 #include <commdlg.h>
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include "menu_hook.h"
 #include "report_listener.h"
 
@@ -35,6 +37,16 @@ BOOL CALLBACK FindExplorerWindow(HWND window, LPARAM param) {
         return TRUE;
     wanted->found = window;
     return FALSE;
+}
+
+BOOL CALLBACK ListExplorerWindow(HWND window, LPARAM) {
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof(className));
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (lstrcmpA(className, "ExplorerWClass") == 0)
+        std::printf("    process %lu \"%s\"%s\n", process, WindowTitle(window).c_str(), IsWindowVisible(window) ? "" : " (hidden)");
+    return TRUE;
 }
 
 BOOL CALLBACK FindView(HWND child, LPARAM param) {
@@ -173,11 +185,22 @@ ExplorerWindow::ExplorerWindow(const std::string& folder) {
     process_.reset(process.hProcess);
     ProcessWindow wanted{process.dwProcessId, LastComponent(folder)};
     const DWORD deadline = GetTickCount() + 15000;
-    while (!wanted.found && Before(deadline)) {
+    // The title changes before the view of the folder is in place.
+    while (!(wanted.found && ShellViewOf(wanted.found)) && Before(deadline)) {
         Sleep(100);
+        wanted.found = nullptr;
         EnumWindows(FindExplorerWindow, reinterpret_cast<LPARAM>(&wanted));
     }
-    if (!wanted.found || !ShellViewOf(wanted.found)) return;
+    if (!wanted.found) {
+        std::printf("  no explorer window of process %lu titled \"%s\"; explorer windows:\n", process.dwProcessId,
+                    wanted.title.c_str());
+        EnumWindows(ListExplorerWindow, 0);
+        return;
+    }
+    if (!ShellViewOf(wanted.found)) {
+        std::printf("  the explorer window has no folder view\n");
+        return;
+    }
     window_ = wanted.found;
     hook_ = InstallMenuHook(GetWindowThreadProcessId(window_, nullptr));
     if (!hook_) window_ = nullptr;
