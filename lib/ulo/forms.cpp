@@ -413,6 +413,14 @@ void TForm::SetBorderStyle(TBorderStyle style) {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TForm::SetFormStyle(TFormStyle style) {
+    formStyle_ = style;
+    // At once, before any owned popup exists: under Wine an owner whose owned tooltip is
+    // already topmost does not become topmost itself.
+    SetWindowPos(handle_, style == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 bool TForm::SetProperty(const std::string& name, const TLayoutValue& value) {
     RECT client = {};
     GetClientRect(handle_, &client);
@@ -436,8 +444,8 @@ bool TForm::SetProperty(const std::string& name, const TLayoutValue& value) {
         else UnknownValue(name, value);
     } else if (name == "FormStyle") {
         const std::string& id = value.AsIdentifier();
-        if (id == "fsNormal") FormStyle = fsNormal;
-        else if (id == "fsStayOnTop") FormStyle = fsStayOnTop;
+        if (id == "fsNormal") SetFormStyle(fsNormal);
+        else if (id == "fsStayOnTop") SetFormStyle(fsStayOnTop);
         else UnknownValue(name, value);
     } else if (name == "Position") {
         const std::string& id = value.AsIdentifier();
@@ -471,8 +479,6 @@ void TForm::Show() {
         SetWindowPos(handle_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                      (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (FormStyle == fsStayOnTop)
-        SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(handle_, SW_SHOW);
 }
 
@@ -544,7 +550,7 @@ void TForm::AddHint(const TControl& control) {
         const INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&classes);
         // Owned by the form, so it goes when the form's window does.
-        toolTip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        toolTip_ = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                    CodeModule(), nullptr);
         if (!toolTip_) return;

@@ -153,7 +153,8 @@ public:
     TBorderStyle BorderStyle() const noexcept { return borderStyle_; }
     void SetBorderStyle(TBorderStyle style);
 
-    TFormStyle FormStyle = fsNormal;
+    TFormStyle FormStyle() const noexcept { return formStyle_; }
+    void SetFormStyle(TFormStyle style);
     TPosition Position = poDesigned;
     TColor Color = clBtnFace;
     TFont Font;
@@ -202,6 +203,7 @@ private:
     HWND toolTip_ = nullptr;
     HINSTANCE resourceInstance_ = nullptr;
     TBorderStyle borderStyle_ = bsSizeable;
+    TFormStyle formStyle_ = fsNormal;
     bool modal_ = false;
     int modalResult_ = 0;
     std::vector<std::unique_ptr<TControl>> controls_;

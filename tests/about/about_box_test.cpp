@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "about/about_box.h"
+#include "about/about_box_form.h"
+#include "server/work.h"
+#include "support/child_process.h"
+#include "support/jex_module.h"
+#include "support/pixel_region.h"
+#include "support/process_resources.h"
+#include "support/temp_folder.h"
+
+using namespace jex;
+using namespace jex::ulo;
+
+namespace {
+
+constexpr int PictureWidth = 266;
+constexpr int PictureHeight = 288;
+
+struct ShellCall {
+    std::string verb, file, directory;
+    bool hasParameters = false;
+    int show = 0;
+    bool boxVisible = true;
+};
+
+// Stands in for the shell while a test runs, so no browser starts; records what was asked.
+class ShellRecorder {
+public:
+    ShellRecorder() {
+        calls.clear();
+        about::ShellExecuteCall = &Record;
+    }
+    ~ShellRecorder() { about::ShellExecuteCall = &ShellExecuteA; }
+    static inline std::vector<ShellCall> calls;
+    static inline HWND watchedBox = nullptr;
+
+private:
+    static HINSTANCE WINAPI Record(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+        calls.push_back({verb ? verb : "", file ? file : "", directory ? directory : "", parameters != nullptr, show,
+                         watchedBox && IsWindowVisible(watchedBox) != FALSE});
+        return reinterpret_cast<HINSTANCE>(33);
+    }
+};
+
+class ScopedInstallFolder {
+public:
+    explicit ScopedInstallFolder(const std::string& folder) : saved_(work::InstallFolder) { work::InstallFolder = folder; }
+    ~ScopedInstallFolder() { work::InstallFolder = saved_; }
+
+private:
+    std::string saved_;
+};
+
+RECT BoundsInForm(HWND child) {
+    RECT bounds;
+    GetWindowRect(child, &bounds);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+LOGFONTA FontOf(HWND label) {
+    LOGFONTA font = {};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    return font;
+}
+
+void PostClick(HWND window) {
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+// Runs the box's modal loop on this thread. Once the messages waiting in the queue have been
+// handled, a timer notes whether the box is still shown and clicks its "X"; a second timer
+// ends a loop that the click did not end.
+struct ModalRun {
+    bool shownAtCheck = false;
+    int closeRequestsAtCheck = 0;
+    bool returned = false;
+};
+
+class ModalDriver {
+public:
+    static ModalRun Run(TAboutBoxForm& form) {
+        form_ = &form;
+        run_ = {};
+        closeRequests_ = 0;
+        const auto formClose = form.OnClose;
+        form.OnClose = [formClose](TCloseAction& action) {
+            ++closeRequests_;
+            formClose(action);
+        };
+        const UINT_PTR check = SetTimer(nullptr, 0, 300, &Check);
+        const UINT_PTR rescue = SetTimer(nullptr, 0, 10000, &Rescue);
+        form.ShowModal();
+        run_.returned = true;
+        KillTimer(nullptr, check);
+        KillTimer(nullptr, rescue);
+        return run_;
+    }
+
+private:
+    static void CALLBACK Check(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        run_.shownAtCheck = IsWindowVisible(form_->Handle()) != FALSE;
+        run_.closeRequestsAtCheck = closeRequests_;
+        PostClick(form_->lbClose->Handle());
+    }
+    static void CALLBACK Rescue(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        ADD_FAILURE() << "the box did not close";
+        about::CloseRequested = true;
+        form_->Close();
+    }
+    static inline TAboutBoxForm* form_ = nullptr;
+    static inline ModalRun run_;
+    static inline int closeRequests_ = 0;
+};
+
+TEST(AboutBoxForm, IsBuiltFromItsLayout) {
+    TAboutBoxForm form;
+    const HWND window = form.Handle();
+    char caption[64] = "";
+    GetWindowTextA(window, caption, sizeof(caption));
+    EXPECT_STREQ(caption, "About");
+    const auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_DLGFRAME), 0u);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    RECT bounds;
+    GetWindowRect(window, &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, PictureWidth);
+    EXPECT_EQ(bounds.bottom - bounds.top, PictureHeight);
+    EXPECT_FALSE(about::CloseRequested);
+
+    const struct {
+        TLabel* label;
+        const char* caption;
+        POINT at;
+        const char* face;
+        LONG height;
+        bool bold;
+        bool hand;
+    } labels[] = {
+        {form.lbProduct, "Jex v3.0", {111, 64}, "Tahoma", -11, false, false},
+        {form.lbCompany, "jex.example", {170, 75}, "Tahoma", -11, false, true},
+        {form.lbHelp, "HELP", {219, 160}, "Verdana", -11, true, true},
+        {form.lbClose, "X", {246, 21}, "Comic Sans MS", -19, true, false},
+    };
+    for (const auto& l : labels) {
+        ASSERT_NE(l.label, nullptr);
+        char text[64] = "";
+        GetWindowTextA(l.label->Handle(), text, sizeof(text));
+        EXPECT_STREQ(text, l.caption);
+        const RECT at = BoundsInForm(l.label->Handle());
+        EXPECT_EQ(at.left, l.at.x) << l.caption;
+        EXPECT_EQ(at.top, l.at.y) << l.caption;
+        const LOGFONTA font = FontOf(l.label->Handle());
+        EXPECT_STREQ(font.lfFaceName, l.face);
+        EXPECT_EQ(font.lfHeight, l.height) << l.caption;
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, l.bold) << l.caption;
+        EXPECT_FALSE(font.lfUnderline) << l.caption;
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        SendMessageA(l.label->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(l.label->Handle()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor() == LoadCursorA(nullptr, IDC_HAND), l.hand) << l.caption;
+    }
+
+    // The close mark's hint comes from a tooltip window owned by the box.
+    const HWND tip = FindWindowA(TOOLTIPS_CLASSA, nullptr);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(GetWindow(tip, GW_OWNER), window);
+    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    char hint[64] = "";
+    TOOLINFOA tool = {};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(form.lbClose->Handle());
+    tool.lpszText = hint;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof(hint), reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(hint, " Close ");
+}
+
+TEST(AboutBoxForm, ShowsCentredAndOnTop) {
+    TAboutBoxForm form;
+    form.Show();
+    EXPECT_TRUE(IsWindowVisible(form.Handle()));
+    EXPECT_TRUE(GetWindowLongA(form.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    RECT bounds;
+    GetWindowRect(form.Handle(), &bounds);
+    EXPECT_EQ(bounds.left, (GetSystemMetrics(SM_CXSCREEN) - PictureWidth) / 2);
+    EXPECT_EQ(bounds.top, (GetSystemMetrics(SM_CYSCREEN) - PictureHeight) / 2);
+}
+
+TEST(AboutBoxForm, WindowIsCutToThePicturesNonYellowPixels) {
+    const unique_hbitmap picture(static_cast<HBITMAP>(
+        LoadImageA(work::ModuleInstance, "ABOUTPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_TRUE(picture);
+    DIBSECTION info = {};
+    ASSERT_EQ(GetObjectA(picture.get(), sizeof(info), &info), static_cast<int>(sizeof(info)));
+    EXPECT_EQ(info.dsBm.bmWidth, PictureWidth);
+    EXPECT_EQ(info.dsBm.bmHeight, PictureHeight);
+    EXPECT_EQ(info.dsBm.bmBitsPixel, 24);
+
+    TAboutBoxForm form;
+    const unique_hrgn region = test::WindowRegion(form.Handle());
+    ASSERT_TRUE(region);
+    const unique_hrgn expected =
+        test::RegionOfPixels(picture.get(), [](COLORREF pixel) { return pixel != RGB(255, 255, 0); });
+    EXPECT_TRUE(test::SameRegion(region.get(), expected.get()));
+    // The outline: the panel, the banner reaching past its left edge, lone pixels beside it.
+    EXPECT_TRUE(PtInRegion(region.get(), 21, 20));
+    EXPECT_TRUE(PtInRegion(region.get(), 263, 285));
+    EXPECT_FALSE(PtInRegion(region.get(), 264, 100));
+    EXPECT_TRUE(PtInRegion(region.get(), 1, 35));
+    EXPECT_FALSE(PtInRegion(region.get(), 10, 60));
+    EXPECT_FALSE(PtInRegion(region.get(), 0, 0));
+}
+
+TEST(AboutBoxForm, HoverEffectsLastUntilThePointerReachesThePicture) {
+    TAboutBoxForm form;
+    const auto moveOver = [](TControl* control) { SendMessageA(control->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1)); };
+
+    moveOver(form.lbClose);
+    EXPECT_EQ(FontOf(form.lbClose->Handle()).lfHeight, -21);
+    EXPECT_EQ(BoundsInForm(form.lbClose->Handle()).left, 244);
+    moveOver(form.lbCompany);
+    EXPECT_TRUE(FontOf(form.lbCompany->Handle()).lfUnderline);
+    moveOver(form.lbHelp);
+    EXPECT_TRUE(FontOf(form.lbHelp->Handle()).lfUnderline);
+    EXPECT_GE(FontOf(form.lbHelp->Handle()).lfWeight, FW_BOLD);
+    // Moving from one label to another leaves the first one's look in place.
+    EXPECT_TRUE(FontOf(form.lbCompany->Handle()).lfUnderline);
+    EXPECT_EQ(FontOf(form.lbClose->Handle()).lfHeight, -21);
+
+    moveOver(form.UloImageForm);
+    EXPECT_EQ(FontOf(form.lbClose->Handle()).lfHeight, -19);
+    EXPECT_EQ(BoundsInForm(form.lbClose->Handle()).left, 246);
+    EXPECT_FALSE(FontOf(form.lbCompany->Handle()).lfUnderline);
+    EXPECT_FALSE(FontOf(form.lbHelp->Handle()).lfUnderline);
+    EXPECT_GE(FontOf(form.lbHelp->Handle()).lfWeight, FW_BOLD);
+}
+
+TEST(AboutBoxForm, RefusesEveryCloseRequestButItsOwnLabels) {
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } requests[] = {
+        {"WM_CLOSE", WM_CLOSE, 0, 0},
+        {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, 0},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(0x20000001 | (0x3E << 16))},
+    };
+    const ShellRecorder shell;
+    for (const auto& request : requests) {
+        TAboutBoxForm form;
+        PostMessageA(form.Handle(), request.message, request.wParam, request.lParam);
+        const ModalRun run = ModalDriver::Run(form);
+        EXPECT_TRUE(run.shownAtCheck) << request.name;
+        EXPECT_GE(run.closeRequestsAtCheck, 1) << request.name;
+        EXPECT_TRUE(run.returned) << request.name;
+    }
+    EXPECT_TRUE(ShellRecorder::calls.empty());
+}
+
+TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
+    test::TempFolder install;
+    install.MakeFolder("Tour");
+    const std::string page = install.MakeFile("Tour\\index.html", "<html></html>");
+    test::TempFolder bare;
+    const struct {
+        const char* name;
+        TLabel* TAboutBoxForm::*label;
+        std::string installFolder;
+        ShellCall expected;
+    } cases[] = {
+        {"close mark", &TAboutBoxForm::lbClose, install.path(), {}},
+        {"web site", &TAboutBoxForm::lbCompany, install.path(), {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
+        {"help page", &TAboutBoxForm::lbHelp, install.path(),
+         {"open", "Tour\\index.html", install.path(), false, SW_SHOWMAXIMIZED, false}},
+        {"help without a page", &TAboutBoxForm::lbHelp, bare.path(),
+         {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
+    };
+    for (const auto& c : cases) {
+        const ScopedInstallFolder folder(c.installFolder);
+        const ShellRecorder shell;
+        TAboutBoxForm form;
+        ShellRecorder::watchedBox = form.Handle();
+        PostClick((form.*c.label)->Handle());
+        const ModalRun run = ModalDriver::Run(form);
+        EXPECT_FALSE(run.shownAtCheck) << c.name << ": the click did not close the box";
+        EXPECT_TRUE(about::CloseRequested) << c.name;
+        if (c.expected.verb.empty()) {
+            EXPECT_TRUE(ShellRecorder::calls.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(ShellRecorder::calls.size(), 1u) << c.name;
+        const ShellCall& call = ShellRecorder::calls[0];
+        EXPECT_EQ(call.verb, c.expected.verb) << c.name;
+        EXPECT_EQ(call.file, c.expected.file) << c.name;
+        EXPECT_EQ(call.directory, c.expected.directory) << c.name;
+        EXPECT_FALSE(call.hasParameters) << c.name;
+        EXPECT_EQ(call.show, SW_SHOWMAXIMIZED) << c.name;
+        EXPECT_FALSE(call.boxVisible) << c.name << ": the box was still shown";
+    }
+    ShellRecorder::watchedBox = nullptr;
+}
+
+// --- RunAboutBox and the exported entry ---
+
+struct BoxSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectAboutBox(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<BoxSearch*>(data);
+    char className[64] = "", title[64] = "";
+    GetClassNameA(window, className, sizeof(className));
+    GetWindowTextA(window, title, sizeof(title));
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (std::string(className) == FormClassName && std::string(title) == "About" && IsWindowVisible(window) &&
+        (!search.processId || owner == search.processId))
+        search.found.push_back(window);
+    return TRUE;
+}
+
+// Visible About boxes of one process, or of every process.
+std::vector<HWND> AboutBoxes(DWORD processId = 0) {
+    BoxSearch search{processId, {}};
+    EnumWindows(&CollectAboutBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForAboutBox(DWORD processId = 0) {
+    for (int i = 0; i < 200; ++i) {
+        const auto boxes = AboutBoxes(processId);
+        if (!boxes.empty()) return boxes.front();
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+void ClickClose(HWND box) { PostClick(FindWindowExA(box, nullptr, ControlClassName, "X")); }
+
+DWORD WINAPI RunAboutBoxThread(void*) {
+    RunAboutBox();
+    return 0;
+}
+
+std::string ShowAboutBoxCommand() { return "rundll32.exe " + test::Quoted(test::BuiltModulePath()) + ",ShowAboutBox"; }
+
+TEST(RunAboutBox, ShowsOneBoxAtATimeAcrossProcesses) {
+    const unique_handle first(CreateThread(nullptr, 0, &RunAboutBoxThread, nullptr, 0, nullptr));
+    const HWND box = WaitForAboutBox(GetCurrentProcessId());
+    ASSERT_NE(box, nullptr);
+
+    // A second call, on this thread and from another process, returns at once.
+    const unique_handle second(CreateThread(nullptr, 0, &RunAboutBoxThread, nullptr, 0, nullptr));
+    EXPECT_EQ(WaitForSingleObject(second.get(), 10000), WAIT_OBJECT_0);
+    const test::ProcessResult other = test::RunProcess(ShowAboutBoxCommand(), 30000);
+    EXPECT_TRUE(other.started);
+    EXPECT_TRUE(other.finished);
+    EXPECT_EQ(AboutBoxes().size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(box));
+
+    ClickClose(box);
+    ASSERT_EQ(WaitForSingleObject(first.get(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "About Jex"), nullptr);
+
+    // Once it has closed, the exported entry shows a box again, in its own process.
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::string command = ShowAboutBoxCommand();
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    const unique_handle processHandle(process.hProcess);
+    const unique_handle threadHandle(process.hThread);
+    const HWND shown = WaitForAboutBox(process.dwProcessId);
+    ASSERT_NE(shown, nullptr);
+    const unique_hrgn region = test::WindowRegion(shown);
+    EXPECT_TRUE(region);
+    ClickClose(shown);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(RunAboutBox, LeavesNothingBehind) {
+    const auto runOnce = [] {
+        const unique_handle thread(CreateThread(nullptr, 0, &RunAboutBoxThread, nullptr, 0, nullptr));
+        const HWND box = WaitForAboutBox(GetCurrentProcessId());
+        if (box) ClickClose(box);
+        return box && WaitForSingleObject(thread.get(), 10000) == WAIT_OBJECT_0;
+    };
+    ASSERT_TRUE(runOnce());
+    const test::ProcessResources before = test::MeasureProcessResources();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(runOnce());
+    const test::ProcessResources after = test::MeasureProcessResources();
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+    EXPECT_EQ(after.userObjects, before.userObjects);
+    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_TRUE(AboutBoxes().empty());
+}
+
+}  // namespace
