@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Builds Jex, installs it into a fresh Wine prefix and shows, through the shell host jexhost,
 # what the module reports: its class object and the menus it builds for a folder background,
-# a selected folder, a selected file and the desktop.
+# a selected folder, a selected file and the desktop. Then the scripted session (jexdemo) uses
+# the menu in real windows: a file dialog and an explorer window jump to bookmarks, a bookmark
+# is added and removed, the About box is shown; screenshots go to BUILD_DIR/demo-shots.
 #   scripts/demo.sh [BUILD_DIR]   (default build/win32, configured with the win32 preset)
+#   scripts/demo.sh --built BUILD_DIR   (no packages, no build: the test suite's run)
+# With a display of your own (DISPLAY set), a dialog is left open at the end to try by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" != "--inside" ]; then
-    build="${1:-build/win32}"
-    echo "== Step 1: packages"
-    bash scripts/setup.sh
-    echo "== Step 2: build ($build)"
-    cmake --preset win32 -B "$build" >/dev/null
-    cmake --build "$build"
+    if [ "${1:-}" = "--built" ]; then
+        build="${2:?scripts/demo.sh --built BUILD_DIR}"
+        export JEX_DEMO_INTERACTIVE=""
+    else
+        build="${1:-build/win32}"
+        # with-wine.sh starts a private Xvfb only when no display is set.
+        export JEX_DEMO_INTERACTIVE="${DISPLAY:+--interactive}"
+        echo "== Step 1: packages"
+        bash scripts/setup.sh
+        echo "== Step 2: build ($build)"
+        cmake --preset win32 -B "$build" >/dev/null
+        cmake --build "$build"
+    fi
     prefix="$(cd "$build" && pwd)/demo-prefix"
     echo "== Step 3: a fresh Wine prefix ($prefix)"
     rm -rf "$prefix"
@@ -66,4 +77,8 @@ host menu --select 'C:\Projects\Notes.txt'
 echo "== Step 11: right-click on the desktop"
 host menu --desktop
 
-echo "== Done: the module is registered in $WINEPREFIX"
+echo "== Step 12: the menu in real windows (jexdemo)"
+mkdir -p "$build/demo-shots"
+win "$build/bin/jexdemo.exe" --shots "$build/demo-shots" ${JEX_DEMO_INTERACTIVE:-} | tr -d '\r' | sed 's/^/   /'
+
+echo "== Done: the module is registered in $WINEPREFIX; screenshots in $build/demo-shots"

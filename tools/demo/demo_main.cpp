@@ -179,9 +179,11 @@ void AddAndRemove(ReportListener& listener, const std::string& bookmarksFolder) 
         Check(FinishWizard(wizard), "the Create Shortcut wizard finished");
         const std::vector<std::string> added = LinksTo(bookmarksFolder, AddedFolder);
         if (!Check(added.size() == 1, "one new bookmark points to " + std::string(AddedFolder))) return;
-        Say("  new bookmark: " + bookmarksFolder + added.front() + ".lnk");
+        const std::string file = bookmarksFolder + added.front() + ".lnk";
+        Say("  new bookmark file: " + file + " -> " + LinkTarget(file));
         if (!ChooseFromMenu(listener, dialog.window(), "Bookmarks|Remove", {})) return;
-        Check(LinksTo(bookmarksFolder, AddedFolder).empty(), "no bookmark points to it any more");
+        Check(GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES, "the file " + file + " is gone");
+        Check(LinksTo(bookmarksFolder, AddedFolder).empty(), "no bookmark points to the folder any more");
     }
     Check(dialog.Close(), "the dialog closed");
 }
