@@ -79,6 +79,7 @@ host menu --desktop
 
 echo "== Step 12: the menu in real windows (jexdemo)"
 mkdir -p "$build/demo-shots"
-win "$build/bin/jexdemo.exe" --shots "$build/demo-shots" ${JEX_DEMO_INTERACTIVE:-} | tr -d '\r' | sed 's/^/   /'
+# Unbuffered: with a display of your own the last line asks you to try the dialog.
+win "$build/bin/jexdemo.exe" --shots "$build/demo-shots" ${JEX_DEMO_INTERACTIVE:-} | sed -u 's/\r$//; s/^/   /'
 
 echo "== Done: the module is registered in $WINEPREFIX; screenshots in $build/demo-shots"
