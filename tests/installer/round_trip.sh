@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Installer round trip in a fresh Wine prefix: silent install, what it wrote, a menu built by
+# the installed module through jexhost, silent uninstall while a host still has the module
+# loaded, what it left; then a reinstall over the kept bookmarks and an uninstall that
+# deletes them.
+#   round_trip.sh INSTALLER ARCH SCOPE WORK_DIR MODULE32 MODULE64 HOST32 HOST64
+#   ARCH: win32 or win64 (the prefix); SCOPE: user (default install) or machine (/ALLUSERS)
+set -uo pipefail
+
+installer=$1 arch=$2 scope=$3 work=$4 module32=$5 module64=$6 host32=$7 host64=$8
+
+readonly ID='{31C286DB-4D8B-4EAF-BF24-09017ED712EE}'
+readonly APPROVED='SOFTWARE\Microsoft\Windows\CurrentVersion\Shell Extensions\Approved'
+readonly UNINSTALL='Software\Microsoft\Windows\CurrentVersion\Uninstall\Jex'
+readonly SHELL_CLASSES=('*' Directory 'Directory\Background' Folder Drive Network)
+
+export WINEPREFIX="$work/prefix-$arch-$scope"
+export WINEARCH=$arch
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LANG=C.UTF-8
+loader=wine
+[ "$arch" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+
+failures=0
+check() { # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
+}
+run() { "$loader" "$@" 2>/dev/null | tr -d '\r'; }
+winpath() { run winepath -w "$1"; }
+unixpath() { run winepath -u "$1"; }
+
+# Registry views: a win64 prefix keeps 32-bit HKLM keys apart (Wow6432Node). Setup is a
+# 32-bit program, so its own entries are in the 32-bit view.
+views=("") setup_view=""
+[ "$arch" = win64 ] && views=(/reg:64 /reg:32) setup_view=/reg:32
+# value VIEW KEY [NAME]: the data of a value (the default one without NAME); fails when missing.
+value() {
+    local view=$1 key=$2 name=${3-} out
+    local which=(/ve)
+    [ -n "$name" ] && which=(/v "$name")
+    out=$(run reg query "$key" "${which[@]}" $view) || return 1
+    grep -q 'REG_' <<<"$out" || return 1
+    sed -n 's/^    .*    REG_[A-Z_]*    //p' <<<"$out" | head -n 1
+}
+value_is() { [ "$(value "$@" 2>/dev/null)" = "$EXPECTED" ]; }
+no_value() { ! value "$@" >/dev/null 2>&1; }
+no_key() { ! run reg query "$2" $1 >/dev/null 2>&1; }
+same_file() { [ -f "$1" ] && [ -f "$2" ] && [ "$(realpath "$1")" = "$(realpath "$2")" ]; }
+# The module path as registered: the short form when the long one has a space.
+registered_module_is() { # VIEW CLASSES_ROOT UNIX_FILE
+    local path
+    path=$(value "$1" "$2\\CLSID\\$ID\\InprocServer32") || return 1
+    [[ $path != *" "* ]] && same_file "$(unixpath "$path")" "$3"
+}
+
+stop_all() {
+    [ -n "${holder_pid:-}" ] && kill "$holder_pid" 2>/dev/null
+    wineserver -k >/dev/null 2>&1
+    if [ -n "${server_pid:-}" ]; then
+        kill "$server_pid" 2>/dev/null
+        wait "$server_pid" 2>/dev/null
+    fi
+    holder_pid="" server_pid=""
+}
+trap stop_all EXIT
+
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+"$loader" wineboot -i >/dev/null 2>&1
+wineserver -w
+wineserver -f -p </dev/null >/dev/null 2>&1 &
+server_pid=$!
+
+if [ "$scope" = machine ]; then
+    classes='HKLM\Software\Classes' approved_root=HKLM other_classes='HKCU\Software\Classes' other_root=HKCU
+    options=(/S /ALLUSERS)
+else
+    classes='HKCU\Software\Classes' approved_root=HKCU other_classes='HKLM\Software\Classes' other_root=HKLM
+    options=(/S)
+fi
+host=$host32 held_module=jex.dll
+[ "$arch" = win64 ] && host=$host64 held_module='x64\jex.dll'
+
+# --- install
+"$loader" "$(winpath "$installer")" "${options[@]}" >/dev/null 2>&1
+check "silent install exits with 0" [ $? -eq 0 ]
+
+install_folder=$(value "" 'HKCU\SOFTWARE\Jex' 'Install Folder')
+check "\"Install Folder\" is recorded under HKCU\\SOFTWARE\\Jex" [ -n "$install_folder" ]
+if [ "$scope" = machine ]; then
+    check "machine-wide default folder: $install_folder" [ "$install_folder" = 'C:\Program Files\Jex' ]
+else
+    check "per-user default folder: $install_folder" \
+        bash -c '[[ $1 == C:\\users\\*\\AppData\\Local\\Programs\\Jex ]]' _ "$install_folder"
+fi
+dir=$(unixpath "$install_folder")
+check "the install folder exists" [ -d "$dir" ]
+check "jex.dll is the 32-bit module" cmp -s "$dir/jex.dll" "$module32"
+if [ "$arch" = win64 ]; then
+    check "x64\\jex.dll is the 64-bit module" cmp -s "$dir/x64/jex.dll" "$module64"
+else
+    check "no 64-bit module on 32-bit Windows" [ ! -e "$dir/x64" ]
+fi
+check "Tour\\index.html is shipped" grep -q '<title>A tour of Jex</title>' "$dir/Tour/index.html"
+check "the bookmarks folder is created" [ -d "$dir/Bookmarks" ]
+check "the uninstaller is installed" [ -f "$dir/uninstall.exe" ]
+EXPECTED=$install_folder
+check "the uninstall entry names the folder" value_is "$setup_view" "$approved_root\\$UNINSTALL" InstallLocation
+
+if [ "$arch" = win64 ]; then
+    check "64-bit registration names x64\\jex.dll" registered_module_is /reg:64 "$classes" "$dir/x64/jex.dll"
+    # Wine keeps one view of HKCU\Software\Classes\CLSID (Windows redirects it for 32-bit
+    # programs), so the 32-bit per-user entry cannot be told apart there.
+    [ "$scope" = machine ] &&
+        check "32-bit registration names jex.dll" registered_module_is /reg:32 "$classes" "$dir/jex.dll"
+else
+    check "registration names jex.dll" registered_module_is "" "$classes" "$dir/jex.dll"
+fi
+EXPECTED=Jex
+check "class key $classes\\CLSID\\$ID" value_is "${views[0]}" "$classes\\CLSID\\$ID"
+EXPECTED=Apartment
+check "ThreadingModel Apartment" value_is "${views[0]}" "$classes\\CLSID\\$ID\\InprocServer32" ThreadingModel
+EXPECTED=$ID
+for class in "${SHELL_CLASSES[@]}"; do
+    check "handler key under $class" value_is "" "$classes\\$class\\shellex\\ContextMenuHandlers\\Jex"
+done
+EXPECTED='Jex Menu Shell Extension'
+check "approved value under $approved_root" value_is "${views[0]}" "$approved_root\\$APPROVED" "$ID"
+for view in "${views[@]}"; do
+    check "no class key under $other_classes $view" no_key "$view" "$other_classes\\CLSID\\$ID"
+    check "no approved value under $other_root $view" no_value "$view" "$other_root\\$APPROVED" "$ID"
+done
+
+# --- the installed module builds a menu
+printf '[InternetShortcut]\r\nURL=http://example.com/\r\n' >"$dir/Bookmarks/Example.url"
+run "$host" mklink 'C:\windows' "$install_folder\\Bookmarks\\Windows.lnk" >/dev/null
+check "a folder bookmark is made" [ -f "$dir/Bookmarks/Windows.lnk" ]
+if [ "$scope" = user ]; then
+    # Wine's HKEY_CLASSES_ROOT leaves out HKCU\Software\Classes, which Windows merges in; the
+    # per-user class entries are copied to the machine's classes for the hosts alone.
+    run reg copy "$classes\\CLSID\\$ID" "HKLM\\Software\\Classes\\CLSID\\$ID" /s /f ${views[0]} >/dev/null
+fi
+menu_shows_module() { # HOST UNIX_MODULE
+    local out loaded
+    out=$(run "$1" menu --background 'C:\windows')
+    loaded=$(sed -n 's/^module loaded: //p' <<<"$out")
+    same_file "$(unixpath "$loaded")" "$2" &&
+        grep -q '^\[1\] "Bookmarks" popup default' <<<"$out" &&
+        grep -q '"Example" id=0x0001 offset=0' <<<"$out" &&
+        grep -q '"Windows" id=0x0002 offset=1 checkmarks=none/CF' <<<"$out" &&
+        grep -q '"Remove" id=0x0004 offset=3 default' <<<"$out"
+}
+if [ "$arch" = win64 ]; then
+    check "a 64-bit host gets the menu from x64\\jex.dll" menu_shows_module "$host64" "$dir/x64/jex.dll"
+    [ "$scope" = machine ] &&
+        check "a 32-bit host gets the menu from jex.dll" menu_shows_module "$host32" "$dir/jex.dll"
+else
+    check "a host gets the menu from jex.dll" menu_shows_module "$host32" "$dir/jex.dll"
+fi
+
+# --- uninstall while a host holds the module (as a running Explorer does)
+held_output="$work/held-$arch-$scope.txt"
+"$loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>/dev/null &
+holder_pid=$!
+for _ in $(seq 200); do
+    grep -q '^InvokeCommand' "$held_output" && break
+    sleep 0.1
+done
+check "a host holds $held_module" grep -q "module loaded: .*$(sed 's/\\/\\\\/g' <<<"$held_module")" "$held_output"
+[ "$scope" = user ] && run reg delete "HKLM\\Software\\Classes\\CLSID\\$ID" /f ${views[0]} >/dev/null
+
+# The uninstaller normally copies itself away and returns at once; run from a copy with _?=
+# it is the same program, waited for. _?= must not be quoted, so it gets the short path.
+uninstall() {
+    cp "$dir/uninstall.exe" "$work/uninstall-$arch-$scope.exe"
+    "$loader" "$(winpath "$work/uninstall-$arch-$scope.exe")" /S "$@" "_?=$(run winepath -s "$install_folder")" \
+        >/dev/null 2>&1
+}
+uninstall
+check "silent uninstall exits with 0" [ $? -eq 0 ]
+
+for view in "${views[@]}"; do
+    check "class key removed $view" no_key "$view" "$classes\\CLSID\\$ID"
+    check "approved value removed $view" no_value "$view" "$approved_root\\$APPROVED" "$ID"
+done
+for class in "${SHELL_CLASSES[@]}"; do
+    check "handler key under $class removed" no_key "" "$classes\\$class\\shellex\\ContextMenuHandlers\\Jex"
+done
+check "\"Install Folder\" removed" no_key "" 'HKCU\SOFTWARE\Jex'
+check "uninstall entry removed" no_key "$setup_view" "$approved_root\\$UNINSTALL"
+check "jex.dll removed" [ ! -e "$dir/jex.dll" ]
+check "x64 folder removed" [ ! -e "$dir/x64" ]
+check "Tour removed" [ ! -e "$dir/Tour" ]
+check "uninstaller removed" [ ! -e "$dir/uninstall.exe" ]
+check "bookmarks kept" test -f "$dir/Bookmarks/Example.url" -a -f "$dir/Bookmarks/Windows.lnk"
+check "nothing but the bookmarks is left" [ "$(ls -A "$dir")" = Bookmarks ]
+
+# The held module was moved out of the folder and waits for the next restart or logon.
+held_unix="$dir/$(tr '\\' / <<<"$held_module")"
+held_bytes=$module32
+[ "$arch" = win64 ] && held_bytes=$module64
+if [ "$scope" = machine ]; then
+    pending=$(run reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations)
+    moved=$(sed 's/\\0/\n/g' <<<"$pending" | grep -o '[A-Z]:\\.*\.tmp$' | head -n 1)
+    check "the held module is deleted at the next restart" [ -n "$moved" ]
+else
+    cleanup=$(run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce' | grep 'Jex cleanup')
+    moved=$(sed -n 's/.*\/c del \/f \/q "\(.*\)"$/\1/p' <<<"$cleanup")
+    check "the held module is deleted at the next logon" [ -n "$moved" ]
+fi
+[ -n "$moved" ] && check "the moved file is the held module" cmp -s "$(unixpath "$moved")" "$held_bytes"
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+holder_pid=""
+if [ "$scope" = machine ] && [ -n "$moved" ]; then
+    run wineboot -r >/dev/null
+    check "a restart deletes the moved module" [ ! -e "$(unixpath "$moved")" ]
+fi
+
+# --- reinstall over the kept bookmarks, then uninstall with /DELETEBOOKMARKS
+"$loader" "$(winpath "$installer")" "${options[@]}" >/dev/null 2>&1
+check "reinstall exits with 0" [ $? -eq 0 ]
+check "reinstall keeps the bookmarks" [ -f "$dir/Bookmarks/Example.url" ]
+uninstall /DELETEBOOKMARKS
+check "uninstall /DELETEBOOKMARKS exits with 0" [ $? -eq 0 ]
+check "uninstall /DELETEBOOKMARKS leaves no folder" [ ! -e "$dir" ]
+
+echo "$failures failure(s)"
+stop_all
+# A failed run leaves its prefix for a look.
+[ "$failures" -eq 0 ] && rm -rf "$WINEPREFIX"
+[ "$failures" -eq 0 ]

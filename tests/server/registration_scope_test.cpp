@@ -1,0 +1,133 @@
+// DllInstall: "user" registers under the current user alone, no command line machine-wide.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+
+#include "platform/unique_handle.h"
+#include "server/work.h"
+#include "support/scratch_registry.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+using DllInstallFn = HRESULT(STDAPICALLTYPE*)(BOOL, PCWSTR);
+
+const std::string ClassKey = std::string("CLSID\\") + ClassIdText;
+const std::string ServerKey = ClassKey + "\\InprocServer32";
+constexpr char ApprovedKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+constexpr const char* ShellClasses[] = {"*", "Directory", "Directory\\Background", "Folder", "Drive", "Network"};
+
+std::string HandlerKey(const char* shellClass) { return std::string(shellClass) + "\\shellex\\ContextMenuHandlers"; }
+
+struct ScopeCase {
+    const char* name;
+    const wchar_t* commandLine;
+    bool perUser;
+};
+
+void PrintTo(const ScopeCase& scope, std::ostream* out) { *out << scope.name; }
+
+const ScopeCase ScopeCases[] = {
+    {"user", L"user", true},
+    {"UserInCapitals", L"USER", true},
+    {"NoCommandLine", nullptr, false},
+    {"EmptyCommandLine", L"", false},
+};
+
+class RegistrationScope : public testing::TestWithParam<ScopeCase> {
+protected:
+    void SetUp() override {
+        module_.reset(LoadLibraryA("jex.dll"));
+        ASSERT_TRUE(module_);
+        install_ = reinterpret_cast<DllInstallFn>(GetProcAddress(module_.get(), "DllInstall"));
+        ASSERT_NE(install_, nullptr);
+        char path[MAX_PATH + 1] = "";
+        GetModuleFileNameA(module_.get(), path, MAX_PATH);
+        modulePath_ = path;
+        ASSERT_TRUE(registry_.ok());
+    }
+
+    // Where the class and handler keys of each scope go.
+    HKEY ClassesRoot(bool perUser) {
+        if (!perUser) return registry_.root(HKEY_CLASSES_ROOT);
+        if (!userClasses_)
+            RegOpenKeyExA(registry_.root(HKEY_CURRENT_USER), "Software\\Classes", 0, KEY_READ, userClasses_.put());
+        return userClasses_.get();
+    }
+    HKEY ApprovedRoot(bool perUser) {
+        return registry_.root(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
+    }
+
+    ScratchRegistry registry_;
+    unique_hmodule module_;
+    DllInstallFn install_ = nullptr;
+    std::string modulePath_;
+    unique_hkey userClasses_;
+};
+
+TEST_P(RegistrationScope, WritesEveryEntryUnderItsOwnRootsOnly) {
+    const ScopeCase& scope = GetParam();
+    ASSERT_EQ(install_(TRUE, scope.commandLine), S_OK);
+
+    HKEY classes = ClassesRoot(scope.perUser);
+    ASSERT_NE(classes, nullptr);
+    EXPECT_EQ(ReadText(classes, ClassKey), "Jex");
+    EXPECT_EQ(ReadText(classes, ServerKey), modulePath_);
+    EXPECT_EQ(ReadText(classes, ServerKey, "ThreadingModel"), "Apartment");
+    for (const char* shellClass : ShellClasses)
+        EXPECT_EQ(ReadText(classes, HandlerKey(shellClass) + "\\Jex"), ClassIdText) << shellClass;
+    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+
+    // The other scope's roots stay untouched.
+    if (scope.perUser) {
+        EXPECT_TRUE(KeyIsEmpty(registry_.root(HKEY_CLASSES_ROOT)));
+        EXPECT_TRUE(KeyIsEmpty(registry_.root(HKEY_LOCAL_MACHINE)));
+    } else {
+        EXPECT_TRUE(KeyIsEmpty(registry_.root(HKEY_CURRENT_USER)));
+    }
+}
+
+TEST_P(RegistrationScope, UninstallRemovesClassAndHandlersButKeepsApprovedValue) {
+    const ScopeCase& scope = GetParam();
+    ASSERT_EQ(install_(TRUE, scope.commandLine), S_OK);
+    ASSERT_EQ(install_(FALSE, scope.commandLine), S_OK);
+
+    HKEY classes = ClassesRoot(scope.perUser);
+    ASSERT_NE(classes, nullptr);
+    EXPECT_FALSE(KeyExists(classes, ClassKey));
+    for (const char* shellClass : ShellClasses) {
+        EXPECT_FALSE(KeyExists(classes, HandlerKey(shellClass) + "\\Jex")) << shellClass;
+        EXPECT_TRUE(KeyExists(classes, HandlerKey(shellClass))) << shellClass;
+    }
+    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+}
+
+TEST_P(RegistrationScope, UninstallWithoutRegistrationSucceedsAndWritesNothing) {
+    ASSERT_EQ(install_(FALSE, GetParam().commandLine), S_OK);
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        EXPECT_TRUE(KeyIsEmpty(registry_.root(root)));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, RegistrationScope, testing::ValuesIn(ScopeCases),
+                         [](const testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.name); });
+
+TEST(RegistrationScopeArgument, UnknownCommandLineIsRejectedAndWritesNothing) {
+    ScratchRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    unique_hmodule module(LoadLibraryA("jex.dll"));
+    ASSERT_TRUE(module);
+    auto install = reinterpret_cast<DllInstallFn>(GetProcAddress(module.get(), "DllInstall"));
+    ASSERT_NE(install, nullptr);
+    for (const wchar_t* commandLine : {L"machine", L"users", L" user"}) {
+        EXPECT_EQ(install(TRUE, commandLine), E_INVALIDARG);
+        EXPECT_EQ(install(FALSE, commandLine), E_INVALIDARG);
+    }
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        EXPECT_TRUE(KeyIsEmpty(registry.root(root)));
+}
+
+}  // namespace
