@@ -49,10 +49,15 @@ void Screenshot(const Options& options, const char* name) {
     if (!path.empty()) Check(TakeScreenshot(path), "screenshot " + path);
 }
 
+// The box belongs to the dialog's thread: every message is bounded.
 void TypeInto(HWND box, const std::string& text) {
-    SendMessageA(box, EM_SETSEL, 0, -1);
-    SendMessageA(box, WM_CLEAR, 0, 0);
-    for (unsigned char c : text) SendMessageA(box, WM_CHAR, c, 1);
+    DWORD_PTR ignored = 0;
+    auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        SendMessageTimeoutA(box, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &ignored);
+    };
+    send(EM_SETSEL, 0, -1);
+    send(WM_CLEAR, 0, 0);
+    for (unsigned char c : text) send(WM_CHAR, c, 1);
 }
 
 // The script for the next menu, read by the hook when the menu opens; an explorer process
@@ -132,9 +137,7 @@ std::vector<std::string> LinksTo(const std::string& bookmarksFolder, const std::
 
 struct WizardWindow {
     static BOOL CALLBACK Find(HWND window, LPARAM param) {
-        char className[16] = "";
-        GetClassNameA(window, className, sizeof(className));
-        if (lstrcmpA(className, "#32770") != 0 || WindowTitle(window) != "Create Shortcut" || !IsWindowVisible(window))
+        if (ClassName(window) != "#32770" || WindowTitle(window) != "Create Shortcut" || !IsWindowVisible(window))
             return TRUE;
         *reinterpret_cast<HWND*>(param) = window;
         return FALSE;
@@ -195,9 +198,7 @@ struct AboutWindow {
         auto* self = reinterpret_cast<AboutWindow*>(param);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        char className[64] = "";
-        GetClassNameA(window, className, sizeof(className));
-        if (process != self->process || !IsWindowVisible(window) || lstrcmpA(className, "class_rundll32") == 0) return TRUE;
+        if (process != self->process || !IsWindowVisible(window) || ClassName(window) == "class_rundll32") return TRUE;
         self->found = window;
         return FALSE;
     }

@@ -12,6 +12,7 @@
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 #include "server/work.h"
+#include "window_search.h"
 
 using namespace jex;
 using namespace jex::demo;
@@ -30,18 +31,6 @@ struct PidlDeleter {
     void operator()(ITEMIDLIST* pidl) const noexcept { CoTaskMemFree(pidl); }
 };
 using unique_pidl = std::unique_ptr<ITEMIDLIST, PidlDeleter>;
-
-std::string ClassOf(HWND window) {
-    char name[256] = "";
-    GetClassNameA(window, name, WindowTextCount);
-    return name;
-}
-
-std::string TextOf(HWND window) {
-    char text[256] = "";
-    GetWindowTextA(window, text, WindowTextCount);
-    return text;
-}
 
 // The file dialog answers on its top-level window, the explorer on its browser control.
 com_ptr<IShellBrowser> BrowserOf(HWND view) {
@@ -83,12 +72,6 @@ bool ClickedOnItem(HWND view, POINT screen) {
     return ListView_HitTest(list, &hit) >= 0;
 }
 
-BOOL CALLBACK FindVisibleEdit(HWND child, LPARAM param) {
-    if (!IsWindowVisible(child) || ClassOf(child) != "Edit") return TRUE;
-    *reinterpret_cast<HWND*>(param) = child;
-    return FALSE;
-}
-
 // What the session checks after a command: where the view is now and what its box holds.
 struct PendingReport {
     HWND listener = nullptr;
@@ -99,11 +82,10 @@ struct PendingReport {
 std::unique_ptr<PendingReport> Pending;
 
 void SendReport(const PendingReport& pending, Report report) {
-    HWND edit = nullptr;
-    EnumChildWindows(pending.root, FindVisibleEdit, reinterpret_cast<LPARAM>(&edit));
-    report["edit"] = edit ? TextOf(edit) : "";
-    report["class"] = ClassOf(pending.root);
-    report["title"] = TextOf(pending.root);
+    HWND edit = FirstVisibleChild(pending.root, "Edit");
+    report["edit"] = edit ? WindowTitle(edit) : "";
+    report["class"] = ClassName(pending.root);
+    report["title"] = WindowTitle(pending.root);
     report["folder"] = PathOf(CurrentFolder(pending.browser.get()).get());
     const std::string text = FormatReport(report);
     COPYDATASTRUCT data = {ReportCopyDataId, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
@@ -219,10 +201,10 @@ LRESULT CALLBACK ViewSubclass(HWND view, UINT message, WPARAM wParam, LPARAM lPa
 // a message for it or its list comes through the thread's queue.
 void HookView(HWND window) {
     if (!window) return;
-    HWND view = ClassOf(window) == "SHELLDLL_DefView" ? window : nullptr;
-    if (!view && ClassOf(window) == "SysListView32") {
+    HWND view = ClassName(window) == "SHELLDLL_DefView" ? window : nullptr;
+    if (!view && ClassName(window) == "SysListView32") {
         HWND parent = GetParent(window);
-        if (parent && ClassOf(parent) == "SHELLDLL_DefView") view = parent;
+        if (parent && ClassName(parent) == "SHELLDLL_DefView") view = parent;
     }
     DWORD_PTR data = 0;
     if (view && !GetWindowSubclass(view, ViewSubclass, SubclassId, &data))

@@ -1,6 +1,7 @@
 #include "menu_script.h"
 
 #include "screenshot.h"
+#include "window_search.h"
 
 namespace jex::demo {
 namespace {
@@ -15,9 +16,7 @@ struct MenuWindows {
 
 BOOL CALLBACK CountMenuWindow(HWND window, LPARAM param) {
     auto* windows = reinterpret_cast<MenuWindows*>(param);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof(className));
-    if (lstrcmpA(className, "#32768") == 0 && IsWindowVisible(window) &&
+    if (ClassName(window) == "#32768" && IsWindowVisible(window) &&
         GetWindowThreadProcessId(window, nullptr) == windows->thread) {
         ++windows->count;
         windows->last = window;

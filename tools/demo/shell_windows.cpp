@@ -8,6 +8,7 @@
 
 #include "menu_hook.h"
 #include "report_listener.h"
+#include "window_search.h"
 
 namespace jex::demo {
 namespace {
@@ -29,47 +30,25 @@ struct ProcessWindow {
 
 BOOL CALLBACK FindExplorerWindow(HWND window, LPARAM param) {
     auto* wanted = reinterpret_cast<ProcessWindow*>(param);
-    char className[64] = "";
-    GetClassNameA(window, className, sizeof(className));
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (lstrcmpA(className, "ExplorerWClass") != 0 || process != wanted->process || WindowTitle(window) != wanted->title)
+    if (ClassName(window) != "ExplorerWClass" || process != wanted->process || WindowTitle(window) != wanted->title)
         return TRUE;
     wanted->found = window;
     return FALSE;
 }
 
 BOOL CALLBACK ListExplorerWindow(HWND window, LPARAM) {
-    char className[64] = "";
-    GetClassNameA(window, className, sizeof(className));
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (lstrcmpA(className, "ExplorerWClass") == 0)
+    if (ClassName(window) == "ExplorerWClass")
         std::printf("    process %lu \"%s\"%s\n", process, WindowTitle(window).c_str(), IsWindowVisible(window) ? "" : " (hidden)");
     return TRUE;
 }
 
-BOOL CALLBACK FindView(HWND child, LPARAM param) {
-    char className[64] = "";
-    GetClassNameA(child, className, sizeof(className));
-    if (lstrcmpA(className, "SHELLDLL_DefView") != 0 || !IsWindowVisible(child)) return TRUE;
-    *reinterpret_cast<HWND*>(param) = child;
-    return FALSE;
-}
-
 }  // namespace
 
-std::string WindowTitle(HWND window) {
-    char text[256] = "";
-    GetWindowTextA(window, text, 255);
-    return text;
-}
-
-HWND ShellViewOf(HWND root) {
-    HWND view = nullptr;
-    if (root) EnumChildWindows(root, FindView, reinterpret_cast<LPARAM>(&view));
-    return view;
-}
+HWND ShellViewOf(HWND root) { return FirstVisibleChild(root, "SHELLDLL_DefView"); }
 
 bool RightClickViewBackground(HWND root) {
     HWND list = FindWindowExA(ShellViewOf(root), nullptr, "SysListView32", nullptr);
@@ -129,33 +108,20 @@ UINT_PTR CALLBACK FileDialog::Hook(HWND hookDialog, UINT message, WPARAM, LPARAM
     return 0;
 }
 
-HWND FileDialog::FileNameBox() const {
-    // The box the module types into: the dialog's first visible Edit.
-    struct Finder {
-        static BOOL CALLBACK Visit(HWND child, LPARAM param) {
-            char className[16] = "";
-            GetClassNameA(child, className, sizeof(className));
-            if (lstrcmpA(className, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
-            *reinterpret_cast<HWND*>(param) = child;
-            return FALSE;
-        }
-    };
-    HWND box = nullptr;
-    if (dialog_) EnumChildWindows(dialog_, Finder::Visit, reinterpret_cast<LPARAM>(&box));
-    return box;
+// The box the module types into: the dialog's first visible Edit.
+HWND FileDialog::FileNameBox() const { return FirstVisibleChild(dialog_, "Edit"); }
+
+std::string FileDialog::Ask(UINT message) const {
+    char text[MAX_PATH + 1] = "";
+    DWORD_PTR ignored = 0;
+    if (dialog_)
+        SendMessageTimeoutA(dialog_, message, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &ignored);
+    return text;
 }
 
-std::string FileDialog::FolderPath() const {
-    char path[MAX_PATH + 1] = "";
-    if (dialog_) SendMessageA(dialog_, CDM_GETFOLDERPATH, sizeof(path), reinterpret_cast<LPARAM>(path));
-    return path;
-}
+std::string FileDialog::FolderPath() const { return Ask(CDM_GETFOLDERPATH); }
 
-std::string FileDialog::FileName() const {
-    char spec[MAX_PATH + 1] = "";
-    if (dialog_) SendMessageA(dialog_, CDM_GETSPEC, sizeof(spec), reinterpret_cast<LPARAM>(spec));
-    return spec;
-}
+std::string FileDialog::FileName() const { return Ask(CDM_GETSPEC); }
 
 bool FileDialog::Close() {
     if (!thread_) return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/unique_handle.h"
+#include "window_search.h"
 
 namespace jex::demo {
 
@@ -31,6 +32,7 @@ public:
     void WaitUntilClosed();
 
 private:
+    std::string Ask(UINT message) const;
     static DWORD WINAPI Run(void* self);
     static UINT_PTR CALLBACK Hook(HWND hookDialog, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -59,6 +61,5 @@ private:
     unique_handle process_;
 };
 
-std::string WindowTitle(HWND window);
 
 }  // namespace jex::demo

@@ -1,0 +1,38 @@
+#include "window_search.h"
+
+namespace jex::demo {
+namespace {
+
+struct Search {
+    const char* className;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK Visit(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    if (!IsWindowVisible(child) || ClassName(child) != search->className) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+}  // namespace
+
+std::string ClassName(HWND window) {
+    char name[256] = "";
+    GetClassNameA(window, name, 255);
+    return name;
+}
+
+std::string WindowTitle(HWND window) {
+    char text[256] = "";
+    GetWindowTextA(window, text, 255);
+    return text;
+}
+
+HWND FirstVisibleChild(HWND root, const char* className) {
+    Search search{className};
+    if (root) EnumChildWindows(root, Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace jex::demo
