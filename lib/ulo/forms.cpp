@@ -422,10 +422,10 @@ void TForm::SetFormStyle(TFormStyle style) {
 }
 
 bool TForm::SetProperty(const std::string& name, const TLayoutValue& value) {
+    if (Font.SetProperty(name, value)) return true;
     RECT client = {};
     GetClientRect(handle_, &client);
-    if (Font.SetProperty(name, value)) {
-    } else if (name == "Caption") {
+    if (name == "Caption") {
         SetCaption(value.AsString());
     } else if (name == "ClientWidth") {
         SetClientSize(value.AsInteger(), client.bottom);

@@ -7,12 +7,16 @@ COLORREF ColorToRGB(TColor color) noexcept {
     return static_cast<COLORREF>(color);
 }
 
-void TPicture::AssignBitmap(HBITMAP bitmap) {
-    unique_hbitmap owned(bitmap);
-    icon_.reset();
+void TPicture::Empty() noexcept {
     bitmap_.reset();
+    icon_.reset();
     kind_ = TGraphicKind::gkNone;
     width_ = height_ = 0;
+}
+
+void TPicture::AssignBitmap(HBITMAP bitmap) {
+    unique_hbitmap owned(bitmap);
+    Empty();
     BITMAP info = {};
     if (owned && GetObjectA(owned.get(), sizeof(info), &info) == sizeof(info)) {
         bitmap_ = std::move(owned);
@@ -25,10 +29,7 @@ void TPicture::AssignBitmap(HBITMAP bitmap) {
 
 void TPicture::AssignIcon(HICON icon) {
     unique_hicon owned(icon);
-    bitmap_.reset();
-    icon_.reset();
-    kind_ = TGraphicKind::gkNone;
-    width_ = height_ = 0;
+    Empty();
     ICONINFO info = {};
     if (owned && GetIconInfo(owned.get(), &info)) {
         const unique_hbitmap mask(info.hbmMask);
@@ -45,10 +46,7 @@ void TPicture::AssignIcon(HICON icon) {
 }
 
 void TPicture::Clear() {
-    bitmap_.reset();
-    icon_.reset();
-    kind_ = TGraphicKind::gkNone;
-    width_ = height_ = 0;
+    Empty();
     Changed();
 }
 

@@ -46,6 +46,7 @@ public:
     std::function<void()> OnChange;
 
 private:
+    void Empty() noexcept;
     void Changed();
 
     TGraphicKind kind_ = TGraphicKind::gkNone;

@@ -57,13 +57,6 @@ private:
     std::string saved_;
 };
 
-RECT BoundsInForm(HWND child) {
-    RECT bounds;
-    GetWindowRect(child, &bounds);
-    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&bounds), 2);
-    return bounds;
-}
-
 LOGFONTA FontOf(HWND label) {
     LOGFONTA font = {};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), sizeof(font), &font);
@@ -157,7 +150,7 @@ TEST(AboutBoxForm, IsBuiltFromItsLayout) {
         char text[64] = "";
         GetWindowTextA(l.label->Handle(), text, sizeof(text));
         EXPECT_STREQ(text, l.caption);
-        const RECT at = BoundsInForm(l.label->Handle());
+        const RECT at = test::BoundsInParent(l.label->Handle());
         EXPECT_EQ(at.left, l.at.x) << l.caption;
         EXPECT_EQ(at.top, l.at.y) << l.caption;
         const LOGFONTA font = FontOf(l.label->Handle());
@@ -228,7 +221,7 @@ TEST(AboutBoxForm, HoverEffectsLastUntilThePointerReachesThePicture) {
 
     moveOver(form.lbClose);
     EXPECT_EQ(FontOf(form.lbClose->Handle()).lfHeight, -21);
-    EXPECT_EQ(BoundsInForm(form.lbClose->Handle()).left, 244);
+    EXPECT_EQ(test::BoundsInParent(form.lbClose->Handle()).left, 244);
     moveOver(form.lbCompany);
     EXPECT_TRUE(FontOf(form.lbCompany->Handle()).lfUnderline);
     moveOver(form.lbHelp);
@@ -240,7 +233,7 @@ TEST(AboutBoxForm, HoverEffectsLastUntilThePointerReachesThePicture) {
 
     moveOver(form.UloImageForm);
     EXPECT_EQ(FontOf(form.lbClose->Handle()).lfHeight, -19);
-    EXPECT_EQ(BoundsInForm(form.lbClose->Handle()).left, 246);
+    EXPECT_EQ(test::BoundsInParent(form.lbClose->Handle()).left, 246);
     EXPECT_FALSE(FontOf(form.lbCompany->Handle()).lfUnderline);
     EXPECT_FALSE(FontOf(form.lbHelp->Handle()).lfUnderline);
     EXPECT_GE(FontOf(form.lbHelp->Handle()).lfWeight, FW_BOLD);
@@ -272,23 +265,33 @@ TEST(AboutBoxForm, RefusesEveryCloseRequestButItsOwnLabels) {
 TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
     test::TempFolder install;
     install.MakeFolder("Tour");
-    const std::string page = install.MakeFile("Tour\\index.html", "<html></html>");
+    install.MakeFile("Tour\\index.html", "<html></html>");
     test::TempFolder bare;
     const struct {
         const char* name;
         TLabel* TAboutBoxForm::*label;
         std::string installFolder;
+        std::string currentFolder;
         ShellCall expected;
     } cases[] = {
-        {"close mark", &TAboutBoxForm::lbClose, install.path(), {}},
-        {"web site", &TAboutBoxForm::lbCompany, install.path(), {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
-        {"help page", &TAboutBoxForm::lbHelp, install.path(),
+        {"close mark", &TAboutBoxForm::lbClose, install.path(), bare.path(), {}},
+        {"web site", &TAboutBoxForm::lbCompany, install.path(), bare.path(),
+         {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
+        {"help page", &TAboutBoxForm::lbHelp, install.path(), bare.path(),
          {"open", "Tour\\index.html", install.path(), false, SW_SHOWMAXIMIZED, false}},
-        {"help without a page", &TAboutBoxForm::lbHelp, bare.path(),
+        {"help without a page", &TAboutBoxForm::lbHelp, bare.path(), install.path(),
+         {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
+        // No install folder: the page is looked for, and opened, in the current folder.
+        {"help page in the current folder", &TAboutBoxForm::lbHelp, "", install.path(),
+         {"open", "Tour\\index.html", "", false, SW_SHOWMAXIMIZED, false}},
+        {"help without a page in the current folder", &TAboutBoxForm::lbHelp, "", bare.path(),
          {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
     };
+    char savedCurrent[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, savedCurrent);
     for (const auto& c : cases) {
         const ScopedInstallFolder folder(c.installFolder);
+        SetCurrentDirectoryA(c.currentFolder.c_str());
         const ShellRecorder shell;
         TAboutBoxForm form;
         ShellRecorder::watchedBox = form.Handle();
@@ -309,6 +312,7 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
         EXPECT_EQ(call.show, SW_SHOWMAXIMIZED) << c.name;
         EXPECT_FALSE(call.boxVisible) << c.name << ": the box was still shown";
     }
+    SetCurrentDirectoryA(savedCurrent);
     ShellRecorder::watchedBox = nullptr;
 }
 
@@ -392,6 +396,31 @@ TEST(RunAboutBox, ShowsOneBoxAtATimeAcrossProcesses) {
     DWORD exitCode = 1;
     GetExitCodeProcess(process.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);
+}
+
+using ShowAboutBoxFn = void(CALLBACK*)(HWND, HINSTANCE, LPSTR, int);
+
+struct ExportCall {
+    ShowAboutBoxFn entry;
+};
+
+DWORD WINAPI ShowAboutBoxThread(void* data) {
+    char text[] = "any text at all";
+    static_cast<ExportCall*>(data)->entry(reinterpret_cast<HWND>(0x1234), reinterpret_cast<HINSTANCE>(0x5678), text, -7);
+    return 0;
+}
+
+TEST(RunAboutBox, ExportIgnoresItsArguments) {
+    const test::JexModule module;
+    ASSERT_TRUE(module.loaded());
+    ExportCall call{reinterpret_cast<ShowAboutBoxFn>(reinterpret_cast<void*>(GetProcAddress(module.handle(), "ShowAboutBox")))};
+    ASSERT_NE(call.entry, nullptr);
+    const unique_handle thread(CreateThread(nullptr, 0, &ShowAboutBoxThread, &call, 0, nullptr));
+    const HWND box = WaitForAboutBox(GetCurrentProcessId());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(test::WindowRegion(box));
+    ClickClose(box);
+    EXPECT_EQ(WaitForSingleObject(thread.get(), 10000), WAIT_OBJECT_0);
 }
 
 TEST(RunAboutBox, LeavesNothingBehind) {

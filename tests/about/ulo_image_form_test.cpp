@@ -23,13 +23,6 @@ const std::vector<std::string> Marked = {"1W2", "W5W", "3W4"};
 // A shape with a see-through yellow border.
 const std::vector<std::string> Shape = {"YYWY", "YWWW", "KWWY"};
 
-RECT BoundsInForm(HWND child) {
-    RECT bounds;
-    GetWindowRect(child, &bounds);
-    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&bounds), 2);
-    return bounds;
-}
-
 SIZE WindowSize(HWND window) {
     RECT bounds;
     GetWindowRect(window, &bounds);
@@ -73,8 +66,8 @@ TEST_F(ShapedForm, LoadingCutsTheFormToThePictureAndMovesEveryChild) {
     EXPECT_TRUE(image.HasHostForm());
     EXPECT_EQ(image.HostForm(), &form);
     EXPECT_EQ(GetWindowLongA(form.Handle(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
-    const RECT imageBounds = BoundsInForm(image.Handle());
-    const RECT otherBounds = BoundsInForm(other.Handle());
+    const RECT imageBounds = test::BoundsInParent(image.Handle());
+    const RECT otherBounds = test::BoundsInParent(other.Handle());
     EXPECT_EQ(imageBounds.left, 0);
     EXPECT_EQ(imageBounds.top, 0);
     EXPECT_EQ(otherBounds.left, 20);

@@ -56,6 +56,13 @@ bool SameRegion(HRGN a, HRGN b) {
     return EqualRgn(a, b) != FALSE;
 }
 
+RECT BoundsInParent(HWND child) {
+    RECT bounds;
+    GetWindowRect(child, &bounds);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
 unique_hrgn WindowRegion(HWND window) {
     unique_hrgn region(CreateRectRgn(0, 0, 0, 0));
     if (GetWindowRgn(window, region.get()) == ERROR) region.reset();

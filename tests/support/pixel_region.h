@@ -1,6 +1,6 @@
 #pragma once
-// Small bitmaps drawn from text rows, and regions built from them pixel by pixel through the
-// device context, to compare with regions made another way.
+// Small bitmaps drawn from text rows, regions built from them pixel by pixel through the
+// device context to compare with regions made another way, and where windows lie.
 #include <windows.h>
 
 #include <functional>
@@ -22,6 +22,9 @@ unique_hrgn RegionOfPixels(HBITMAP bitmap, const std::function<bool(COLORREF)>& 
 long long RegionArea(HRGN region);
 // Region equality where a null region equals only a null region.
 bool SameRegion(HRGN a, HRGN b);
+
+// A child window's rectangle in its parent's client coordinates.
+RECT BoundsInParent(HWND child);
 
 // The window's region, or null when it has none.
 unique_hrgn WindowRegion(HWND window);
