@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "platform/com_server.h"
 #include "server/work.h"
 
 namespace jex {
@@ -69,7 +68,8 @@ void SaveEditText(HWND control) noexcept {
 
 LRESULT CALLBACK WatchRestoreControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
 
-// Back to Idle. The caller releases the module count once it has nothing left to run here.
+// Back to Idle. A pending restore (RestoreTimerId not 0) keeps the module loaded: its timer
+// and the watch call back into it.
 void ClearPendingRestore() noexcept {
     if (pendingControl) RemoveWindowSubclass(pendingControl, WatchRestoreControl, WatchSubclassId);
     pendingControl = nullptr;
@@ -82,13 +82,10 @@ LRESULT CALLBACK WatchRestoreControl(HWND window, UINT message, WPARAM wParam, L
     if (message == WM_NCDESTROY && window == pendingControl) {
         ClearPendingRestore();
         LockWindowUpdate(nullptr);
-        com_server::ObjectDestroyed();
     }
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-// A pending restore counts as a live object: its timer and the watch call back into the
-// module, which must stay loaded until they are gone.
 void StartRestoreTimer(HWND control) noexcept {
     // Timers and subclasses work only on the calling thread's windows.
     if (GetWindowThreadProcessId(control, nullptr) == GetCurrentThreadId()) {
@@ -97,7 +94,6 @@ void StartRestoreTimer(HWND control) noexcept {
             if (SetWindowSubclass(control, WatchRestoreControl, WatchSubclassId, 0)) {
                 pendingControl = control;
                 work::RestoreTimerId = id;
-                com_server::ObjectCreated();
                 return;
             }
             KillTimer(control, RestoreTimerIdentifier);
@@ -147,7 +143,6 @@ void CALLBACK RestoreEditText(HWND control, UINT, UINT_PTR, DWORD) {
     }
     SendMessageA(control, WM_CHAR, EscapeCharacter, 0);
     LockWindowUpdate(nullptr);
-    com_server::ObjectDestroyed();
 }
 
 HWND PendingRestoreControl() noexcept { return pendingControl; }

@@ -6,7 +6,6 @@
 
 #include "message_log.h"
 #include "navigation/type_into_window.h"
-#include "platform/com_server.h"
 #include "server/work.h"
 #include "support/top_level_window.h"
 #include "test_windows.h"
@@ -23,7 +22,6 @@ protected:
     void SetUp() override {
         work::SavedEditText.clear();
         work::RestoreTimerId = 0;
-        baselineObjects_ = com_server::ObjectCount();
     }
     void TearDown() override {
         DispatchUntil([] { return work::RestoreTimerId == 0; }, RestoreWait);
@@ -39,14 +37,11 @@ protected:
         DispatchFor(300);
         return restored;
     }
-    // Pending restores are counted as live objects; the count must come back.
-    LONG ExtraObjects() const { return com_server::ObjectCount() - baselineObjects_; }
-
     void ExpectIdle() {
         EXPECT_FALSE(DesktopIsLocked());
         EXPECT_EQ(work::RestoreTimerId, 0u);
         EXPECT_EQ(PendingRestoreControl(), nullptr);
-        EXPECT_EQ(ExtraObjects(), 0);
+        EXPECT_TRUE(work::CanUnloadNow());
     }
 
     // After any failure the next dialog jump starts its own timer and completes.
@@ -63,7 +58,6 @@ protected:
     }
 
     MessageLog log_;
-    LONG baselineObjects_ = 0;
 };
 
 struct Controls {
@@ -114,8 +108,7 @@ TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
     EXPECT_TRUE(DesktopIsLocked());
     EXPECT_NE(work::RestoreTimerId, 0u);
     EXPECT_EQ(PendingRestoreControl(), c.target);
-    EXPECT_EQ(ExtraObjects(), 1);
-    EXPECT_FALSE(com_server::CanUnload());
+    EXPECT_FALSE(work::CanUnloadNow());
 
     ASSERT_TRUE(WaitForRestore());
     EXPECT_GE(GetTickCount64() - start, 90u);
@@ -214,7 +207,7 @@ TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
     Jump(second.get(), "C:\\Two", twSdmDialog);
     EXPECT_EQ(work::SavedEditText, "b.txt");
     EXPECT_EQ(PendingRestoreControl(), firstBox);
-    EXPECT_EQ(ExtraObjects(), 1);
+    EXPECT_FALSE(work::CanUnloadNow());
 
     ASSERT_TRUE(WaitForRestore());
     EXPECT_EQ(log_.StepsOf(firstBox), Concat(TypingSteps("C:\\One"), RestoreSteps("b.txt")));
