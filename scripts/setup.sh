@@ -9,6 +9,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   googletest
   nsis
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,120 @@
+// Footprint: the module's file size, and the time from LoadLibrary to the first class object
+// against loading an empty DLL of the same toolchain.
+#include <windows.h>
+#include <unknwn.h>
+
+#include <string>
+
+#include "benches.h"
+#include "support/jex_module.h"
+#include "server/work.h"
+
+namespace bench {
+namespace {
+
+constexpr double SizeGoal = 200 * 1024;
+constexpr double StartUpGoal = 1.2;
+
+struct ModuleFile {
+    bool found = false;
+    LONGLONG bytes = 0;
+    std::string width;
+};
+
+ModuleFile ReadModuleFile(const std::string& path) {
+    ModuleFile file;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return file;
+    file.found = true;
+    file.bytes = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // The width from the PE header rather than the file name: both builds are named jex.dll.
+    if (HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        handle != INVALID_HANDLE_VALUE) {
+        IMAGE_DOS_HEADER dos{};
+        DWORD done = 0;
+        ReadFile(handle, &dos, sizeof dos, &done, nullptr);
+        IMAGE_FILE_HEADER header{};
+        DWORD signature = 0;
+        SetFilePointer(handle, dos.e_lfanew, nullptr, FILE_BEGIN);
+        ReadFile(handle, &signature, sizeof signature, &done, nullptr);
+        ReadFile(handle, &header, sizeof header, &done, nullptr);
+        file.width = header.Machine == IMAGE_FILE_MACHINE_I386    ? "32-bit"
+                     : header.Machine == IMAGE_FILE_MACHINE_AMD64 ? "64-bit"
+                                                                  : "?";
+        CloseHandle(handle);
+    }
+    return file;
+}
+
+void PrintSizes(const Options& options) {
+    Table table("Footprint: module file size (goal: 32-bit under 200 KB)",
+                {"module", "width", "bytes", "KB", "goal"});
+    std::vector<std::string> paths{jex::test::BuiltModulePath()};
+    paths.insert(paths.end(), options.otherModules.begin(), options.otherModules.end());
+    for (const std::string& path : paths) {
+        const ModuleFile file = ReadModuleFile(path);
+        if (!file.found) {
+            table.AddRow({path, "-", "missing", "-", "-"});
+            continue;
+        }
+        const std::string goal = file.width == "32-bit" ? (file.bytes < SizeGoal ? "met" : "MISSED") : "-";
+        table.AddRow({path, file.width, std::to_string(file.bytes), Fixed(file.bytes / 1024.0, 1), goal});
+    }
+    table.Print();
+}
+
+// One load of jex.dll up to its first class object, and back.
+bool LoadJexToFirstClassObject(const std::string& path) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module) return false;
+    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto getClassObject =
+        reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    IUnknown* factory = nullptr;
+    const bool ok = getClassObject &&
+                    SUCCEEDED(getClassObject(jex::CLSID_JexContextMenu, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    if (factory) factory->Release();
+    FreeLibrary(module);
+    return ok;
+}
+
+bool LoadEmpty(const std::string& path) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module) return false;
+    // The same export lookup the jex cycle makes; the empty DLL has none to find.
+    GetProcAddress(module, "DllGetClassObject");
+    FreeLibrary(module);
+    return true;
+}
+
+}  // namespace
+
+void RunFootprintBench(const Options& options) {
+    PrintSizes(options);
+
+    const std::string jexPath = jex::test::BuiltModulePath();
+    const std::string emptyPath = jex::test::BinaryFolder() + "bench_empty.dll";
+    if (!LoadJexToFirstClassObject(jexPath) || !LoadEmpty(emptyPath)) {
+        std::printf("\nstart-up: cannot load %s or %s\n", jexPath.c_str(), emptyPath.c_str());
+        return;
+    }
+    const int cycles = options.quick ? 10 : 50;
+    auto timeCycles = [cycles](auto&& cycle) {
+        return [cycles, cycle] {
+            const double start = Now();
+            for (int i = 0; i < cycles; ++i) cycle();
+            return (Now() - start) / cycles;
+        };
+    };
+    const Comparison startUp = Interleave(options.quick ? 3 : options.rounds * 3,
+                                          timeCycles([&] { LoadJexToFirstClassObject(jexPath); }),
+                                          timeCycles([&] { LoadEmpty(emptyPath); }));
+    Table table("Footprint: LoadLibrary to first class object and FreeLibrary, per cycle (goal: within 1.2 x empty DLL)",
+                {"contender", "median us", "ratio", "goal"});
+    table.AddRow({"jex.dll: LoadLibrary, DllGetClassObject, Release, FreeLibrary", Micros(startUp.subject),
+                  Fixed(startUp.ratio, 2), startUp.ratio <= StartUpGoal ? "met" : "MISSED"});
+    table.AddRow({"bench_empty.dll: LoadLibrary, GetProcAddress, FreeLibrary", Micros(startUp.floor), "1.00", ""});
+    table.Print();
+}
+
+}  // namespace bench

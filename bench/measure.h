@@ -1,0 +1,47 @@
+#pragma once
+// Timing for ratios measured in one run: the contenders alternate round by round, so a slow
+// patch of the machine hits both, and the medians are compared.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Seconds since an arbitrary start, from the performance counter.
+double Now();
+double Median(std::vector<double> values);
+// Seconds taken by one call of work.
+double TimeOnce(const std::function<void()>& work);
+
+struct Comparison {
+    double subject = 0;  // median seconds of the contender
+    double floor = 0;    // median seconds of what it is measured against
+    double ratio = 0;    // median of the per-round ratios subject / floor
+};
+
+// Runs subject and floor alternately for the given number of rounds (which one goes first
+// changes every round); each returns the seconds one sample took.
+Comparison Interleave(int rounds, const std::function<double()>& subject, const std::function<double()>& floor);
+
+struct Options {
+    int rounds = 9;
+    bool quick = false;                     // fewer rounds and smaller sizes, for a smoke run
+    std::vector<std::string> otherModules;  // further builds of jex.dll whose size is listed
+};
+
+// A plain text table, columns padded to their widest cell.
+class Table {
+public:
+    Table(std::string title, std::vector<std::string> header);
+    void AddRow(std::vector<std::string> cells);
+    void Print() const;
+
+private:
+    std::string title_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
+std::string Fixed(double value, int decimals);
+std::string Micros(double seconds);
+
+}  // namespace bench

@@ -1,0 +1,116 @@
+// Many menus on one loaded module, one object after another, as a host that stays up for
+// weeks drives it: what the process holds must come back to where it started.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/unique_handle.h"
+#include "support/bookmark_files.h"
+#include "support/bookmark_install.h"
+#include "support/driven_context_menu.h"
+#include "support/jex_module.h"
+#include "support/process_resources.h"
+
+namespace jex::test {
+namespace {
+
+constexpr int Bookmarks = 50;
+
+// Under Wine one menu of 50 bookmarks takes about 0.4 s, nearly all of it in the system's
+// shell-link object, so the suite runs 100 menus; JEX_SOAK_BUILDS=10000 runs the long soak
+// (about 70 minutes).
+int SoakBuilds() {
+    const char* text = std::getenv("JEX_SOAK_BUILDS");
+    const int builds = text ? std::atoi(text) : 0;
+    return builds > 0 ? builds : 100;
+}
+
+// 50 bookmarks of every kind: folders, files and internet shortcuts.
+void AddFileAndInternetBookmarks(const BookmarkInstall& install, TempFolder& files) {
+    for (int i = 0; i < 10; ++i) {
+        const std::string target = files.MakeFile("file" + std::to_string(i) + ".txt", "x");
+        ASSERT_TRUE(MakeShellLink(target, install.bookmarksFolder() + "File " + std::to_string(i) + ".lnk"));
+        ASSERT_TRUE(WriteInternetShortcut(install.bookmarksFolder() + "Site " + std::to_string(i) + ".url",
+                                          "http://example.com/" + std::to_string(i)));
+    }
+}
+
+bool BuildAndDescribe(IClassFactory* factory, const std::string& folder) {
+    DrivenContextMenu menu(factory);
+    if (FAILED(menu.InitializeOnBackground(folder))) return false;
+    const unique_hmenu host(CreatePopupMenu());
+    // Every bookmark, the separator and the Add item.
+    if (menu.Query(host.get()) != MAKE_HRESULT(SEVERITY_SUCCESS, 0, Bookmarks + 2)) return false;
+    char help[MAX_PATH + 1];
+    return SUCCEEDED(menu.CommandString(0, GCS_HELPTEXTA, help, sizeof help)) &&
+           SUCCEEDED(menu.CommandString(Bookmarks + 1, GCS_HELPTEXTA, help, sizeof help));
+}
+
+// The counts must see what a leak would leave; under Wine several come from probing.
+TEST(MenuSoak, ResourceCountsSeeWhatIsLeftBehind) {
+    const ProcessResources before = MeasureProcessResources();
+    std::vector<unique_hmenu> menus;
+    std::vector<unique_hbitmap> bitmaps;
+    std::vector<unique_handle> events;
+    for (int i = 0; i < 5; ++i) {
+        menus.emplace_back(CreatePopupMenu());
+        bitmaps.emplace_back(CreateBitmap(4, 4, 1, 1, nullptr));
+        events.emplace_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    }
+    const std::vector<char> block(4 << 20, 'x');
+    const ProcessResources after = MeasureProcessResources();
+    SCOPED_TRACE("before: " + Describe(before) + "\nafter:  " + Describe(after));
+    EXPECT_GE(after.userObjects, before.userObjects + 5);
+    EXPECT_GE(after.gdiObjects, before.gdiObjects + 5);
+    EXPECT_GE(after.handles, before.handles + 5);
+    EXPECT_GE(after.heapBytes, before.heapBytes + (4 << 20));
+    EXPECT_GE(after.privateBytes, before.privateBytes + (4 << 20));
+}
+
+TEST(MenuSoak, MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind) {
+    InstallFolderRedirect redirect;
+    ASSERT_TRUE(redirect.active());
+    BookmarkInstall install(Bookmarks - 20);
+    TempFolder files;
+    ASSERT_TRUE(install.ready());
+    AddFileAndInternetBookmarks(install, files);
+    ASSERT_TRUE(redirect.Set(install.installFolder()));
+
+    JexModule module;
+    ASSERT_TRUE(module.loaded());
+    {
+        const com_ptr<IClassFactory> factory = ContextMenuFactoryOf(module);
+        ASSERT_TRUE(factory);
+        const std::string folder = install.unbookmarkedFolder();
+        // The first menus fill caches of the system (shell-link class, menu heap); the level
+        // is taken after them.
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(BuildAndDescribe(factory.get(), folder));
+        const ProcessResources before = MeasureProcessResources();
+
+        const int builds = SoakBuilds();
+        int failed = 0;
+        const DWORD start = GetTickCount();
+        for (int i = 0; i < builds; ++i) failed += !BuildAndDescribe(factory.get(), folder);
+        const DWORD elapsed = GetTickCount() - start;
+        EXPECT_EQ(failed, 0);
+
+        const ProcessResources after = MeasureProcessResources();
+        const std::string figures = std::to_string(builds) + " menus, " + std::to_string(elapsed / builds) +
+                                    " ms each\nbefore: " + Describe(before) + "\nafter:  " + Describe(after);
+        std::printf("%s\n", figures.c_str());
+        SCOPED_TRACE(figures);
+        // One object, handle or heap block left behind per menu would stand out; the heap may
+        // settle by a few blocks, never by one per menu.
+        EXPECT_LE(after.gdiObjects, before.gdiObjects + 2);
+        EXPECT_LE(after.userObjects, before.userObjects + 2);
+        EXPECT_LE(after.handles, before.handles + 4);
+        EXPECT_LE(after.heapBytes, before.heapBytes + 4096 + 8LL * builds);
+        EXPECT_LE(after.privateBytes, before.privateBytes + 1024 * 1024);
+    }
+    EXPECT_EQ(module.CanUnloadNow(), S_OK);
+}
+
+}  // namespace
+}  // namespace jex::test

@@ -1,0 +1,42 @@
+#include "bookmark_install.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "bookmark_files.h"
+
+namespace jex::test {
+
+InstallFolderRedirect::InstallFolderRedirect() : override_(HKEY_CURRENT_USER, scratch_.get()) {}
+
+bool InstallFolderRedirect::Set(const std::string& installFolder) {
+    unique_hkey key;
+    if (RegCreateKeyExA(scratch_.get(), "SOFTWARE\\Jex", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    return RegSetValueExA(key.get(), "Install Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(installFolder.c_str()),
+                          static_cast<DWORD>(installFolder.size() + 1)) == ERROR_SUCCESS;
+}
+
+BookmarkInstall::BookmarkInstall(int liveLinks) {
+    if (root_.path().empty()) return;
+    root_.MakeFolder("Jex");
+    root_.MakeFolder("Jex\\Bookmarks");
+    root_.MakeFolder("targets");
+    root_.MakeFolder("elsewhere");
+    ready_ = true;
+    for (int i = 0; i < liveLinks && ready_; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d", i);
+        const std::string target = root_.MakeFolder(std::string("targets\\t") + name);
+        targets_.push_back(target);
+        ready_ = MakeShellLink(target, bookmarksFolder() + "Bookmark " + name + ".lnk");
+    }
+}
+
+std::string BookmarkInstall::installFolder() const { return root_ / "Jex"; }
+std::string BookmarkInstall::bookmarksFolder() const { return root_ / "Jex\\Bookmarks\\"; }
+std::string BookmarkInstall::unbookmarkedFolder() const { return root_ / "elsewhere"; }
+
+}  // namespace jex::test

@@ -1,0 +1,46 @@
+#pragma once
+// An installation for a jex.dll loaded into this process: HKEY_CURRENT_USER redirected onto a
+// scratch key whose SOFTWARE\Jex "Install Folder" names a temporary folder, so tests running
+// at the same time in the same prefix never see it, and a Bookmarks folder filled with shell
+// links to live folders.
+#include <string>
+#include <vector>
+
+#include "scratch_registry.h"
+#include "temp_folder.h"
+
+namespace jex::test {
+
+class InstallFolderRedirect {
+public:
+    InstallFolderRedirect();
+    bool active() const noexcept { return override_.active(); }
+    // Takes effect at the module's next load.
+    bool Set(const std::string& installFolder);
+
+private:
+    ScratchKey scratch_;
+    PredefinedKeyOverride override_;
+};
+
+class BookmarkInstall {
+public:
+    // liveLinks shell links "Bookmark NNNN.lnk", each to a folder of its own.
+    explicit BookmarkInstall(int liveLinks = 0);
+
+    bool ready() const noexcept { return ready_; }
+    // Without a trailing backslash, as the installer records it.
+    std::string installFolder() const;
+    // Ends with a backslash.
+    std::string bookmarksFolder() const;
+    // A folder that no bookmark points to.
+    std::string unbookmarkedFolder() const;
+    const std::vector<std::string>& liveTargets() const noexcept { return targets_; }
+
+private:
+    TempFolder root_;
+    std::vector<std::string> targets_;
+    bool ready_ = false;
+};
+
+}  // namespace jex::test

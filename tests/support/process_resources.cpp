@@ -1,0 +1,90 @@
+#include "process_resources.h"
+
+#include <psapi.h>
+
+#include <vector>
+
+namespace jex::test {
+namespace {
+
+// Wine's GetGuiResources reports nothing. Its GDI and USER tables, like Windows' USER table,
+// accept a handle by its low word alone, so probing every low word finds each live object.
+long ProbeLiveHandles(bool (*live)(UINT_PTR)) {
+    long count = 0;
+    for (UINT_PTR low = 1; low < 0x10000; ++low) count += live(low);
+    return count;
+}
+
+bool LiveGdiObject(UINT_PTR low) { return GetObjectType(reinterpret_cast<HGDIOBJ>(low)) != 0; }
+bool LiveMenuOrWindow(UINT_PTR low) {
+    return IsMenu(reinterpret_cast<HMENU>(low)) || IsWindow(reinterpret_cast<HWND>(low));
+}
+
+// Wine's GetProcessHandleCount gives 0; kernel handles are multiples of 4.
+long ProbeKernelHandles() {
+    long count = 0;
+    for (UINT_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
+    }
+    return count;
+}
+
+// Wine's PrivateUsage is 0: committed private memory, region by region.
+long long CommittedPrivateBytes() {
+    long long bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += static_cast<long long>(region.RegionSize);
+        if (region.RegionSize == 0) break;
+    }
+    return bytes;
+}
+
+long long HeapBusyBytes() {
+    std::vector<HANDLE> heaps(64);
+    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    if (count > heaps.size()) {
+        heaps.resize(count);
+        count = GetProcessHeaps(count, heaps.data());
+    }
+    long long busy = 0;
+    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return busy;
+}
+
+}  // namespace
+
+ProcessResources MeasureProcessResources() {
+    ProcessResources resources;
+    const HANDLE process = GetCurrentProcess();
+    resources.gdiObjects = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
+    resources.userObjects = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
+    if (resources.gdiObjects == 0) resources.gdiObjects = ProbeLiveHandles(LiveGdiObject);
+    if (resources.userObjects == 0) resources.userObjects = ProbeLiveHandles(LiveMenuOrWindow);
+    DWORD handles = 0;
+    GetProcessHandleCount(process, &handles);
+    resources.handles = handles ? static_cast<long>(handles) : ProbeKernelHandles();
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        resources.privateBytes = static_cast<long long>(memory.PrivateUsage);
+    if (resources.privateBytes == 0) resources.privateBytes = CommittedPrivateBytes();
+    resources.heapBytes = HeapBusyBytes();
+    return resources;
+}
+
+std::string Describe(const ProcessResources& r) {
+    return "GDI " + std::to_string(r.gdiObjects) + ", USER " + std::to_string(r.userObjects) + ", handles " +
+           std::to_string(r.handles) + ", private bytes " + std::to_string(r.privateBytes) + ", heap bytes " +
+           std::to_string(r.heapBytes);
+}
+
+}  // namespace jex::test

@@ -1,0 +1,22 @@
+#pragma once
+// What a process holds, for leak checks over many repetitions.
+#include <windows.h>
+
+#include <string>
+
+namespace jex::test {
+
+struct ProcessResources {
+    long gdiObjects = 0;
+    long userObjects = 0;
+    long handles = 0;
+    long long privateBytes = 0;
+    // Bytes in busy blocks of every heap of the process: finer than private bytes, which grow
+    // in whole pages and keep what the heap once took.
+    long long heapBytes = 0;
+};
+
+ProcessResources MeasureProcessResources();
+std::string Describe(const ProcessResources& resources);
+
+}  // namespace jex::test
