@@ -21,6 +21,7 @@ namespace {
 
 HMODULE ThisModule;
 constexpr UINT_PTR SubclassId = 0x4A4558;
+constexpr char HookedMark[] = "JexMenuHook";
 constexpr UINT WM_GETISHELLBROWSER = WM_USER + 7;
 constexpr UINT ShellFirst = 1, ShellLast = 0x7FFF, ModuleFirst = 0x8000, ModuleLast = 0xFFFF;
 // After the chosen command: the module's restore timer (100 ms) and the view's move to the
@@ -191,6 +192,7 @@ LRESULT CALLBACK ViewSubclass(HWND view, UINT message, WPARAM wParam, LPARAM lPa
             }
             return 0;
         case WM_NCDESTROY:
+            RemovePropA(view, HookedMark);
             RemoveWindowSubclass(view, ViewSubclass, SubclassId);
             break;
     }
@@ -206,9 +208,9 @@ void HookView(HWND window) {
         HWND parent = GetParent(window);
         if (parent && ClassName(parent) == "SHELLDLL_DefView") view = parent;
     }
-    DWORD_PTR data = 0;
-    if (view && !GetWindowSubclass(view, ViewSubclass, SubclassId, &data))
-        SetWindowSubclass(view, ViewSubclass, SubclassId, 0);
+    // A mark rather than GetWindowSubclass, which the 64-bit import library lacks.
+    if (view && !GetPropA(view, HookedMark) && SetWindowSubclass(view, ViewSubclass, SubclassId, 0))
+        SetPropA(view, HookedMark, reinterpret_cast<HANDLE>(1));
 }
 
 }  // namespace
