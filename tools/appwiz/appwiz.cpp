@@ -22,6 +22,7 @@ struct Wizard {
     std::string folder;
     std::string target;
     bool naming = false;
+    bool background = false;
 };
 
 std::string Mode() {
@@ -93,7 +94,8 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         case WM_INITDIALOG:
             SetWindowLongPtrA(dialog, DWLP_USER, lParam);
             SetTimer(dialog, GiveUpTimer, GiveUpAfter, nullptr);
-            return TRUE;
+            // TRUE would give the dialog the focus, and with it the foreground.
+            return !reinterpret_cast<Wizard*>(lParam)->background;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK && wizard) Next(dialog, *wizard);
             if (LOWORD(wParam) == IDCANCEL) DestroyWindow(dialog);
@@ -111,9 +113,9 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 // A window of the wizard's process that takes the foreground in the wizard's place.
-HWND ShowDecoy(HWND wizard) {
+HWND ShowDecoy() {
     HWND decoy = CreateWindowExA(0, "Static", "Create Shortcut decoy", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 300,
-                                 200, 80, wizard, nullptr, instance, nullptr);
+                                 200, 80, nullptr, nullptr, instance, nullptr);
     SetForegroundWindow(decoy);
     return decoy;
 }
@@ -121,23 +123,24 @@ HWND ShowDecoy(HWND wizard) {
 void RunWizard(const std::string& folder) {
     const std::string mode = Mode();
     if (mode == "absent") return;
-    Wizard wizard{folder, {}, false};
+    Wizard wizard{folder, {}, false, mode == "background"};
+    HWND decoy = wizard.background ? ShowDecoy() : nullptr;
     HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CREATE_SHORTCUT), nullptr, WizardProc,
                                      reinterpret_cast<LPARAM>(&wizard));
-    if (!dialog) return;
-    if (mode == "background") {
+    if (dialog && wizard.background) {
         ShowWindow(dialog, SW_SHOWNOACTIVATE);
-        ShowDecoy(dialog);
-    } else {
+        SetForegroundWindow(decoy);
+    } else if (dialog) {
         ShowWindow(dialog, SW_SHOW);
         SetForegroundWindow(dialog);
     }
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (dialog && GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (IsWindow(dialog) && IsDialogMessageA(dialog, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    if (decoy) DestroyWindow(decoy);
 }
 
 }  // namespace
