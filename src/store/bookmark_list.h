@@ -1,4 +1,7 @@
 #pragma once
+#include <windows.h>
+
+#include <string>
 
 namespace jex {
 
@@ -11,5 +14,16 @@ void ScanBookmarks(const char* mask);
 bool IsBookmarked();
 // Deletes the shortcut of the first bookmark that points to work::SelectedPath.
 void RemoveBookmark();
+
+// The scan considers only entries whose attributes stay within read-only, hidden, system,
+// volume label, directory and archive.
+bool PassesAttributeFilter(DWORD attributes);
+// "X:\" or "\\server\share\" of a target, or empty when the target names no root.
+std::string TargetRoot(const std::string& target);
+// A shortcut whose target is gone is kept when its medium or share may just be absent or the
+// target is not known for certain: no root to test (no target, not a shell link, an
+// unexpanded reference), a root that is not there, drive A:, the first CD-ROM drive, or a
+// target that may have been cut to the path buffer.
+bool KeepDeadShortcut(const std::string& target);
 
 }  // namespace jex

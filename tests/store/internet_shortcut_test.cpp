@@ -1,0 +1,120 @@
+// The three-line rule of internet shortcuts, on text and on real files. The seeded random
+// run against an independent reading of the rule is tests/soak/internet_shortcut_random_test.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <random>
+#include <string>
+
+#include "store/shortcut_files.h"
+#include "support/bookmark_files.h"
+#include "support/temp_folder.h"
+
+using namespace jex;
+using namespace jex::test;
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ParseCase {
+    const char* what;
+    std::string text;
+    std::string address;
+};
+
+const ParseCase parseCases[] = {
+    {"CR LF, empty third line", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n", "http://a/"},
+    {"LF line ends", "[InternetShortcut]\nURL=http://a/\n\n", "http://a/"},
+    {"CR line ends", "[InternetShortcut]\rURL=http://a/\r\r", "http://a/"},
+    {"mixed line ends", "[InternetShortcut]\rURL=http://a/\r\n\n", "http://a/"},
+    {"third line with text, no final line end", "[InternetShortcut]\r\nURL=http://a/\r\nIconIndex=0", "http://a/"},
+    {"third line with text and line end", "[InternetShortcut]\nURL=http://a/\nanything\n", "http://a/"},
+    {"only two lines", "[InternetShortcut]\r\nURL=http://a/\r\n", ""},
+    {"only two lines, no final line end", "[InternetShortcut]\r\nURL=http://a/", ""},
+    {"a fourth line", "[InternetShortcut]\r\nURL=http://a/\r\n\r\nIconIndex=0\r\n", ""},
+    {"an empty fourth line", "[InternetShortcut]\nURL=http://a/\n\n\n", ""},
+    {"CR CR LF is two line ends", "[InternetShortcut]\nURL=http://a/\r\r\n", "http://a/"},
+    {"LF CR is two line ends", "[InternetShortcut]\nURL=http://a/\n\r", "http://a/"},
+    {"header in other case", "[internetshortcut]\nURL=http://a/\n\n", ""},
+    {"leading space", " [InternetShortcut]\nURL=http://a/\n\n", ""},
+    {"trailing space", "[InternetShortcut] \nURL=http://a/\n\n", ""},
+    {"header cut short", "[InternetShortcu\nURL=http://a/\n\n", ""},
+    {"marker after other text", "[InternetShortcut]\nxURL=http://a/\n\n", "xhttp://a/"},
+    {"marker removed once", "[InternetShortcut]\nURL=URL=a\n\n", "URL=a"},
+    {"marker in other case is kept", "[InternetShortcut]\nurl=http://a/\n\n", "url=http://a/"},
+    {"no marker: whole line", "[InternetShortcut]\nhttp://a/\n\n", "http://a/"},
+    {"nothing trimmed", "[InternetShortcut]\nURL= http://a/ \t\n\n", " http://a/ \t"},
+    {"empty address", "[InternetShortcut]\nURL=\n\n", ""},
+    {"NUL ends the text", "[InternetShortcut]\nURL=http://a/\n\n\0more\nlines\n"s, "http://a/"},
+    {"NUL cuts the third line", "[InternetShortcut]\nURL=http://a/\nx\0\n\n"s, "http://a/"},
+    {"NUL before the third line", "[InternetShortcut]\nURL=http://a/\n\0\n"s, ""},
+    {"NUL in the address", "[InternetShortcut]\nURL=http://a/\0x\n\n"s, ""},
+    {"bytes above 127 kept", "[InternetShortcut]\nURL=http://\xe9\xfc/\n\n", "http://\xe9\xfc/"},
+    {"empty text", "", ""},
+    {"only line ends", "\n\n\n", ""},
+};
+
+TEST(ParseInternetShortcut, FollowsTheThreeLineRule) {
+    for (const ParseCase& c : parseCases) EXPECT_EQ(ParseInternetShortcut(c.text), c.address) << c.what;
+}
+
+class InternetShortcutFile : public testing::Test {
+protected:
+    std::string Write(const std::string& bytes) {
+        std::string path = temp_.path();
+        path.append("f").append(std::to_string(++count_)).append(".url");
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
+        return path;
+    }
+    TempFolder temp_;
+    int count_ = 0;
+};
+
+TEST_F(InternetShortcutFile, ReadsTheSameAsTheText) {
+    for (const ParseCase& c : parseCases) EXPECT_EQ(ReadInternetShortcut(Write(c.text)), c.address) << c.what;
+    EXPECT_EQ(ReadInternetShortcut(temp_ / "missing.url"), "");
+    EXPECT_EQ(ReadInternetShortcut(temp_.MakeFolder("folder.url")), "");
+    EXPECT_EQ(ReadInternetShortcut(""), "");
+}
+
+TEST_F(InternetShortcutFile, LineEndAcrossReadChunks) {
+    // CR as the last byte of one read and LF as the first of the next must stay one line
+    // end; the padding puts the pair on every offset around the common chunk sizes.
+    for (const size_t boundary : {size_t{4096}, size_t{16384}, size_t{65536}}) {
+        for (size_t shift = 0; shift < 3; ++shift) {
+            const std::string header = "[InternetShortcut]\r\n";
+            const std::string address = "URL=" + std::string(boundary - header.size() - 4 - 1 + shift, 'a');
+            const std::string path = Write(header + address + "\r\n" + "IconIndex=0");
+            EXPECT_EQ(ReadInternetShortcut(path), address.substr(4)) << boundary << "+" << shift;
+        }
+    }
+}
+
+TEST_F(InternetShortcutFile, TenMegabyteFiles) {
+    const size_t size = 10 * 1024 * 1024;
+    const std::string head = "[InternetShortcut]\r\nURL=http://a/\r\n";
+    EXPECT_EQ(ReadInternetShortcut(Write(head + std::string(size, 'x'))), "http://a/") << "one long third line";
+    EXPECT_EQ(ReadInternetShortcut(Write(head + std::string(size, '\n'))), "") << "many lines";
+    EXPECT_EQ(ReadInternetShortcut(Write(std::string(size, 'x'))), "") << "one long first line";
+    const std::string longAddress(size, 'u');
+    EXPECT_EQ(ReadInternetShortcut(Write("[InternetShortcut]\nURL=" + longAddress + "\n\n")), longAddress);
+    std::mt19937 random(7);
+    std::string noise(size, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    EXPECT_EQ(ReadInternetShortcut(Write(noise)), "") << "random bytes";
+}
+
+TEST_F(InternetShortcutFile, FileOpenForWritingElsewhereIsStillRead) {
+    const std::string path = Write("[InternetShortcut]\nURL=http://a/\n\n");
+    const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadInternetShortcut(path), "http://a/");
+    CloseHandle(writer);
+    const HANDLE locked = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadInternetShortcut(path), "") << "locked";
+    CloseHandle(locked);
+}
+
+}  // namespace

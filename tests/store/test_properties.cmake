@@ -1,0 +1,3 @@
+# Under Wine, creating a file or looking up an absent name reads the whole folder, so making
+# and scanning ten thousand shortcuts takes minutes there; the test is of correctness, not speed.
+set_tests_properties(BookmarkStore.TenThousandShortcuts PROPERTIES TIMEOUT 900)
