@@ -33,7 +33,11 @@ fi
 
 # Inside scripts/with-wine.sh: WINEPREFIX, JEX_BUILD_DIR and a display are set.
 build="$JEX_BUILD_DIR"
-win() { wine "$@" 2> >(grep -v '^Read access denied for device' >&2); }
+# A 64-bit build's prefix is win64: its programs, reg and regsvr32 included, must be the 64-bit
+# ones, or they see the 32-bit registry view.
+loader=wine
+[ "${WINEARCH:-win32}" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+win() { "$loader" "$@" 2> >(grep -v '^Read access denied for device' >&2); }
 host() {
     echo "   \$ jexhost $*"
     win "$build/bin/jexhost.exe" "$@" | tr -d '\r' | sed 's/^/   /'
