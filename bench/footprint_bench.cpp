@@ -98,7 +98,9 @@ void RunFootprintBench(const Options& options) {
         std::printf("\nstart-up: cannot load %s or %s\n", jexPath.c_str(), emptyPath.c_str());
         return;
     }
-    const int cycles = options.quick ? 10 : 50;
+    // Every load of jex.dll leaks what the static C++ runtime sets up (about 19 KB and two
+    // handles); past about 1,000 loads the runtime aborts the process, so the cycles stay few.
+    const int cycles = options.quick ? 5 : 15;
     auto timeCycles = [cycles](auto&& cycle) {
         return [cycles, cycle] {
             const double start = Now();
@@ -106,14 +108,20 @@ void RunFootprintBench(const Options& options) {
             return (Now() - start) / cycles;
         };
     };
-    const Comparison startUp = Interleave(options.quick ? 3 : options.rounds * 3,
+    const Comparison startUp = Interleave(options.quick ? 3 : options.rounds * 2,
                                           timeCycles([&] { LoadJexToFirstClassObject(jexPath); }),
                                           timeCycles([&] { LoadEmpty(emptyPath); }));
+    // Where the difference lies: mapping the bigger image, or the start-up behind the first
+    // class object.
+    const Comparison loadOnly = Interleave(options.quick ? 3 : options.rounds * 2, timeCycles([&] { LoadEmpty(jexPath); }),
+                                           timeCycles([&] { LoadEmpty(emptyPath); }));
     Table table("Footprint: LoadLibrary to first class object and FreeLibrary, per cycle (goal: within 1.2 x empty DLL)",
                 {"contender", "median us", "ratio", "goal"});
     table.AddRow({"jex.dll: LoadLibrary, DllGetClassObject, Release, FreeLibrary", Micros(startUp.subject),
                   Fixed(startUp.ratio, 2), startUp.ratio <= StartUpGoal ? "met" : "MISSED"});
     table.AddRow({"bench_empty.dll: LoadLibrary, GetProcAddress, FreeLibrary", Micros(startUp.floor), "1.00", ""});
+    table.AddRow({"jex.dll without a class object: LoadLibrary, GetProcAddress, FreeLibrary", Micros(loadOnly.subject),
+                  Fixed(loadOnly.ratio, 2), ""});
     table.Print();
 }
 
