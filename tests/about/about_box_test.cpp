@@ -433,7 +433,12 @@ TEST(RunAboutBox, LeavesNothingBehind) {
     ASSERT_TRUE(runOnce());
     const test::ProcessResources before = test::MeasureProcessResources();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(runOnce());
-    const test::ProcessResources after = test::MeasureProcessResources();
+    // Wine frees an ended thread's windows a little later, on a loaded machine visibly so.
+    test::ProcessResources after = test::MeasureProcessResources();
+    for (int wait = 0; wait < 60 && after.userObjects != before.userObjects; ++wait) {
+        Sleep(50);
+        after = test::MeasureProcessResources();
+    }
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.userObjects, before.userObjects);
     EXPECT_EQ(after.handles, before.handles);
