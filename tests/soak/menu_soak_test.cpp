@@ -18,13 +18,13 @@ namespace {
 
 constexpr int Bookmarks = 50;
 
-// Under Wine one menu of 50 bookmarks takes about 0.4 s, nearly all of it in the system's
-// shell-link object, so the suite runs 100 menus; JEX_SOAK_BUILDS=10000 runs the long soak
-// (about 70 minutes).
+// Under Wine one menu of 50 bookmarks takes 0.3 to 0.8 s, nearly all of it in the system's
+// shell-link object, so the suite runs 1,000 menus (minutes, beside the other tests);
+// JEX_SOAK_BUILDS=10000 runs the long soak (about an hour).
 int SoakBuilds() {
     const char* text = std::getenv("JEX_SOAK_BUILDS");
     const int builds = text ? std::atoi(text) : 0;
-    return builds > 0 ? builds : 100;
+    return builds > 0 ? builds : 1000;
 }
 
 // 50 bookmarks of every kind: folders, files and internet shortcuts.
