@@ -16,9 +16,6 @@ namespace jex {
 
 namespace {
 
-constexpr std::string_view InternetShortcutHeader = "[InternetShortcut]";
-constexpr std::string_view AddressMarker = "URL=";
-
 std::wstring WidenAnsi(const std::string& text) {
     const int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
     if (count <= 0) return {};
@@ -93,62 +90,6 @@ std::string ResolveShortcut(const std::string& path) {
     // whole count without terminating.
     link->GetPath(target, PathBufferSize - 1, &data, SLGP_RAWPATH);
     return target;
-}
-
-bool InternetShortcutParser::Feed(std::string_view piece) {
-    for (const char c : piece) {
-        if (finished_) break;
-        if (c == '\0') {
-            finished_ = true;
-            break;
-        }
-        if (afterCr_) {
-            afterCr_ = false;
-            if (c == '\n') continue;
-        }
-        if (atLineStart_) BeginLine();
-        if (finished_) break;
-        if (c == '\r' || c == '\n') {
-            EndLine(c);
-        } else if (lineEnds_ == 0) {
-            header_.push_back(c);
-            if (header_.size() > InternetShortcutHeader.size() ||
-                header_.back() != InternetShortcutHeader[header_.size() - 1]) {
-                rejected_ = finished_ = true;
-            }
-        } else if (lineEnds_ == 1) {
-            address_.push_back(c);
-        }
-    }
-    return !finished_;
-}
-
-void InternetShortcutParser::BeginLine() {
-    atLineStart_ = false;
-    // A fourth line, even an empty one, means the file is not in the accepted form.
-    if (lineEnds_ >= 3) rejected_ = finished_ = true;
-}
-
-void InternetShortcutParser::EndLine(char terminator) {
-    ++lineEnds_;
-    atLineStart_ = true;
-    afterCr_ = terminator == '\r';
-    if (lineEnds_ == 1 && header_ != InternetShortcutHeader) rejected_ = finished_ = true;
-}
-
-std::string InternetShortcutParser::Result() const {
-    const int lines = lineEnds_ + (atLineStart_ ? 0 : 1);
-    if (rejected_ || lines != 3 || header_ != InternetShortcutHeader) return {};
-    std::string address = address_;
-    const size_t marker = address.find(AddressMarker);
-    if (marker != std::string::npos) address.erase(marker, AddressMarker.size());
-    return address;
-}
-
-std::string ParseInternetShortcut(std::string_view text) {
-    InternetShortcutParser parser;
-    parser.Feed(text);
-    return parser.Result();
 }
 
 std::string ReadInternetShortcut(const std::string& path) {
