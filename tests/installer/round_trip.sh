@@ -8,6 +8,7 @@
 set -uo pipefail
 
 installer=$1 arch=$2 scope=$3 work=$4 module32=$5 module64=$6 host32=$7 host64=$8
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 readonly ID='{31C286DB-4D8B-4EAF-BF24-09017ED712EE}'
 readonly APPROVED='SOFTWARE\Microsoft\Windows\CurrentVersion\Shell Extensions\Approved'
@@ -28,7 +29,9 @@ check() { # check DESCRIPTION COMMAND...
     shift
     if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
 }
-run() { "$loader" "$@" 2>/dev/null | tr -d '\r'; }
+# Every Wine program is bounded, so a hang fails a check instead of the whole run.
+wine_bounded() { timeout 120 "$loader" "$@"; }
+run() { wine_bounded "$@" 2>/dev/null | tr -d '\r'; }
 winpath() { run winepath -w "$1"; }
 unixpath() { run winepath -u "$1"; }
 
@@ -70,6 +73,7 @@ trap stop_all EXIT
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 "$loader" wineboot -i >/dev/null 2>&1
+bash "$repo/scripts/prefix-setup.d/no-crash-debugger.sh"
 wineserver -w
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 server_pid=$!
@@ -85,7 +89,7 @@ host=$host32 held_module=jex.dll
 [ "$arch" = win64 ] && host=$host64 held_module='x64\jex.dll'
 
 # --- install
-"$loader" "$(winpath "$installer")" "${options[@]}" >/dev/null 2>&1
+wine_bounded "$(winpath "$installer")" "${options[@]}" >/dev/null 2>&1
 check "silent install exits with 0" [ $? -eq 0 ]
 
 install_folder=$(value "" 'HKCU\SOFTWARE\Jex' 'Install Folder')
@@ -163,7 +167,7 @@ fi
 
 # --- uninstall while a host holds the module (as a running Explorer does)
 held_output="$work/held-$arch-$scope.txt"
-"$loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>/dev/null &
+timeout 120 "$loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>/dev/null &
 holder_pid=$!
 for _ in $(seq 200); do
     grep -q '^InvokeCommand' "$held_output" && break
@@ -176,7 +180,7 @@ check "a host holds $held_module" grep -q "module loaded: .*$(sed 's/\\/\\\\/g' 
 # it is the same program, waited for. _?= must not be quoted, so it gets the short path.
 uninstall() {
     cp "$dir/uninstall.exe" "$work/uninstall-$arch-$scope.exe"
-    "$loader" "$(winpath "$work/uninstall-$arch-$scope.exe")" /S "$@" "_?=$(run winepath -s "$install_folder")" \
+    wine_bounded "$(winpath "$work/uninstall-$arch-$scope.exe")" /S "$@" "_?=$(run winepath -s "$install_folder")" \
         >/dev/null 2>&1
 }
 uninstall
@@ -221,7 +225,7 @@ if [ "$scope" = machine ] && [ -n "$moved" ]; then
 fi
 
 # --- reinstall over the kept bookmarks, then uninstall with /DELETEBOOKMARKS
-"$loader" "$(winpath "$installer")" "${options[@]}" >/dev/null 2>&1
+wine_bounded "$(winpath "$installer")" "${options[@]}" >/dev/null 2>&1
 check "reinstall exits with 0" [ $? -eq 0 ]
 check "reinstall keeps the bookmarks" [ -f "$dir/Bookmarks/Example.url" ]
 uninstall /DELETEBOOKMARKS
