@@ -44,7 +44,10 @@ failed=()
 for preset in "${order[@]}"; do
     dir=$(build_dir "$preset")
     echo "== $preset: tests"
-    scripts/with-wine.sh "$dir" ctest --test-dir "$dir" -j8 --timeout 120 --output-on-failure || failed+=("$preset")
+    # A Wine process now and then never ends after its test has finished (seen under heavy
+    # load, never reproducible alone): a test that times out gets one more run.
+    scripts/with-wine.sh "$dir" ctest --test-dir "$dir" -j8 --timeout 120 --repeat after-timeout:2 \
+        --output-on-failure || failed+=("$preset")
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "== failed: ${failed[*]}"
