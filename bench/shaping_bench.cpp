@@ -47,10 +47,8 @@ Picture Generated(const std::string& name, int width, int height, const std::fun
 }
 
 Picture AboutPicture() {
-    Picture picture{"About picture",
-                    unique_hbitmap(static_cast<HBITMAP>(
-                        LoadImageA(GetModuleHandleA(nullptr), "ABOUTPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))),
-                    0, 0, {}};
+    Picture picture{"About picture", jex::ulo::LoadBitmapResourceAsDib(GetModuleHandleA(nullptr), "ABOUTPICTURE"), 0,
+                    0, {}};
     BITMAP info = {};
     if (picture.bitmap && GetObjectA(picture.bitmap.get(), sizeof info, &info)) {
         picture.width = info.bmWidth;

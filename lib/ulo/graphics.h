@@ -19,6 +19,10 @@ inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF000000u | COLOR_BTNF
 // System colours resolve to their current RGB value.
 COLORREF ColorToRGB(TColor color) noexcept;
 
+// A BITMAP resource of any format, run-length encoded ones included, decoded into a 24-bit DIB
+// section; null when the resource is missing or malformed.
+unique_hbitmap LoadBitmapResourceAsDib(HINSTANCE instance, const char* name) noexcept;
+
 using unique_hicon = unique_any<null_handle_traits<HICON, DestroyIcon>>;
 
 // What a picture control shows: nothing, a bitmap or an icon. OnChange runs after every change.
@@ -36,7 +40,7 @@ public:
     void AssignBitmap(HBITMAP bitmap);
     void AssignIcon(HICON icon);
     void Clear();
-    // A BITMAP resource, kept in its own format as a DIB section.
+    // A BITMAP resource as a 24-bit DIB section (LoadBitmapResourceAsDib).
     bool LoadBitmapResource(HINSTANCE instance, const char* name);
 
     // The colour of one bitmap pixel; false without a bitmap or outside it.

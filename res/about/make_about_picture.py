@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the About box picture: 266 x 288 pixels, 24 bits. Pure yellow is the see-through
-ground; everything else becomes the window's shape. The labels of the box lie over the panel:
-product (111, 64), web site (170, 75), "HELP" (219, 160) and the close mark "X" (246, 21)."""
+"""Draws the About box picture: 266 x 288 pixels, stored with an 8-bit palette, RLE8. Pure
+yellow is the see-through ground; everything else becomes the window's shape. The labels of
+the box lie over the panel: product (111, 64), web site (170, 75), "HELP" (219, 160) and the
+close mark "X" (246, 21)."""
 import struct
 import sys
 
@@ -61,16 +62,63 @@ class Canvas:
             self.dot(x, y, edge)
 
     def bmp(self):
-        stride = (self.width * 3 + 3) & ~3
+        """An 8-bit palettized BMP, run-length encoded (BI_RLE8): the picture has few colours,
+        and the module is loaded into every program that shows a context menu."""
+        palette = [SEE_THROUGH]  # the see-through colour is an exact palette entry
+        for row in self.pixels:
+            for colour in row:
+                if colour not in palette:
+                    palette.append(colour)
+        if len(palette) > 256:
+            raise ValueError("more than 256 colours")
+        index = {colour: i for i, colour in enumerate(palette)}
+        rows = [[index[colour] for colour in row] for row in reversed(self.pixels)]  # bottom-up
         data = bytearray()
-        for row in reversed(self.pixels):  # BMP rows are stored bottom-up
-            line = bytearray()
-            for r, g, b in row:
-                line += bytes((b, g, r))
-            data += line + bytes(stride - len(line))
-        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-        offset = 14 + len(info)
-        return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + info + bytes(data)
+        for number, row in enumerate(rows):
+            data += rle8_row(row)
+            data += b"\x00\x01" if number == len(rows) - 1 else b"\x00\x00"  # end of bitmap / of line
+        colours = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 8, BI_RLE8, len(data), 2835, 2835,
+                           len(palette), 0)
+        offset = 14 + len(info) + len(colours)
+        return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + info + colours + bytes(data)
+
+
+BI_RLE8 = 1
+
+
+def rle8_row(row):
+    """One row of palette indices in RLE8: repeats as (count, index), other stretches of three
+    or more pixels in absolute mode (0, count, indices, padded to a word)."""
+    out = bytearray()
+    literal = []
+
+    def flush():
+        if len(literal) >= 3:
+            out.extend((0, len(literal)))
+            out.extend(literal)
+            if len(literal) % 2:
+                out.append(0)
+        else:
+            for i in literal:  # absolute mode needs three pixels; fewer go as runs of one
+                out.extend((1, i))
+        literal.clear()
+
+    x = 0
+    while x < len(row):
+        run = 1
+        while x + run < len(row) and row[x + run] == row[x] and run < 255:
+            run += 1
+        if run >= 2:
+            flush()
+            out.extend((run, row[x]))
+        else:
+            literal.append(row[x])
+            if len(literal) == 255:
+                flush()
+        x += run
+    flush()
+    return out
 
 
 def panel(c):

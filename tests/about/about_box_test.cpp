@@ -190,15 +190,38 @@ TEST(AboutBoxForm, ShowsCentredAndOnTop) {
     EXPECT_EQ(bounds.top, (GetSystemMetrics(SM_CYSCREEN) - PictureHeight) / 2);
 }
 
-TEST(AboutBoxForm, WindowIsCutToThePicturesNonYellowPixels) {
-    const unique_hbitmap picture(static_cast<HBITMAP>(
-        LoadImageA(work::ModuleInstance, "ABOUTPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+// The picture is stored with a palette and run-length encoded, for the module's size; the
+// see-through yellow must be exactly one of its colours.
+TEST(AboutBoxForm, PictureIsStoredCompressedWithPureYellowInItsPalette) {
+    HRSRC found = FindResourceA(work::ModuleInstance, "ABOUTPICTURE", MAKEINTRESOURCEA(2));  // RT_BITMAP
+    ASSERT_TRUE(found);
+    const auto* info = static_cast<const BITMAPINFO*>(LockResource(LoadResource(work::ModuleInstance, found)));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->bmiHeader.biWidth, PictureWidth);
+    EXPECT_EQ(info->bmiHeader.biHeight, PictureHeight);
+    EXPECT_EQ(info->bmiHeader.biBitCount, 8);
+    EXPECT_EQ(info->bmiHeader.biCompression, static_cast<DWORD>(BI_RLE8));
+    EXPECT_LT(SizeofResource(work::ModuleInstance, found), 8192u);
+    const RGBQUAD& first = info->bmiColors[0];
+    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), RGB(255, 255, 0));
+}
+
+TEST(AboutBoxForm, PictureIsDecodedIntoADibSection) {
+    const unique_hbitmap picture = LoadBitmapResourceAsDib(work::ModuleInstance, "ABOUTPICTURE");
     ASSERT_TRUE(picture);
     DIBSECTION info = {};
     ASSERT_EQ(GetObjectA(picture.get(), sizeof(info), &info), static_cast<int>(sizeof(info)));
     EXPECT_EQ(info.dsBm.bmWidth, PictureWidth);
     EXPECT_EQ(info.dsBm.bmHeight, PictureHeight);
     EXPECT_EQ(info.dsBm.bmBitsPixel, 24);
+    EXPECT_FALSE(LoadBitmapResourceAsDib(work::ModuleInstance, "NOSUCHPICTURE"));
+}
+
+TEST(AboutBoxForm, WindowIsCutToThePicturesNonYellowPixels) {
+    // Decoded by the system's loader (a device-dependent bitmap), not by the picture control's.
+    const unique_hbitmap picture(
+        static_cast<HBITMAP>(LoadImageA(work::ModuleInstance, "ABOUTPICTURE", IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    ASSERT_TRUE(picture);
 
     TAboutBoxForm form;
     const unique_hrgn region = test::WindowRegion(form.Handle());
