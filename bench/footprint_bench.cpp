@@ -98,8 +98,8 @@ void RunFootprintBench(const Options& options) {
         std::printf("\nstart-up: cannot load %s or %s\n", jexPath.c_str(), emptyPath.c_str());
         return;
     }
-    // Every load of jex.dll leaks what the static C++ runtime sets up (about 19 KB and two
-    // handles); past about 1,000 loads the runtime aborts the process, so the cycles stay few.
+    // A load gives back all it takes (the soak's ModuleReload test), so any number of cycles
+    // would do; a few per sample keep a round short.
     const int cycles = options.quick ? 5 : 15;
     auto timeCycles = [cycles](auto&& cycle) {
         return [cycles, cycle] {

@@ -1,10 +1,12 @@
 #include <windows.h>
 
+#include "server/lean_runtime.h"
 #include "server/work.h"
 
 // Start-up runs on first need (the first export called), outside the loader lock; shutdown
-// runs when the module is freed. At process exit nothing is torn down: other threads are
-// already gone and the system reclaims everything.
+// runs when the module is freed, and gives back what the static runtime holds too, so that a
+// host may load and free the module any number of times. At process exit nothing is torn
+// down: other threads are already gone and the system reclaims everything.
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
@@ -12,7 +14,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
             DisableThreadLibraryCalls(instance);
             break;
         case DLL_PROCESS_DETACH:
-            if (!reserved) jex::work::ShutDown();
+            if (!reserved) {
+                jex::work::ShutDown();
+                jex::lean::ReleaseRuntime();
+            }
             break;
     }
     return TRUE;

@@ -16,6 +16,8 @@
 #include <exception>
 #include <new>
 
+#include "server/lean_runtime.h"
+
 namespace {
 
 class LibraryError final : public std::exception {
@@ -31,6 +33,8 @@ private:
 
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
+// libsupc++'s: frees the emergency exception pool, which has no destructor.
+void __freeres() noexcept;
 }  // namespace __gnu_cxx
 
 namespace std {
@@ -42,3 +46,12 @@ void __throw_out_of_range(const char* what) { throw LibraryError(what); }
 void __throw_out_of_range_fmt(const char* format, ...) { throw LibraryError(format); }
 void __throw_invalid_argument(const char* what) { throw LibraryError(what); }
 }  // namespace std
+
+namespace jex::lean {
+
+void ReleaseRuntime() noexcept {
+    ReleaseThreadKeys();
+    __gnu_cxx::__freeres();
+}
+
+}  // namespace jex::lean

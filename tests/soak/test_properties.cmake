@@ -3,3 +3,5 @@ set_tests_properties(MenuSoak.MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind 
 # A thousand unreadable shortcuts and a 10 MB internet shortcut: seconds alone, minutes on a
 # machine busy with the rest of the suite.
 set_tests_properties(BadInput.MenuIsBuiltAndOnlyDeadShortcutsAreDeleted PROPERTIES TIMEOUT 600)
+# Two thousand loads of the module: ten seconds alone.
+set_tests_properties(ModuleReload.LoadAfterLoadLeavesNoSlotsHandlesOrMemoryBehind PROPERTIES TIMEOUT 600)

@@ -81,6 +81,13 @@ ProcessResources MeasureProcessResources() {
     return resources;
 }
 
+long FreeTlsSlots() {
+    std::vector<DWORD> slots;
+    for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) slots.push_back(slot);
+    for (const DWORD slot : slots) TlsFree(slot);
+    return static_cast<long>(slots.size());
+}
+
 std::string Describe(const ProcessResources& r) {
     return "GDI " + std::to_string(r.gdiObjects) + ", USER " + std::to_string(r.userObjects) + ", handles " +
            std::to_string(r.handles) + ", private bytes " + std::to_string(r.privateBytes) + ", heap bytes " +

@@ -17,6 +17,8 @@ struct ProcessResources {
 };
 
 ProcessResources MeasureProcessResources();
+// TLS slots the process can still allocate (every one is taken, counted and given back).
+long FreeTlsSlots();
 std::string Describe(const ProcessResources& resources);
 
 }  // namespace jex::test
