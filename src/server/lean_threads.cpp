@@ -1,9 +1,9 @@
 // Linked into jex.dll only, like lean_runtime.cpp (the tests keep libwinpthread).
 //
 // The -posix runtime links libwinpthread statically, and winpthread does not expect to be
-// unloaded: the first pthread_once (the unwinder's, at load) gives the loading thread a
-// pthread object (an event and a duplicate of the thread handle) and takes a TLS slot, and
-// nothing frees them with the module. A host that loads and frees the module about a thousand
+// unloaded: the first pthread_once (the 32-bit unwinder's frame registration, at every load)
+// gives the loading thread a pthread object (an event and a duplicate of the thread handle) and
+// takes a TLS slot, and nothing frees them with the module. A host that loads and frees the module about a thousand
 // times runs out of TLS slots and aborts. The runtime's own users (the unwinder, emutls and
 // the emergency exception pool) need only once, a plain mutex and thread keys, given here on
 // Win32 primitives that own nothing or are released when the module is freed.
