@@ -1,5 +1,6 @@
 #include "lib/ulo/ulo_image_form.h"
 
+#include <utility>
 
 namespace jex::ulo {
 namespace {
@@ -76,15 +77,104 @@ private:
     DWORD capacity_ = 0;
 };
 
-struct ChannelRange {
-    std::uint8_t low;
-    std::uint8_t high;
-    bool Contains(std::uint32_t value) const noexcept { return value >= low && value <= high; }
+// Batch regions merged as a binary counter carries: two partial results are joined only when
+// they hold the same number of batches, so every OR joins regions of like size and the
+// merging stays linear in the runs. OR-ing each batch into one growing result instead costs
+// the square of the picture's runs.
+class RegionMerger {
+public:
+    bool Add(unique_hrgn batch) noexcept {
+        if (!batch || (depth_ == MaxDepth && !Collapse())) return false;
+        levels_[depth_++] = {std::move(batch), 1};
+        while (depth_ >= 2 && levels_[depth_ - 1].batches == levels_[depth_ - 2].batches) {
+            if (!MergeTop()) return false;
+        }
+        return true;
+    }
+
+    unique_hrgn Finish() noexcept {
+        if (!Collapse()) return {};
+        return depth_ ? std::move(levels_[0].region) : unique_hrgn();
+    }
+
+private:
+    struct Level {
+        unique_hrgn region;
+        std::uint32_t batches = 0;
+    };
+    // A binary counter of 32 bits: more than 2^32 batches cannot be held in memory.
+    static constexpr int MaxDepth = 33;
+
+    // Joins the top two partial results into the lower one.
+    bool MergeTop() noexcept {
+        Level& top = levels_[depth_ - 1];
+        Level& below = levels_[depth_ - 2];
+        if (CombineRgn(below.region.get(), below.region.get(), top.region.get(), RGN_OR) == ERROR) return false;
+        below.batches += top.batches;
+        top = {};
+        --depth_;
+        return true;
+    }
+
+    bool Collapse() noexcept {
+        while (depth_ >= 2) {
+            if (!MergeTop()) return false;
+        }
+        return true;
+    }
+
+    Level levels_[MaxDepth];
+    int depth_ = 0;
 };
 
-ChannelRange RangeAround(std::uint32_t channel, int tolerance) noexcept {
-    const std::int64_t wide = tolerance;
-    return {ClampByte(channel - wide), ClampByte(channel + wide)};
+// The colours within the tolerance: per channel an inclusive range, kept as its low end and
+// its width so that one unsigned comparison tests a channel.
+class TransparentRange {
+public:
+    TransparentRange(COLORREF colour, int tolerance) noexcept {
+        const std::uint32_t channels[] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+        for (int i = 0; i < 3; ++i) {
+            const std::uint8_t low = ClampByte(channels[i] - std::int64_t{tolerance});
+            const std::uint8_t high = ClampByte(channels[i] + std::int64_t{tolerance});
+            if (low > high) empty_ = true;
+            low_[i] = low;
+            span_[i] = static_cast<std::uint32_t>(high - low);
+        }
+    }
+
+    bool empty() const noexcept { return empty_; }
+
+    // A DIB word holds blue in its low byte, then green, then red; the top byte is ignored.
+    bool Contains(std::uint32_t pixel) const noexcept {
+        return (pixel & 0xFF) - low_[0] <= span_[0] && ((pixel >> 8) & 0xFF) - low_[1] <= span_[1] &&
+               ((pixel >> 16) & 0xFF) - low_[2] <= span_[2];
+    }
+
+private:
+    std::uint32_t low_[3] = {};
+    std::uint32_t span_[3] = {};
+    bool empty_ = false;
+};
+
+// Every maximal run of pixels that are not transparent, row by row from the top, becomes a
+// rectangle one pixel high; full batches go to the merger as regions.
+template <typename IsTransparent>
+bool ScanRuns(const std::uint8_t* topRow, LONG stride, int width, int height, IsTransparent transparent,
+              RectBuffer& buffer, RegionMerger& merger) noexcept {
+    const std::uint8_t* row = topRow;
+    for (int y = 0; y < height; ++y, row -= stride) {
+        const auto* const first = reinterpret_cast<const std::uint32_t*>(row);
+        const auto* const end = first + width;
+        for (const std::uint32_t* pixel = first; pixel < end;) {
+            while (pixel < end && transparent(*pixel)) ++pixel;
+            if (pixel == end) break;
+            const std::uint32_t* const start = pixel;
+            while (pixel < end && !transparent(*pixel)) ++pixel;
+            if (!buffer.Add({static_cast<LONG>(start - first), y, static_cast<LONG>(pixel - first), y + 1})) return false;
+            if (buffer.count() == RectsPerRegion && !merger.Add(unique_hrgn(buffer.Flush()))) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -131,40 +221,19 @@ HRGN TUloImageForm::BitmapToRegion(HBITMAP bitmap, TColor transparentColor, int 
     RectBuffer buffer;
     if (!buffer.usable()) return nullptr;
 
-    const COLORREF colour = ColorToRGB(transparentColor);
-    const ChannelRange red = RangeAround(GetRValue(colour), tolerance);
-    const ChannelRange green = RangeAround(GetGValue(colour), tolerance);
-    const ChannelRange blue = RangeAround(GetBValue(colour), tolerance);
-    // DIB words hold blue in the low byte, then green, then red.
-    const auto transparent = [&](std::uint32_t pixel) noexcept {
-        return red.Contains((pixel >> 16) & 0xFF) && green.Contains((pixel >> 8) & 0xFF) && blue.Contains(pixel & 0xFF);
-    };
-
-    unique_hrgn result;
-    const auto flush = [&]() noexcept {
-        unique_hrgn batch(buffer.Flush());
-        if (!batch) return false;
-        if (!result) result = std::move(batch);
-        else CombineRgn(result.get(), result.get(), batch.get(), RGN_OR);
-        return true;
-    };
-
-    const auto* row = static_cast<const std::uint8_t*>(dibInfo.bmBits) + static_cast<std::ptrdiff_t>(height - 1) * stride;
-    for (int y = 0; y < height; ++y, row -= stride) {
-        const auto* pixels = reinterpret_cast<const std::uint32_t*>(row);
-        int x = 0;
-        while (x < width) {
-            const int start = x;
-            while (x < width && !transparent(pixels[x])) ++x;
-            if (x > start) {
-                if (!buffer.Add({start, y, x, y + 1})) return nullptr;
-                if (buffer.count() == RectsPerRegion && !flush()) return nullptr;
-            }
-            ++x;
-        }
+    const TransparentRange range(ColorToRGB(transparentColor), tolerance);
+    const auto* topRow = static_cast<const std::uint8_t*>(dibInfo.bmBits) + static_cast<std::ptrdiff_t>(height - 1) * stride;
+    RegionMerger merger;
+    bool scanned;
+    if (range.empty()) {
+        scanned = ScanRuns(topRow, stride, width, height, [](std::uint32_t) { return false; }, buffer, merger);
+    } else {
+        scanned = ScanRuns(topRow, stride, width, height, [&range](std::uint32_t pixel) { return range.Contains(pixel); },
+                           buffer, merger);
     }
-    if (!flush()) return nullptr;
-    return result.release();
+    // The last batch goes in even when it is empty: an empty region, not null, for no runs.
+    if (!scanned || !merger.Add(unique_hrgn(buffer.Flush()))) return nullptr;
+    return merger.Finish().release();
 }
 
 TUloImageForm::TUloImageForm(TForm& parent) : TImage(parent) {
