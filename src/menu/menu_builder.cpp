@@ -90,12 +90,19 @@ public:
     HBITMAP For(const std::string& target) {
         if (work::SelectionKind != skDesktop && work::SelectedPath == target) return work::CurrentBitmap.get();
         if (!folderShortPath_) folderShortPath_ = ShortPath(work::BookmarksFolder);
-        if (*folderShortPath_ == ShortPath(target + "\\")) return work::BookmarksFolderBitmap.get();
+        const std::string folder = target + "\\";
+        // GetShortPathNameA walks every component of the path; most targets are told apart
+        // from the bookmarks folder by one look at one of them, the same for targets that share
+        // a folder, looked at once per menu. The same path has the same form.
+        if (folder == work::BookmarksFolder) return work::BookmarksFolderBitmap.get();
+        if (ShortFormsSurelyDiffer(folder, *folderShortPath_, work::BookmarksFolder, &lastLookup_)) return nullptr;
+        if (*folderShortPath_ == ShortPath(folder)) return work::BookmarksFolderBitmap.get();
         return nullptr;
     }
 
 private:
     std::optional<std::string> folderShortPath_;
+    ShortFormLookup lastLookup_;
 };
 
 void ReplaceBookmarksSubMenu(unique_hmenu& fresh) {

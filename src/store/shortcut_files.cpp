@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
@@ -136,9 +138,12 @@ TBookmarkKind ClassifyBookmark(const std::string& name) {
     const std::string base = work::BookmarksFolder + name;
     if (FileExists(base + ".lnk")) {
         const std::string target = ResolveShortcut(base + ".lnk");
+        const bool folder = FolderExists(target);
+        // FindFirstFileA on a name without wildcards finds this folder or nothing, never a
+        // file: the folder's attributes settle the file test too, at a fraction of its cost.
+        if (folder && target.find_first_of("*?") == std::string::npos) return bkFolder;
         if (FileExists(target)) return bkFile;
-        if (FolderExists(target)) return bkFolder;
-        return bkMissing;
+        return folder ? bkFolder : bkMissing;
     }
     if (FileExists(base + ".url")) return bkInternet;
     return bkMissing;
@@ -149,6 +154,76 @@ std::string ShortPath(const std::string& path) {
     const DWORD length = GetShortPathNameA(path.c_str(), buffer, 255);
     if (length == 0 || length > 255) return path;
     return buffer;
+}
+
+namespace {
+
+std::vector<std::string_view> SplitAtBackslashes(std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t end = path.find('\\', start);
+        parts.push_back(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+bool SameIgnoringAsciiCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(left[i]) != lower(right[i])) return false;
+    }
+    return true;
+}
+
+bool IsDriveComponent(std::string_view part) { return part.size() == 2 && IsCharAlphaA(part[0]) && part[1] == ':'; }
+
+// In a double-byte code page a backslash byte may be the second half of a character.
+bool BackslashBytesAreSeparators() {
+    CPINFO info;
+    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
+}
+
+}  // namespace
+
+bool ShortFormsSurelyDiffer(const std::string& path, const std::string& shortForm, const std::string& longForm,
+                            ShortFormLookup* last) {
+    // A short form keeps every backslash and puts, in place of each component, its short name,
+    // its long name or the component as given (and a failure gives the path unchanged). Forms
+    // with other separators, wildcards, relative steps or no drive are left to ShortPath.
+    if (path.find_first_of("/*?") != std::string::npos || shortForm.find('/') != std::string::npos ||
+        !BackslashBytesAreSeparators())
+        return false;
+    const std::vector<std::string_view> parts = SplitAtBackslashes(path);
+    const std::vector<std::string_view> shortParts = SplitAtBackslashes(shortForm);
+    if (!IsDriveComponent(parts[0])) return false;
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+        if (parts[i].empty() || parts[i] == "." || parts[i] == "..") return false;
+    }
+    if (parts.size() != shortParts.size()) return true;
+    if (!SameIgnoringAsciiCase(parts[0], shortParts[0])) return false;
+    // The component looked at is the first where the path leaves the long form: the ones
+    // before it most likely name the same folders.
+    const std::vector<std::string_view> longParts = SplitAtBackslashes(longForm);
+    const std::vector<std::string_view>& guide = longParts.size() == parts.size() ? longParts : shortParts;
+    size_t differing = 1;
+    while (differing < parts.size() && SameIgnoringAsciiCase(parts[differing], guide[differing])) ++differing;
+    if (differing + 1 >= parts.size()) return false;
+    // The one entry that component names: none of its names can stand there in the short form.
+    const size_t prefixLength = static_cast<size_t>(parts[differing].data() - path.data()) + parts[differing].size();
+    ShortFormLookup here;
+    ShortFormLookup& lookup = last ? *last : here;
+    if (!last || lookup.path.compare(0, std::string::npos, path, 0, prefixLength) != 0) {
+        lookup = {path.substr(0, prefixLength), false, {}, {}};
+        WIN32_FIND_DATAA entry;
+        const unique_find find(FindFirstFileA(lookup.path.c_str(), &entry));
+        if (find) lookup = {lookup.path, true, entry.cFileName, entry.cAlternateFileName};
+    }
+    if (!lookup.found) return false;
+    const std::string_view wanted = shortParts[differing];
+    return !SameIgnoringAsciiCase(lookup.longName, wanted) && !SameIgnoringAsciiCase(lookup.shortName, wanted) &&
+           !SameIgnoringAsciiCase(parts[differing], wanted);
 }
 
 std::string FirstCdRomDrive() {

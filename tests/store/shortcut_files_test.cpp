@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
@@ -185,6 +186,37 @@ TEST_F(ShortcutFiles, ShortPathOfPresentAndMissingPaths) {
     EXPECT_EQ(ShortPath(""), "");
     const std::string tooLong = "C:\\" + std::string(300, 'x');
     EXPECT_EQ(ShortPath(tooLong), tooLong);
+}
+
+// The menu skips GetShortPathNameA when this says the short forms differ; it must never say
+// so for two spellings of one folder, and should say so for plain different folders.
+TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
+    const std::string longFolder = temp_.MakeFolder("Bookmarks of a long name");
+    const std::string sibling = temp_.MakeFolder("targets");
+    const std::string nested = temp_.MakeFolder("targets\\Bookmarks of a long name");
+    temp_.MakeFolder("UPPER");
+    std::string lowerCase = longFolder;
+    for (char& c : lowerCase)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::vector<std::string> paths = {
+        longFolder, ShortPath(longFolder), lowerCase, sibling, nested, temp_ / "upper", temp_ / "UPPER",
+        temp_ / "no such folder", temp_ / "targets\\..\\UPPER", temp_ / "targ*", file_, "C:", "", "\\\\server\\share",
+        longFolder + "\\",
+    };
+    for (const std::string& right : paths) {
+        const std::string rightShort = ShortPath(right + "\\");
+        ShortFormLookup last;
+        for (const std::string& left : paths) {
+            const bool differ = ShortFormsSurelyDiffer(left + "\\", rightShort, right + "\\");
+            if (differ) EXPECT_NE(ShortPath(left + "\\"), rightShort) << left << " | " << right;
+            EXPECT_EQ(ShortFormsSurelyDiffer(left + "\\", rightShort, right + "\\", &last), differ) << left << " | " << right;
+        }
+    }
+    const std::string folder = longFolder + "\\";
+    EXPECT_TRUE(ShortFormsSurelyDiffer(sibling + "\\", ShortPath(folder), folder));
+    EXPECT_TRUE(ShortFormsSurelyDiffer(nested + "\\", ShortPath(folder), folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(ShortPath(longFolder) + "\\", ShortPath(folder), folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(lowerCase + "\\", ShortPath(folder), folder));
 }
 
 TEST(FirstCdRomDrive, IsTheDiscDriveOfThePrefix) {
