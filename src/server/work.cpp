@@ -44,7 +44,8 @@ INIT_ONCE startUpOnce = INIT_ONCE_STATIC_INIT;
 bool started = false;
 
 HBITMAP LoadMenuBitmap(const char* name) noexcept {
-    return static_cast<HBITMAP>(LoadImageA(ModuleInstance, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    // A DIB section loads several times faster than a device bitmap and draws the same in a menu.
+    return static_cast<HBITMAP>(LoadImageA(ModuleInstance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {

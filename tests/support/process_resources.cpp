@@ -16,8 +16,13 @@ long ProbeLiveHandles(bool (*live)(UINT_PTR)) {
 }
 
 bool LiveGdiObject(UINT_PTR low) { return GetObjectType(reinterpret_cast<HGDIOBJ>(low)) != 0; }
+// Window handles are visible to every process of the desktop, so only this process's count;
+// a menu of another process is not a menu here.
 bool LiveMenuOrWindow(UINT_PTR low) {
-    return IsMenu(reinterpret_cast<HMENU>(low)) || IsWindow(reinterpret_cast<HWND>(low));
+    if (IsMenu(reinterpret_cast<HMENU>(low))) return true;
+    const auto window = reinterpret_cast<HWND>(low);
+    DWORD owner = 0;
+    return IsWindow(window) && GetWindowThreadProcessId(window, &owner) && owner == GetCurrentProcessId();
 }
 
 // Wine's GetProcessHandleCount gives 0; kernel handles are multiples of 4.
