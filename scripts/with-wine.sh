@@ -66,11 +66,28 @@ make_prefix() {
     wineserver -w
 }
 
+# The desktop process of this prefix (explorer.exe /desktop) is running.
+desktop_started() {
+    local pid
+    for pid in $(pgrep -f 'explorer.exe /desktop'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    return 1
+}
+
 [ -n "${DISPLAY:-}" ] || start_xvfb
 make_prefix
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 wineserver_pid=$!
 "$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
+holder="$build_dir/bin/desktop_holder.exe"
+if [ -f "$holder" ]; then
+    "$loader" "$holder" </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 50); do
+        desktop_started && break
+        sleep 0.1
+    done
+fi
 
 set +e
 "$@"
