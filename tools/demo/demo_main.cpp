@@ -106,8 +106,8 @@ void JumpInFileDialog(const Options& options, ReportListener& listener, const Bo
     if (!ChooseFromMenu(listener, dialog.window(), "Bookmarks|" + bookmark.name, ShotPath(options, "menu.png"))) return;
     const std::string folder = dialog.FolderPath();
     Check(SamePath(folder, bookmark.target), "the dialog moved to " + bookmark.target + " (it shows " + folder + ")");
-    const std::string spec = dialog.FileName();
-    Check(spec == FileNameTyped, "the file name is back in its box (\"" + spec + "\")");
+    const std::string nameInBox = dialog.FileName();
+    Check(nameInBox == FileNameTyped, "the file name is back in its box (\"" + nameInBox + "\")");
     Screenshot(options, "dialog-after-jump.png");
     Check(dialog.Close(), "the dialog closed");
 }
