@@ -3,15 +3,10 @@
 #include <shellapi.h>
 
 #include "platform/com_ptr.h"
+#include "platform/window_class_name.h"
 
 namespace jex {
 namespace {
-
-std::string ActiveWindowClassName() {
-    char className[WindowTextCount + 1] = "";
-    if (HWND active = GetActiveWindow()) GetClassNameA(active, className, WindowTextCount);
-    return className;
-}
 
 HRESULT CaptureDroppedFiles(IDataObject* dataObject, char (&pathBuffer)[PathBufferSize]) {
     FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -38,7 +33,7 @@ HRESULT CaptureFolderBackground(PCIDLIST_ABSOLUTE pidlFolder, char (&pathBuffer)
     pathBuffer[0] = '\0';
     SHGetPathFromIDListA(pidlFolder, pathBuffer);
     work::SelectedPath = pathBuffer;
-    work::SelectionKind = ActiveWindowClassName() == "Progman" ? skDesktop : skBackground;
+    work::SelectionKind = WindowClassName(GetActiveWindow()).Is("Progman") ? skDesktop : skBackground;
     return S_OK;
 }
 

@@ -2,9 +2,8 @@
 
 #include <shellapi.h>
 
-#include <cstring>
-
 #include "navigation/type_into_window.h"
+#include "platform/window_class_name.h"
 #include "store/shortcut_files.h"
 
 namespace jex {
@@ -17,11 +16,10 @@ void ShellOpen(const char* verb, const std::string& file) noexcept {
 }  // namespace
 
 TTargetWindowKind TargetWindowKindOf(HWND window) noexcept {
-    char className[256] = {};
-    GetClassNameA(window, className, WindowTextCount);
-    if (std::strcmp(className, "CabinetWClass") == 0) return twCabinet;
-    if (std::strcmp(className, "ExploreWClass") == 0) return twExplorer;
-    if (std::strncmp(className, "bosa_sdm", 8) == 0) return twSdmDialog;
+    const WindowClassName className(window);
+    if (className.Is("CabinetWClass")) return twCabinet;
+    if (className.Is("ExploreWClass")) return twExplorer;
+    if (className.StartsWith("bosa_sdm")) return twSdmDialog;
     return twFileDialog;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/window_class_name.h"
 #include "server/work.h"
 
 namespace jex {
@@ -17,15 +18,14 @@ constexpr WPARAM EscapeCharacter = 27;
 HWND pendingControl = nullptr;
 
 bool Matches(HWND child, LPARAM kind) noexcept {
-    char className[256] = {};
-    GetClassNameA(child, className, WindowTextCount);
+    const WindowClassName className(child);
     switch (kind) {
         case twFileDialog:
         case twCabinet:
         case twExplorer:
-            return std::strcmp(className, "Edit") == 0;
+            return className.Is("Edit");
         case twSdmDialog:
-            return std::strcmp(className, "RichEdit20W") == 0;
+            return className.Is("RichEdit20W");
         default:
             return false;
     }

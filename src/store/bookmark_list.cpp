@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/window_class_name.h"
 #include "server/work.h"
 #include "store/install_folder.h"
 #include "store/shortcut_files.h"
@@ -103,9 +104,7 @@ void RefreshBookmarkList() {
     work::BookmarkList.clear();
     ScanBookmarks("*.lnk");
     ScanBookmarks("*.url");
-    char className[256] = {};
-    if (HWND active = GetActiveWindow()) GetClassNameA(active, className, 255);
-    work::InlineMenu = std::string_view(className).substr(0, 8) == "bosa_sdm" && work::BookmarkList.size() > 5;
+    work::InlineMenu = WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm") && work::BookmarkList.size() > 5;
 }
 
 bool IsBookmarked() {

@@ -2,8 +2,7 @@
 
 #include <shellapi.h>
 
-#include <cstring>
-
+#include "platform/window_class_name.h"
 #include "server/work.h"
 #include "store/install_folder.h"
 #include "store/shortcut_files.h"
@@ -78,9 +77,7 @@ void AddBookmark() {
 }
 
 BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM) {
-    char className[256] = {};
-    GetClassNameA(child, className, WindowTextCount);
-    if (std::strcmp(className, "Edit") != 0) return TRUE;
+    if (!WindowClassName(child).Is("Edit")) return TRUE;
     try {
         const std::string location = WizardLocationText(work::SelectedPath);
         SendMessageA(child, EM_SETSEL, 0, -1);
