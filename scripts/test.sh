@@ -39,15 +39,43 @@ for preset in "${order[@]}"; do
     cmake --build "$dir"
 done
 
+# Prints the failed tests of the last ctest run in DIR whose every failure was Xlib ending the
+# process; prints nothing and fails if any other test failed.
+x_aborted_only() {
+    local temp="$1/Testing/Temporary"
+    awk -F': ' '
+        FNR == 1 { file++ }
+        file == 1 && /^[0-9]+\/[0-9]+ Testing: / { name = substr($0, index($0, ": ") + 2); next }
+        file == 1 && /^X Error of failed request/ { aborted[name] = 1; next }
+        file == 1 && /^Test (Passed|Failed)/ { if (!aborted[name]) clean[name] = 1; next }
+        file == 2 { failed = substr($0, index($0, ":") + 1); if (!(failed in aborted) || (failed in clean)) bad = 1; print failed }
+        END { exit bad }
+    ' "$temp/LastTest.log" "$temp/LastTestsFailed.log"
+}
+
+run_suite() {
+    local dir=$1 preset=$2
+    local ctest=(ctest --test-dir "$dir" -j8 --timeout 120 --output-on-failure)
+    # A Wine process now and then never ends after its test has finished (seen under heavy
+    # load, never reproducible alone): a test that times out gets one more run.
+    scripts/with-wine.sh "$dir" "${ctest[@]}" --repeat after-timeout:2 && return 0
+    # Wine's X11 driver hands an X protocol error it did not expect to Xlib, which ends the
+    # process (seen once in CI: BadMatch on X_CreateGC in a test that opens windows on short-lived
+    # threads, under load). Tests that failed only that way run once more; any other failure
+    # stands.
+    local aborted
+    aborted=$(x_aborted_only "$dir") || return 1
+    echo "== $preset: Xlib ended these tests' processes; running them once more:"
+    echo "$aborted" | sed 's/^/   /'
+    scripts/with-wine.sh "$dir" "${ctest[@]}" --rerun-failed
+}
+
 # Both suites run even when the first fails; the result is a failure if either failed.
 failed=()
 for preset in "${order[@]}"; do
     dir=$(build_dir "$preset")
     echo "== $preset: tests"
-    # A Wine process now and then never ends after its test has finished (seen under heavy
-    # load, never reproducible alone): a test that times out gets one more run.
-    scripts/with-wine.sh "$dir" ctest --test-dir "$dir" -j8 --timeout 120 --repeat after-timeout:2 \
-        --output-on-failure || failed+=("$preset")
+    run_suite "$dir" "$preset" || failed+=("$preset")
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "== failed: ${failed[*]}"

@@ -90,6 +90,8 @@ struct JumpCase {
     bool restores;
 };
 
+void PrintTo(const JumpCase& c, std::ostream* out) { *out << c.name; }
+
 const JumpCase jumpCases[] = {
     {"FileDialogBackground", "#32770", skBackground, false, true},
     {"FileDialogNoSelection", "#32770", skNone, false, true},
@@ -156,6 +158,8 @@ struct FileCase {
     bool withUrl;  // an internet shortcut of the same name too: the ".lnk" wins
 };
 
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
 class FileBookmark : public OpenBookmarkTest, public testing::WithParamInterface<FileCase> {};
 
 TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
@@ -184,6 +188,8 @@ struct DesktopCase {
     const char* activeClass;
     const char* verb;
 };
+
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
 
 class DesktopFolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<DesktopCase> {};
 

@@ -87,6 +87,8 @@ struct RestoringCase {
     std::string path;
 };
 
+void PrintTo(const RestoringCase& c, std::ostream* out) { *out << c.name; }
+
 const RestoringCase restoringCases[] = {
     {"FileDialog", twFileDialog, "#32770", "Edit", "RichEdit20W", "C:\\Data"},
     {"FileDialogByteAbove127", twFileDialog, "#32770", "Edit", "RichEdit20W", "C:\\Caf\xE9"},
@@ -126,6 +128,8 @@ struct ExplorerCase {
     TTargetWindowKind kind;
     const char* hostClass;
 };
+
+void PrintTo(const ExplorerCase& c, std::ostream* out) { *out << c.name; }
 
 const ExplorerCase explorerCases[] = {
     {"Cabinet", twCabinet, "CabinetWClass"},
@@ -173,6 +177,8 @@ struct TitleCase {
     const char* title;
     const char* saved;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
 
 class BrowseForFolderTitle : public TypeIntoEditChildTest, public testing::WithParamInterface<TitleCase> {};
 

@@ -64,6 +64,8 @@ struct LocationCase {
     bool quoted;
 };
 
+void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
+
 class WizardRoundTrip : public ShortcutWizardTest, public testing::WithParamInterface<LocationCase> {};
 
 TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) {
@@ -107,6 +109,8 @@ struct TimeoutCase {
     const char* mode;  // how the stand-in misbehaves
     bool wizardShown;
 };
+
+void PrintTo(const TimeoutCase& c, std::ostream* out) { *out << c.name; }
 
 class WizardTimeout : public ShortcutWizardTest, public testing::WithParamInterface<TimeoutCase> {};
 
