@@ -20,7 +20,7 @@ loader=wine
 # Debian keeps the 64-bit loader out of PATH.
 [ "$WINEARCH" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
-xvfb_pid=""
+source "$repo/scripts/xvfb.sh"
 wineserver_pid=""
 stop_all() {
     if [ -n "$wineserver_pid" ]; then
@@ -28,29 +28,9 @@ stop_all() {
         kill "$wineserver_pid" 2>/dev/null || true
         wait "$wineserver_pid" 2>/dev/null || true
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    stop_xvfb
 }
 trap stop_all EXIT
-
-start_xvfb() {
-    local n
-    for n in $(seq 90 189); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 100); do
-            [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        xvfb_pid=""
-    done
-    echo "with-wine: no display could be started" >&2
-    return 1
-}
 
 make_prefix() {
     [ -f "$WINEPREFIX/system.reg" ] && return 0

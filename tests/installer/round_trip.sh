@@ -67,8 +67,14 @@ stop_all() {
         wait "$server_pid" 2>/dev/null
     fi
     holder_pid="" server_pid=""
+    stop_xvfb
 }
 trap stop_all EXIT
+
+# A display of its own: a fresh prefix's start-up stays off the screen the rest of the suite
+# works on.
+source "$repo/scripts/xvfb.sh"
+start_xvfb || exit 1
 
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
