@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         module_.reset(LoadLibraryA("jex.dll"));
         ASSERT_TRUE(module_);
-        install_ = reinterpret_cast<DllInstallFn>(GetProcAddress(module_.get(), "DllInstall"));
+        install_ = reinterpret_cast<DllInstallFn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllInstall")));
         ASSERT_NE(install_, nullptr);
         char path[MAX_PATH + 1] = "";
         GetModuleFileNameA(module_.get(), path, MAX_PATH);
@@ -120,7 +120,7 @@ TEST(RegistrationScopeArgument, UnknownCommandLineIsRejectedAndWritesNothing) {
     ASSERT_TRUE(registry.ok());
     unique_hmodule module(LoadLibraryA("jex.dll"));
     ASSERT_TRUE(module);
-    auto install = reinterpret_cast<DllInstallFn>(GetProcAddress(module.get(), "DllInstall"));
+    auto install = reinterpret_cast<DllInstallFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DllInstall")));
     ASSERT_NE(install, nullptr);
     for (const wchar_t* commandLine : {L"machine", L"users", L" user"}) {
         EXPECT_EQ(install(TRUE, commandLine), E_INVALIDARG);

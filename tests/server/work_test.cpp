@@ -2,12 +2,30 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "server/context_menu_factory.h"
 #include "server/work.h"
 
 using namespace jex;
 
 namespace {
+
+// The picture as 32-bit pixels, whatever the bitmap's own format.
+std::vector<DWORD> Pixels(HBITMAP bitmap, LONG width, LONG height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> pixels(size_t(width) * size_t(height));
+    const HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != height) pixels.clear();
+    return pixels;
+}
 
 TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
     work::StartUp();
@@ -29,6 +47,12 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
         ASSERT_EQ(GetObjectA(b.bitmap.get(), sizeof(info), &info), static_cast<int>(sizeof(info)));
         EXPECT_EQ(info.bmWidth, b.width);
         EXPECT_EQ(info.bmHeight, b.height);
+        // The same picture as the system's own loader gives.
+        const unique_hbitmap loaded(static_cast<HBITMAP>(LoadImageA(work::ModuleInstance, b.name, IMAGE_BITMAP, 0, 0, 0)));
+        ASSERT_TRUE(loaded);
+        const std::vector<DWORD> expected = Pixels(loaded.get(), b.width, b.height);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(Pixels(b.bitmap.get(), b.width, b.height), expected);
     }
     work::StartUp();
     EXPECT_EQ(ContextMenuFactory(), ContextMenuFactory()) << "start-up runs once per load";

@@ -208,7 +208,9 @@ TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
         ShortFormLookup last;
         for (const std::string& left : paths) {
             const bool differ = ShortFormsSurelyDiffer(left + "\\", rightShort, right + "\\");
-            if (differ) EXPECT_NE(ShortPath(left + "\\"), rightShort) << left << " | " << right;
+            if (differ) {
+                EXPECT_NE(ShortPath(left + "\\"), rightShort) << left << " | " << right;
+            }
             EXPECT_EQ(ShortFormsSurelyDiffer(left + "\\", rightShort, right + "\\", &last), differ) << left << " | " << right;
         }
     }
