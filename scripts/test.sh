@@ -43,7 +43,7 @@ done
 # process; prints nothing and fails if any other test failed.
 x_aborted_only() {
     local temp="$1/Testing/Temporary"
-    awk -F': ' '
+    awk '
         FNR == 1 { file++ }
         file == 1 && /^[0-9]+\/[0-9]+ Testing: / { name = substr($0, index($0, ": ") + 2); next }
         file == 1 && /^X Error of failed request/ { aborted[name] = 1; next }
@@ -60,9 +60,9 @@ run_suite() {
     # load, never reproducible alone): a test that times out gets one more run.
     scripts/with-wine.sh "$dir" "${ctest[@]}" --repeat after-timeout:2 && return 0
     # Wine's X11 driver hands an X protocol error it did not expect to Xlib, which ends the
-    # process (seen once in CI: BadMatch on X_CreateGC in a test that opens windows on short-lived
-    # threads, under load). Tests that failed only that way run once more; any other failure
-    # stands.
+    # process (seen in CI: BadMatch on X_CreateGC in an About box test, as fresh prefixes started
+    # on the same display; those now have displays of their own). Tests that failed only that
+    # way run once more; any other failure stands.
     local aborted
     aborted=$(x_aborted_only "$dir") || return 1
     echo "== $preset: Xlib ended these tests' processes; running them once more:"
