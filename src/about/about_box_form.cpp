@@ -5,6 +5,7 @@
 #include <string>
 
 #include "about/about_box.h"
+#include "platform/wide_text.h"
 #include "server/work.h"
 
 namespace jex {
@@ -94,8 +95,11 @@ void TAboutBoxForm::lbCompanyClick() {
 void TAboutBoxForm::lbHelpClick() {
     Hide();
     about::CloseRequested = true;
-    const std::string& folder = work::InstallFolder;
-    if (FileExists(folder + HelpPage))
+    // The shell's ANSI entry is what the label hands on; a folder the code page cannot hold
+    // gets the web site instead.
+    std::string folder;
+    const bool named = NarrowToAnsiExactly(work::InstallFolder, folder);
+    if (named && FileExists(folder + HelpPage))
         about::ShellExecuteCall(nullptr, "open", HelpPage, nullptr, folder.empty() ? nullptr : folder.c_str(),
                                 SW_SHOWMAXIMIZED);
     else

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "menu/menu_state.h"
+
 namespace jex {
 
 struct TCommandLayout {
@@ -10,10 +12,12 @@ struct TCommandLayout {
     int LastBookmark;
 };
 
-TCommandLayout GetCommandLayout();
-void ExecuteCommand(WORD offset);
+TCommandLayout GetCommandLayout(const TMenuState& state);
+// Carries out the command of an offset of the menu this state showed. site: what the host
+// gave the object (may be null).
+void ExecuteCommand(const TMenuState& state, WORD offset, IUnknown* site);
 // IContextMenu::InvokeCommand and GetCommandString.
-HRESULT InvokeMenuCommand(const CMINVOKECOMMANDINFO* info);
-HRESULT GetMenuCommandString(UINT_PTR idCmd, UINT uType, char* name, UINT cchMax);
+HRESULT InvokeMenuCommand(const TMenuState& state, const CMINVOKECOMMANDINFO* info, IUnknown* site);
+HRESULT GetMenuCommandString(const TMenuState& state, UINT_PTR idCmd, UINT uType, char* name, UINT cchMax);
 
 }  // namespace jex

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "server/work.h"
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
 
@@ -17,24 +16,26 @@ namespace {
 constexpr UINT ReservedFlag = 0x00010000;
 constexpr UINT LowFlags = CMF_DEFAULTONLY | CMF_VERBSONLY | CMF_EXPLORE | CMF_NOVERBS;
 
-bool LeavesMenuAlone(UINT uFlags) {
+bool LeavesMenuAlone(const TMenuState& state, UINT uFlags) {
     if (uFlags & ReservedFlag) return true;
     if ((uFlags & LowFlags) != 0 && (uFlags & CMF_EXPLORE) == 0) return true;
-    return work::SelectionKind == skNone;
+    return state.SelectionKind == skNone;
 }
 
-bool OnBackground() { return work::SelectionKind == skDesktop || work::SelectionKind == skBackground; }
+bool OnBackground(const TMenuState& state) {
+    return state.SelectionKind == skDesktop || state.SelectionKind == skBackground;
+}
 
-std::string ActionText(TMenuAction action) {
-    if (action == maRemove) return "Remove";
-    const std::string& path = work::SelectedPath;
-    switch (work::SelectionKind) {
+const wchar_t* ActionText(const TMenuState& state) {
+    if (state.MenuAction == maRemove) return L"Remove";
+    const std::wstring& path = state.SelectedPath;
+    switch (state.SelectionKind) {
         case skBackground:
-            return path.size() == 3 && path[2] == '\\' ? "Add current drive" : "Add current folder";
+            return path.size() == 3 && path[2] == L'\\' ? L"Add current drive" : L"Add current folder";
         case skFolder:
-            return "Add selected folder";
+            return L"Add selected folder";
         default:
-            return "Add selected file";
+            return L"Add selected file";
     }
 }
 
@@ -43,28 +44,28 @@ std::string ActionText(TMenuAction action) {
 // together with its item; the offsets of the items that fit stay as they are.
 class MenuWriter {
 public:
-    MenuWriter(HMENU hostMenu, HMENU subMenu, UINT idCmdFirst, UINT idCmdLast) noexcept
+    MenuWriter(HMENU hostMenu, HMENU subMenu, UINT idCmdFirst, UINT idCmdLast, bool inlineMenu) noexcept
         : hostMenu_(hostMenu),
           subMenu_(subMenu),
           idCmdFirst_(idCmdFirst),
           offsetLimit_(idCmdLast >= idCmdFirst ? UINT64{idCmdLast} - idCmdFirst + 1 : 0),
-          inline_(work::InlineMenu) {}
+          inline_(inlineMenu) {}
 
     bool Fits(UINT offset) const noexcept { return offset < offsetLimit_; }
     UINT OffsetsUsed() const noexcept { return used_; }
 
     // Inserts the item of `offset` (submenu position = offset) and gives back its position
     // in the menu that holds it.
-    UINT Insert(UINT offset, UINT flags, const char* text) noexcept {
+    UINT Insert(UINT offset, UINT flags, const wchar_t* text) noexcept {
         const UINT id = idCmdFirst_ + offset;
         used_ = offset + 1;
         if (!inline_) {
-            InsertMenuA(subMenu_, offset, MF_BYPOSITION | flags, id, text);
+            InsertMenuW(subMenu_, offset, MF_BYPOSITION | flags, id, text);
             return offset;
         }
         if (columnBreakArmed_) flags |= MF_MENUBARBREAK;
         columnBreakArmed_ = false;
-        InsertMenuA(hostMenu_, static_cast<UINT>(-1), MF_BYPOSITION | flags, id, text);
+        InsertMenuW(hostMenu_, static_cast<UINT>(-1), MF_BYPOSITION | flags, id, text);
         return static_cast<UINT>(GetMenuItemCount(hostMenu_) - 1);
     }
 
@@ -87,10 +88,12 @@ private:
 
 class BookmarkBitmapRule {
 public:
-    HBITMAP For(const std::string& target) {
-        if (work::SelectionKind != skDesktop && work::SelectedPath == target) return work::CurrentBitmap.get();
+    explicit BookmarkBitmapRule(const TMenuState& state) noexcept : state_(state) {}
+
+    HBITMAP For(const std::wstring& target) {
+        if (state_.SelectionKind != skDesktop && state_.SelectedPath == target) return work::CurrentBitmap.get();
         if (!folderShortPath_) folderShortPath_ = ShortPath(work::BookmarksFolder);
-        const std::string folder = target + "\\";
+        const std::wstring folder = target + L"\\";
         // GetShortPathNameA walks every component of the path; most targets are told apart
         // from the bookmarks folder by one look at one of them, the same for targets that share
         // a folder, looked at once per menu. The same path has the same form.
@@ -101,67 +104,69 @@ public:
     }
 
 private:
-    std::optional<std::string> folderShortPath_;
+    const TMenuState& state_;
+    std::optional<std::wstring> folderShortPath_;
     ShortFormLookup lastLookup_;
 };
 
-void ReplaceBookmarksSubMenu(unique_hmenu& fresh) {
-    // The host destroys an attached submenu with its own menu; a stale handle is left alone.
-    if (work::BookmarksSubMenu && IsMenu(work::BookmarksSubMenu)) DestroyMenu(work::BookmarksSubMenu);
-    work::BookmarksSubMenu = nullptr;
-    fresh.reset(CreatePopupMenu());
-}
-
 }  // namespace
 
-HRESULT BuildMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT uFlags) {
-    if (LeavesMenuAlone(uFlags)) return MAKE_HRESULT(SEVERITY_SUCCESS, 0, 0);
+std::wstring MenuItemText(const std::wstring& name) {
+    std::wstring text;
+    text.reserve(name.size() + 4);
+    for (const wchar_t c : name) {
+        text += c;
+        if (c == L'&') text += L'&';
+    }
+    return text;
+}
 
-    RefreshBookmarkList();
-    unique_hmenu subMenu;
-    ReplaceBookmarksSubMenu(subMenu);
-    MenuWriter writer(hmenu, subMenu.get(), idCmdFirst, idCmdLast);
+HRESULT BuildMenu(TMenuState& state, HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT uFlags) {
+    if (LeavesMenuAlone(state, uFlags)) return MAKE_HRESULT(SEVERITY_SUCCESS, 0, 0);
 
-    const bool onDesktop = work::SelectionKind == skDesktop;
-    work::MenuAction = onDesktop ? maNone : IsBookmarked() ? maRemove : maAdd;
+    state.BookmarkList = RefreshBookmarkList();
+    state.InlineMenu = InlineMenuFor(state.BookmarkList);
+    state.DiscardSubMenu();
+    unique_hmenu subMenu(CreatePopupMenu());
+    MenuWriter writer(hmenu, subMenu.get(), idCmdFirst, idCmdLast, state.InlineMenu);
 
-    const UINT count = static_cast<UINT>(work::BookmarkList.size());
-    BookmarkBitmapRule bitmapRule;
+    const bool onDesktop = state.SelectionKind == skDesktop;
+    state.MenuAction = onDesktop ? maNone : IsBookmarked(state.BookmarkList, state.SelectedPath) ? maRemove : maAdd;
+
+    const UINT count = static_cast<UINT>(state.BookmarkList.size());
+    BookmarkBitmapRule bitmapRule(state);
     for (UINT i = 0; i < count && writer.Fits(i); ++i) {
-        const std::string& name = work::BookmarkList[i];
-        const std::string target = ResolveShortcut(work::BookmarksFolder + name + ".lnk");
-        const UINT position = writer.Insert(i, MF_STRING, name.c_str());
-        writer.SetBitmap(position, bitmapRule.For(target));
+        const TBookmark& bookmark = state.BookmarkList[i];
+        const UINT position = writer.Insert(i, MF_STRING, MenuItemText(bookmark.Name).c_str());
+        writer.SetBitmap(position, bitmapRule.For(bookmark.Target));
     }
 
-    if (!onDesktop && work::MenuAction != maNone) {
+    if (!onDesktop && state.MenuAction != maNone) {
         const UINT action = count > 0 ? count + 1 : 0;
         // The separator only stands before the action item, so both go when the action does not fit.
         if (writer.Fits(action)) {
             if (count > 0) writer.Insert(count, MF_SEPARATOR, nullptr);
-            const std::string text = ActionText(work::MenuAction);
-            const UINT position = writer.Insert(action, MF_STRING, text.c_str());
-            writer.SetBitmap(position, (work::MenuAction == maRemove ? work::RemoveBitmap : work::AddBitmap).get());
+            const UINT position = writer.Insert(action, MF_STRING, ActionText(state));
+            writer.SetBitmap(position, (state.MenuAction == maRemove ? work::RemoveBitmap : work::AddBitmap).get());
             writer.SetDefault(position);
         }
     }
 
-    if (!work::InlineMenu) {
+    state.BookmarksSubMenu = subMenu.release();
+    if (!state.InlineMenu) {
         // InsertMenu by position appends past the end; the bitmap and default must follow the
         // item to where it really went.
-        const UINT wanted = OnBackground() ? 1 : indexMenu;
+        const UINT wanted = OnBackground(state) ? 1 : indexMenu;
         const UINT position = std::min(wanted, static_cast<UINT>(std::max(GetMenuItemCount(hmenu), 0)));
-        if (InsertMenuA(hmenu, position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(subMenu.get()),
-                        "Bookmarks")) {
+        if (InsertMenuW(hmenu, position, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(state.BookmarksSubMenu),
+                        L"Bookmarks")) {
             // The host menu owns the submenu from here and destroys it with itself.
-            work::BookmarksSubMenu = subMenu.release();
+            state.SubMenuAttached = true;
             SetMenuItemBitmaps(hmenu, position, MF_BYPOSITION, work::BookmarksBitmap.get(), nullptr);
-            if (OnBackground()) SetMenuDefaultItem(hmenu, position, TRUE);
+            if (OnBackground(state)) SetMenuDefaultItem(hmenu, position, TRUE);
         }
     }
-    // Unattached (inline mode or a failed insert): the next build or the shutdown destroys it.
-    if (subMenu) work::BookmarksSubMenu = subMenu.release();
-
+    // Unattached (inline mode or a failed insert): the next build or the object's end destroys it.
     return MAKE_HRESULT(SEVERITY_SUCCESS, 0, writer.OffsetsUsed());
 }
 

@@ -2,12 +2,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "server/work.h"
+#include "menu/menu_state.h"
 
 namespace jex {
 
-// IShellExtInit::Initialize: records work::SelectionKind and work::SelectedPath through the
-// object's path buffer.
-HRESULT CaptureSelection(PCIDLIST_ABSOLUTE pidlFolder, IDataObject* dataObject, char (&pathBuffer)[PathBufferSize]);
+// IShellExtInit::Initialize: records the selection's kind and path on the menu's state.
+HRESULT CaptureSelection(PCIDLIST_ABSOLUTE pidlFolder, IDataObject* dataObject, TMenuState& state);
 
 }  // namespace jex

@@ -2,15 +2,33 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
+#include "navigation/site_browser.h"
 #include "navigation/type_into_window.h"
+#include "platform/wide_text.h"
 #include "platform/window_class_name.h"
 #include "store/shortcut_files.h"
 
 namespace jex {
 namespace {
 
-void ShellOpen(const char* verb, const std::string& file) noexcept {
-    ShellExecuteA(nullptr, verb, file.c_str(), nullptr, nullptr, SW_SHOWNA);
+constexpr int ShortcutChainLimit = 16;
+
+void ShellOpen(const wchar_t* verb, const std::wstring& file) noexcept {
+    ShellExecuteW(nullptr, verb, file.c_str(), nullptr, nullptr, SW_SHOWNA);
+}
+
+bool IsShortcutFileName(const std::wstring& path) {
+    return path.size() > 4 && SameNameIgnoringCase(std::wstring_view(path).substr(path.size() - 4), L".lnk");
+}
+
+// A bookmark file named like a device ("aux.lnk") is opened by its literal path, or the shell
+// would open the device.
+std::wstring OpenablePath(const std::wstring& bookmarkFile) {
+    const size_t slash = bookmarkFile.find_last_of(L'\\');
+    return NamesDevice(bookmarkFile.substr(slash == std::wstring::npos ? 0 : slash + 1)) ? LiteralPath(bookmarkFile)
+                                                                                          : bookmarkFile;
 }
 
 }  // namespace
@@ -23,28 +41,44 @@ TTargetWindowKind TargetWindowKindOf(HWND window) noexcept {
     return twFileDialog;
 }
 
-void OpenBookmark() {
-    const std::string name = work::JumpTarget;
+bool ShortcutChainLoops(const std::wstring& linkFile) {
+    std::vector<std::wstring> seen = {linkFile};
+    for (int step = 0; step < ShortcutChainLimit; ++step) {
+        const std::wstring target = ResolveShortcut(seen.back());
+        if (!IsShortcutFileName(target)) return false;
+        for (const std::wstring& earlier : seen) {
+            if (SameNameIgnoringCase(earlier, target)) return true;
+        }
+        seen.push_back(target);
+    }
+    return true;
+}
+
+void OpenBookmark(const std::wstring& name, TSelectionKind selectionKind, IUnknown* site) {
     const TBookmarkKind bookmarkKind = ClassifyBookmark(name);
     switch (bookmarkKind) {
         case bkMissing:
             return;
-        case bkFile:
-        case bkInternet: {
-            const char* extension = bookmarkKind == bkFile ? ".lnk" : ".url";
-            work::JumpTarget = work::BookmarksFolder + name + extension;
-            ShellOpen("open", work::JumpTarget);
+        case bkFile: {
+            const std::wstring linkFile = work::BookmarksFolder + name + L".lnk";
+            if (!ShortcutChainLoops(linkFile)) ShellOpen(L"open", OpenablePath(linkFile));
             return;
         }
+        case bkInternet:
+            ShellOpen(L"open", OpenablePath(work::BookmarksFolder + name + L".url"));
+            return;
         case bkFolder: {
-            work::JumpTarget = ResolveShortcut(work::BookmarksFolder + name + ".lnk");
+            const std::wstring target = ResolveShortcut(work::BookmarksFolder + name + L".lnk");
             HWND active = GetActiveWindow();
             const TTargetWindowKind kind = TargetWindowKindOf(active);
-            if (work::SelectionKind == skDesktop) {
-                ShellOpen(kind == twExplorer ? "explore" : "open", work::JumpTarget);
+            if (selectionKind == skDesktop) {
+                ShellOpen(kind == twExplorer ? L"explore" : L"open", target);
+            } else if (SUCCEEDED(BrowseInSite(site, target))) {
+                // The host's own browser moved: nothing typed, nothing to restore.
             } else if (active) {
                 // EnumChildWindows of NULL would walk every top-level window of the desktop.
-                EnumChildWindows(active, TypeIntoEditChild, kind);
+                const TTypingRequest request = {kind, &target};
+                EnumChildWindows(active, TypeIntoEditChild, reinterpret_cast<LPARAM>(&request));
             }
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/wide_text.h"
 #include "platform/window_class_name.h"
 #include "server/work.h"
 
@@ -11,13 +12,13 @@ namespace jex {
 namespace {
 
 constexpr UINT_PTR WatchSubclassId = RestoreTimerIdentifier;
-constexpr char BrowseForFolderTitle[] = "Browse For Folder";
+constexpr wchar_t BrowseForFolderTitle[] = L"Browse For Folder";
 constexpr WPARAM EscapeCharacter = 27;
 
 // The control the pending restore timer is attached to; set together with RestoreTimerId.
 HWND pendingControl = nullptr;
 
-bool Matches(HWND child, LPARAM kind) noexcept {
+bool Matches(HWND child, TTargetWindowKind kind) noexcept {
     const WindowClassName className(child);
     switch (kind) {
         case twFileDialog:
@@ -31,13 +32,32 @@ bool Matches(HWND child, LPARAM kind) noexcept {
     }
 }
 
-// Indexes rather than iterators: a control's handler may re-enter the module and change the
-// string while the characters are sent.
-void SendCharacters(HWND control, const std::string& text) noexcept {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto code = static_cast<unsigned char>(text[i]);
+// The characters of a text as a control takes them: the ANSI bytes one WM_CHAR at a time when
+// the code page holds the text; otherwise, to a Unicode window, its UTF-16 code units through
+// the wide functions. Empty when the control cannot be given the text.
+struct Keystrokes {
+    std::string ansi;
+    std::wstring wide;
+    bool typeable = false;
+};
+
+Keystrokes KeystrokesFor(HWND control, const std::wstring& text) {
+    Keystrokes keys;
+    if (NarrowToAnsiExactly(text, keys.ansi)) {
+        keys.typeable = true;
+    } else if (IsWindowUnicode(control)) {
+        keys.wide = text;
+        keys.typeable = true;
+    }
+    return keys;
+}
+
+void SendCharacters(HWND control, const Keystrokes& keys) noexcept {
+    for (const char c : keys.ansi) {
+        const auto code = static_cast<unsigned char>(c);
         SendMessageA(control, WM_CHAR, code, code);
     }
+    for (const wchar_t unit : keys.wide) SendMessageW(control, WM_CHAR, unit, unit);
 }
 
 void SelectAllAndClear(HWND control) noexcept {
@@ -51,14 +71,14 @@ void Click(HWND control) noexcept {
 }
 
 void SaveEditText(HWND control) noexcept {
-    char text[WindowTextCount + 1] = {};
-    GetWindowTextA(GetActiveWindow(), text, WindowTextCount);
-    if (std::strcmp(text, BrowseForFolderTitle) == 0) {
+    wchar_t text[WindowTextCount + 1] = {};
+    GetWindowTextW(GetActiveWindow(), text, WindowTextCount);
+    if (std::wcscmp(text, BrowseForFolderTitle) == 0) {
         work::SavedEditText.clear();
         return;
     }
-    text[0] = '\0';
-    GetWindowTextA(control, text, WindowTextCount);
+    text[0] = L'\0';
+    GetWindowTextW(control, text, WindowTextCount);
     try {
         work::SavedEditText = text;
     } catch (...) {
@@ -79,7 +99,9 @@ void ClearPendingRestore() noexcept {
 // The system destroys the timer with its window, so RestoreEditText would never run; the
 // lock and the pending state end here instead.
 LRESULT CALLBACK WatchRestoreControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_NCDESTROY && window == pendingControl) {
+    if (message == WM_NCDESTROY) {
+        work::ShellCallLock lock;
+        if (window != pendingControl) return DefSubclassProc(window, message, wParam, lParam);
         ClearPendingRestore();
         LockWindowUpdate(nullptr);
     }
@@ -105,16 +127,25 @@ void StartRestoreTimer(HWND control) noexcept {
 
 }  // namespace
 
-BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM kind) {
-    if (!IsWindowVisible(child) || !Matches(child, kind)) return TRUE;
-    const bool restores = kind == twFileDialog || kind == twSdmDialog;
+BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM lParam) {
+    const auto& request = *reinterpret_cast<const TTypingRequest*>(lParam);
+    if (!IsWindowVisible(child) || !Matches(child, request.Kind)) return TRUE;
+    const bool restores = request.Kind == twFileDialog || request.Kind == twSdmDialog;
+    Keystrokes keys;
+    try {
+        keys = KeystrokesFor(child, *request.Path);
+    } catch (...) {
+    }
+    // A path this control cannot be given would move the window somewhere else.
+    if (!keys.typeable) return FALSE;
 
+    work::ShellCallLock lock;
     LockWindowUpdate(GetDesktopWindow());
     SetFocus(child);
     if (restores) SaveEditText(child);
     SelectAllAndClear(child);
     Click(child);
-    SendCharacters(child, work::JumpTarget);
+    SendCharacters(child, keys);
     PostMessageA(child, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageA(child, WM_KEYUP, VK_RETURN, 0);
 
@@ -127,6 +158,7 @@ BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM kind) {
 }
 
 void CALLBACK RestoreEditText(HWND control, UINT, UINT_PTR, DWORD) {
+    work::ShellCallLock lock;
     for (int tries = 0; tries < KillTimerTries; ++tries) {
         if (KillTimer(control, RestoreTimerIdentifier)) break;
     }
@@ -138,13 +170,19 @@ void CALLBACK RestoreEditText(HWND control, UINT, UINT_PTR, DWORD) {
     Click(control);
     SelectAllAndClear(control);
     if (!work::SavedEditText.empty()) {
-        SendCharacters(control, work::SavedEditText);
+        try {
+            SendCharacters(control, KeystrokesFor(control, work::SavedEditText));
+        } catch (...) {
+        }
         SendMessageA(control, EM_SETSEL, 0, -1);
     }
     SendMessageA(control, WM_CHAR, EscapeCharacter, 0);
     LockWindowUpdate(nullptr);
 }
 
-HWND PendingRestoreControl() noexcept { return pendingControl; }
+HWND PendingRestoreControl() noexcept {
+    work::ShellCallLock lock;
+    return pendingControl;
+}
 
 }  // namespace jex

@@ -1,6 +1,10 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
+#include "server/work.h"
+
 namespace jex {
 
 // The restore timer: attached to the control typed into, fires once.
@@ -9,8 +13,14 @@ constexpr UINT RestoreTimerDelay = 100;
 // KillTimer is tried this many times in RestoreEditText before the restore goes on regardless.
 constexpr int KillTimerTries = 8;
 
-// EnumChildWindows callback; lParam carries the TTargetWindowKind.
-BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM kind);
+// What TypeIntoEditChild types, and into which kind of window.
+struct TTypingRequest {
+    TTargetWindowKind Kind;
+    const std::wstring* Path;
+};
+
+// EnumChildWindows callback; lParam carries a const TTypingRequest*.
+BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM request);
 // The restore timer's procedure (timer 222 on the control typed into).
 void CALLBACK RestoreEditText(HWND control, UINT message, UINT_PTR timerId, DWORD time);
 

@@ -23,6 +23,19 @@ bool ReadString(HKEY key, const char* name, std::string& text) {
     return true;
 }
 
+bool ReadWideString(HKEY key, const wchar_t* name, std::wstring& text) {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+    size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
+        return false;
+    text.assign(buffer.data());
+    return true;
+}
+
 bool CreateKeyAndSetString(HKEY root, const std::string& path, const char* name, const std::string& text) noexcept {
     unique_hkey key;
     if (RegCreateKeyExA(root, path.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,

@@ -15,6 +15,9 @@ unique_hkey OpenForRead(HKEY root, const char* path) noexcept;
 // other type; an empty value gives true and an empty text.
 bool ReadString(HKEY key, const char* name, std::string& text);
 
+// The same, read as UTF-16, so a text outside the ANSI code page arrives whole.
+bool ReadWideString(HKEY key, const wchar_t* name, std::wstring& text);
+
 // Creates or opens root\path and sets the value (empty name: the default value) to text as
 // REG_SZ, stored with its NUL. False when the key cannot be created or the value not set.
 bool CreateKeyAndSetString(HKEY root, const std::string& path, const char* name, const std::string& text) noexcept;

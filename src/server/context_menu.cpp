@@ -9,11 +9,10 @@
 namespace jex {
 namespace {
 
-// Every shell call is a no-throw boundary, holding the module's lock.
+// Every shell call is a no-throw boundary.
 template <typename Call>
 HRESULT ShellCall(Call&& call) noexcept {
     try {
-        work::ShellCallLock lock;
         return call();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -27,6 +26,7 @@ HRESULT ShellCall(Call&& call) noexcept {
 void* TContextMenu::FindInterface(REFIID iid) noexcept {
     if (IsEqualIID(iid, IID_IContextMenu)) return static_cast<IContextMenu*>(this);
     if (IsEqualIID(iid, IID_IShellExtInit)) return static_cast<IShellExtInit*>(this);
+    if (IsEqualIID(iid, IID_IObjectWithSite)) return static_cast<IObjectWithSite*>(this);
     if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
     return nullptr;
 }
@@ -36,20 +36,37 @@ IFACEMETHODIMP TContextMenu::InterfaceSupportsErrorInfo(REFIID iid) noexcept {
 }
 
 IFACEMETHODIMP TContextMenu::Initialize(PCIDLIST_ABSOLUTE pidlFolder, IDataObject* dataObject, HKEY) noexcept {
-    return ShellCall([&] { return CaptureSelection(pidlFolder, dataObject, FPathBuffer); });
+    return ShellCall([&] { return CaptureSelection(pidlFolder, dataObject, FState); });
 }
 
 IFACEMETHODIMP TContextMenu::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
                                               UINT uFlags) noexcept {
-    return ShellCall([&] { return BuildMenu(hmenu, indexMenu, idCmdFirst, idCmdLast, uFlags); });
+    return ShellCall([&] { return BuildMenu(FState, hmenu, indexMenu, idCmdFirst, idCmdLast, uFlags); });
 }
 
 IFACEMETHODIMP TContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) noexcept {
-    return ShellCall([&] { return InvokeMenuCommand(info); });
+    return ShellCall([&] {
+        // The host may take its site away while a wizard's wait dispatches its messages.
+        const com_ptr<IUnknown> site = FSite;
+        return InvokeMenuCommand(FState, info, site.get());
+    });
 }
 
 IFACEMETHODIMP TContextMenu::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*, CHAR* name, UINT cchMax) noexcept {
-    return ShellCall([&] { return GetMenuCommandString(idCmd, uType, name, cchMax); });
+    return ShellCall([&] { return GetMenuCommandString(FState, idCmd, uType, name, cchMax); });
+}
+
+IFACEMETHODIMP TContextMenu::SetSite(IUnknown* site) noexcept {
+    FSite.reset();
+    if (site) site->QueryInterface(IID_IUnknown, FSite.put_void());
+    return S_OK;
+}
+
+IFACEMETHODIMP TContextMenu::GetSite(REFIID iid, void** site) noexcept {
+    if (!site) return E_POINTER;
+    *site = nullptr;
+    if (!FSite) return E_FAIL;
+    return FSite->QueryInterface(iid, site);
 }
 
 }  // namespace jex

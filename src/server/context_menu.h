@@ -2,14 +2,15 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "menu/menu_state.h"
 #include "platform/com_object.h"
-#include "server/work.h"
+#include "platform/com_ptr.h"
 
 namespace jex {
 
-// The context-menu object. It carries only its path buffer; everything a menu needs between
-// shell calls lives in the module-wide state.
-class TContextMenu final : public ComObjectOf<IContextMenu, IShellExtInit, ISupportErrorInfo> {
+// The context-menu object. Each keeps what it was initialised on and what its menu showed, so
+// InvokeCommand and GetCommandString answer from this object's menu alone.
+class TContextMenu final : public ComObjectOf<IContextMenu, IShellExtInit, IObjectWithSite, ISupportErrorInfo> {
 public:
     explicit TContextMenu(IUnknown* outer) noexcept : ComObjectOf(outer) {}
 
@@ -21,6 +22,10 @@ public:
     // IShellExtInit
     IFACEMETHODIMP Initialize(PCIDLIST_ABSOLUTE pidlFolder, IDataObject* dataObject, HKEY progId) noexcept override;
 
+    // IObjectWithSite
+    IFACEMETHODIMP SetSite(IUnknown* site) noexcept override;
+    IFACEMETHODIMP GetSite(REFIID iid, void** site) noexcept override;
+
     // ISupportErrorInfo
     IFACEMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) noexcept override;
 
@@ -28,7 +33,8 @@ protected:
     void* FindInterface(REFIID iid) noexcept override;
 
 private:
-    char FPathBuffer[PathBufferSize] = {};
+    TMenuState FState;
+    com_ptr<IUnknown> FSite;
 };
 
 }  // namespace jex

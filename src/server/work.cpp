@@ -8,18 +8,10 @@ namespace jex::work {
 
 HINSTANCE ModuleInstance = nullptr;
 
-std::string InstallFolder;
-std::string BookmarksFolder;
-std::vector<std::string> BookmarkList;
-std::string SelectedPath;
-TSelectionKind SelectionKind = skNone;
-TMenuAction MenuAction = maNone;
-bool InlineMenu = false;
-HMENU BookmarksSubMenu = nullptr;
-std::string JumpTarget;
-std::string SavedEditText;
+std::wstring InstallFolder;
+std::wstring BookmarksFolder;
+std::wstring SavedEditText;
 UINT_PTR RestoreTimerId = 0;
-bool WizardDone = false;
 
 unique_hbitmap BookmarksBitmap;
 unique_hbitmap CurrentBitmap;
@@ -81,7 +73,6 @@ BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
     try {
         CreateContextMenuFactory();
         LoadInstallFolder();
-        BookmarkList.clear();
         BookmarksBitmap.reset(LoadMenuBitmap("B"));
         CurrentBitmap.reset(LoadMenuBitmap("CF"));
         AddBitmap.reset(LoadMenuBitmap("A"));
@@ -100,18 +91,12 @@ void StartUp() noexcept { InitOnceExecuteOnce(&startUpOnce, RunStartUp, nullptr,
 void ShutDown() noexcept {
     if (!started) return;
     started = false;
-    // A submenu that its host menu already destroyed is not destroyed twice.
-    if (BookmarksSubMenu && IsMenu(BookmarksSubMenu)) DestroyMenu(BookmarksSubMenu);
-    BookmarksSubMenu = nullptr;
-    BookmarkList.clear();
     BookmarksFolderBitmap.reset();
     RemoveBitmap.reset();
     AddBitmap.reset();
     CurrentBitmap.reset();
     BookmarksBitmap.reset();
     SavedEditText.clear();
-    JumpTarget.clear();
-    SelectedPath.clear();
     BookmarksFolder.clear();
     InstallFolder.clear();
     DestroyContextMenuFactory();

@@ -1,10 +1,9 @@
 #pragma once
-// Module-wide state. Every context-menu object of the process shares it: the latest
-// initialisation and the latest menu build win.
+// Module-wide state: only what every context-menu object of the process truly shares. What
+// one menu was opened on and showed lives on its own object.
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/unique_handle.h"
 
@@ -28,18 +27,12 @@ namespace work {
 
 extern HINSTANCE ModuleInstance;
 
-extern std::string InstallFolder;
-extern std::string BookmarksFolder;
-extern std::vector<std::string> BookmarkList;
-extern std::string SelectedPath;
-extern TSelectionKind SelectionKind;
-extern TMenuAction MenuAction;
-extern bool InlineMenu;
-extern HMENU BookmarksSubMenu;
-extern std::string JumpTarget;
-extern std::string SavedEditText;
+// Set once at start-up, read-only afterwards.
+extern std::wstring InstallFolder;
+extern std::wstring BookmarksFolder;
+// The pending restore of a typed-into control; guarded by ShellCallLock.
+extern std::wstring SavedEditText;
 extern UINT_PTR RestoreTimerId;
-extern bool WizardDone;
 
 extern unique_hbitmap BookmarksBitmap;
 extern unique_hbitmap CurrentBitmap;
@@ -55,8 +48,8 @@ void ShutDown() noexcept;
 // DllCanUnloadNow: no live object, no server lock, no factory reference, no pending restore.
 bool CanUnloadNow() noexcept;
 
-// Held around every shell call into the module. Re-entrant: the wizard's wait dispatches
-// messages, so the same thread can call in again while it holds the lock.
+// Held around the module-wide state that changes after start-up (the pending restore), never
+// across a wait or a shell call. Re-entrant: a control's handler may call in again.
 class ShellCallLock {
 public:
     ShellCallLock() noexcept;

@@ -1,9 +1,11 @@
 #include "store/bookmark_list.h"
 
 #include <algorithm>
+#include <map>
 
+#include "platform/unique_handle.h"
+#include "platform/wide_text.h"
 #include "platform/window_class_name.h"
-#include "server/work.h"
 #include "store/install_folder.h"
 #include "store/shortcut_files.h"
 
@@ -14,115 +16,111 @@ namespace {
 constexpr DWORD ScannedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     0x08 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
 
-bool NameOrderLess(const std::string& left, const std::string& right) {
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.data(), static_cast<int>(left.size()),
-                          right.data(), static_cast<int>(right.size())) == CSTR_LESS_THAN;
+bool NameOrderLess(const TBookmark& left, const TBookmark& right) {
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.Name.data(), static_cast<int>(left.Name.size()),
+                          right.Name.data(), static_cast<int>(right.Name.size())) == CSTR_LESS_THAN;
 }
 
-std::string LinkFileOf(const std::string& name) { return work::BookmarksFolder + name + ".lnk"; }
-
-void DeleteDeadShortcut(const std::string& name, const std::string& target) {
-    if (!KeepDeadShortcut(target)) DeleteFileA(LinkFileOf(name).c_str());
-}
-
-bool StillThere(TBookmarkKind kind, const std::string& target) {
-    return kind == bkFile ? FileExists(target) : FolderExists(target);
-}
-
-void ScanEntry(const std::string& name) {
-    const TBookmarkKind kind = ClassifyBookmark(name);
-    switch (kind) {
-    case bkInternet:
-        work::BookmarkList.push_back(name);
-        return;
-    case bkMissing:
-        DeleteDeadShortcut(name, ResolveShortcut(LinkFileOf(name)));
-        return;
-    case bkFile:
-    case bkFolder: {
-        const std::string target = ResolveShortcut(LinkFileOf(name));
-        if (target.find("rundll32.exe") != std::string::npos || StillThere(kind, target)) {
-            work::BookmarkList.push_back(name);
-        } else {
-            DeleteDeadShortcut(name, target);
-        }
-        return;
+struct NameLess {
+    bool operator()(const std::wstring& left, const std::wstring& right) const noexcept {
+        return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()),
+                                    TRUE) == CSTR_LESS_THAN;
     }
+};
+
+// The shortcut files of one name, as the file system spells them.
+struct NameFiles {
+    std::wstring linkName;
+    std::wstring urlName;
+};
+
+enum class ShortcutExtension { None, Link, Url };
+
+ShortcutExtension ExtensionOf(const std::wstring& fileName) {
+    if (fileName.size() <= 4) return ShortcutExtension::None;
+    const std::wstring_view extension = std::wstring_view(fileName).substr(fileName.size() - 4);
+    if (SameNameIgnoringCase(extension, L".lnk")) return ShortcutExtension::Link;
+    if (SameNameIgnoringCase(extension, L".url")) return ShortcutExtension::Url;
+    return ShortcutExtension::None;
+}
+
+// One pass over the folder; its own test of the extension, so that an 8.3 alias ("x.lnkx" is
+// also "X~1.LNK") never makes a file a bookmark. Folders are never bookmarks.
+std::map<std::wstring, NameFiles, NameLess> ShortcutFilesByName() {
+    std::map<std::wstring, NameFiles, NameLess> names;
+    WIN32_FIND_DATAW entry;
+    const unique_find find(FindFirstFileW(LiteralPath(work::BookmarksFolder + L"*").c_str(), &entry));
+    if (!find) return names;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !PassesAttributeFilter(entry.dwFileAttributes)) continue;
+        const std::wstring fileName = entry.cFileName;
+        const ShortcutExtension extension = ExtensionOf(fileName);
+        if (extension == ShortcutExtension::None) continue;
+        NameFiles& files = names[fileName.substr(0, fileName.size() - 4)];
+        (extension == ShortcutExtension::Link ? files.linkName : files.urlName) = fileName;
+    } while (FindNextFileW(find.get(), &entry));
+    return names;
+}
+
+// The live shortcut of the name, when there is one; a provably dead one is deleted.
+bool ReadLiveShortcut(const std::wstring& linkName, TBookmark& bookmark) {
+    const std::wstring linkFile = work::BookmarksFolder + linkName;
+    const std::wstring target = ResolveShortcut(linkFile);
+    const TBookmarkKind kind = KindOfTarget(target);
+    if (kind == bkMissing) {
+        if (TargetIsProvablyGone(target)) DeleteFileW(LiteralPath(linkFile).c_str());
+        return false;
     }
+    bookmark = {linkName.substr(0, linkName.size() - 4), kind, target};
+    return true;
 }
 
 }  // namespace
 
 bool PassesAttributeFilter(DWORD attributes) { return (attributes & ~ScannedAttributes) == 0; }
 
-std::string TargetRoot(const std::string& target) {
-    if (target.size() >= 3 && IsCharAlphaA(target[0]) && target[1] == ':' && target[2] == '\\')
-        return target.substr(0, 3);
-    if (target.size() < 3 || target[0] != '\\' || target[1] != '\\') return {};
-    const size_t serverEnd = target.find('\\', 2);
-    if (serverEnd == std::string::npos || serverEnd == 2) return {};
-    const std::string server = target.substr(2, serverEnd - 2);
-    // "\\?\" and "\\.\" are device and long-path forms, not shares.
-    if (server == "?" || server == ".") return {};
-    const size_t shareEnd = target.find('\\', serverEnd + 1);
-    const size_t shareLength = (shareEnd == std::string::npos ? target.size() : shareEnd) - serverEnd - 1;
-    if (shareLength == 0) return {};
-    return target.substr(0, serverEnd + 1 + shareLength) + "\\";
-}
-
-bool KeepDeadShortcut(const std::string& target) {
+bool TargetIsProvablyGone(const std::wstring& target) {
     // A target that filled the path buffer may have been cut short: the cut path being
     // absent says nothing about the real one.
-    if (target.size() >= MAX_PATH - 1) return true;
-    const std::string root = TargetRoot(target);
-    if (root.empty() || !FolderExists(root)) return true;
-    if (target.compare(0, 3, "A:\\") == 0) return true;
-    const std::string cdRom = FirstCdRomDrive();
-    return !cdRom.empty() && target.compare(0, 3, cdRom) == 0;
+    if (target.size() >= MAX_PATH - 1) return false;
+    const std::wstring root = DriveRootOf(target);
+    return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_FIXED && FolderExists(root);
 }
 
-void ScanBookmarks(const char* mask) {
-    if (!BookmarksFolderIsUsable()) return;
-    WIN32_FIND_DATAA entry;
-    {
-        const unique_find find(FindFirstFileA((work::BookmarksFolder + mask).c_str(), &entry));
-        if (find) {
-            do {
-                if (!PassesAttributeFilter(entry.dwFileAttributes)) continue;
-                const std::string fileName = entry.cFileName;
-                if (fileName.size() < 4) continue;
-                ScanEntry(fileName.substr(0, fileName.size() - 4));
-            } while (FindNextFileA(find.get(), &entry));
+TBookmarkList RefreshBookmarkList() {
+    TBookmarkList list;
+    if (!BookmarksFolderIsUsable()) return list;
+    for (const auto& [name, files] : ShortcutFilesByName()) {
+        TBookmark bookmark;
+        if (!files.linkName.empty() && ReadLiveShortcut(files.linkName, bookmark)) {
+            list.push_back(std::move(bookmark));
+        } else if (!files.urlName.empty()) {
+            list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
         }
     }
     // Merge sort: names that compare equal keep their scan order, and a comparison that
     // the locale makes inconsistent cannot lead the sort outside the list.
-    std::stable_sort(work::BookmarkList.begin(), work::BookmarkList.end(), NameOrderLess);
+    std::stable_sort(list.begin(), list.end(), NameOrderLess);
+    return list;
 }
 
-void RefreshBookmarkList() {
-    work::BookmarkList.clear();
-    ScanBookmarks("*.lnk");
-    ScanBookmarks("*.url");
-    work::InlineMenu = WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm") && work::BookmarkList.size() > 5;
+bool InlineMenuFor(const TBookmarkList& list) {
+    return WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm") && list.size() > 5;
 }
 
-bool IsBookmarked() {
-    if (!BookmarksFolderIsUsable()) return false;
-    for (size_t i = 0; i < work::BookmarkList.size(); ++i) {
-        if (ResolveShortcut(LinkFileOf(work::BookmarkList[i])) == work::SelectedPath) return true;
-    }
-    return false;
+bool IsBookmarked(const TBookmarkList& list, const std::wstring& selectedPath) {
+    return std::any_of(list.begin(), list.end(), [&](const TBookmark& bookmark) { return bookmark.Target == selectedPath; });
 }
 
-void RemoveBookmark() {
+void RemoveBookmark(const TBookmarkList& list, const std::wstring& selectedPath) {
     if (!BookmarksFolderIsUsable()) return;
-    for (size_t i = 0; i < work::BookmarkList.size(); ++i) {
-        const std::string target = ResolveShortcut(LinkFileOf(work::BookmarkList[i]));
-        if (target != work::SelectedPath) continue;
-        // An empty target is an internet bookmark or a file that is no shell link: there is
-        // no link of this bookmark to delete.
-        if (!target.empty()) DeleteFileA(LinkFileOf(work::BookmarkList[i]).c_str());
+    for (const TBookmark& bookmark : list) {
+        const std::wstring linkFile = work::BookmarksFolder + bookmark.Name + L".lnk";
+        // Read again: the menu may have stood open while the shortcut changed.
+        const std::wstring target = bookmark.Kind == bkInternet ? std::wstring() : ResolveShortcut(linkFile);
+        if (target != selectedPath) continue;
+        // An empty target is an internet bookmark: there is no link of this bookmark to delete.
+        if (!target.empty()) DeleteFileW(LiteralPath(linkFile).c_str());
         return;
     }
 }

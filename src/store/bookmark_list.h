@@ -2,28 +2,37 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "server/work.h"
 
 namespace jex {
 
-// Rebuilds work::BookmarkList from the bookmarks folder, deletes dead shortcuts, sets
-// work::InlineMenu.
-void RefreshBookmarkList();
-// One mask ("*.lnk" or "*.url") of the scan; appends, prunes, sorts the whole list.
-void ScanBookmarks(const char* mask);
-// Does some bookmark's shortcut target equal work::SelectedPath?
-bool IsBookmarked();
-// Deletes the shortcut of the first bookmark that points to work::SelectedPath.
-void RemoveBookmark();
+// One name of the list as the scan found it.
+struct TBookmark {
+    std::wstring Name;
+    TBookmarkKind Kind = bkMissing;
+    // The shortcut's target for bkFile and bkFolder; empty for bkInternet.
+    std::wstring Target;
+};
+using TBookmarkList = std::vector<TBookmark>;
+
+// Scans the bookmarks folder: each name once (its live shortcut, otherwise its internet
+// shortcut), provably dead shortcuts deleted, sorted for display.
+TBookmarkList RefreshBookmarkList();
+// True when the active window's class begins with "bosa_sdm" and the list holds more than 5.
+bool InlineMenuFor(const TBookmarkList& list);
+// Does some bookmark's target equal selectedPath?
+bool IsBookmarked(const TBookmarkList& list, const std::wstring& selectedPath);
+// Deletes the shortcut of the first bookmark of the list that points to selectedPath.
+void RemoveBookmark(const TBookmarkList& list, const std::wstring& selectedPath);
 
 // The scan considers only entries whose attributes stay within read-only, hidden, system,
 // volume label, directory and archive.
 bool PassesAttributeFilter(DWORD attributes);
-// "X:\" or "\\server\share\" of a target, or empty when the target names no root.
-std::string TargetRoot(const std::string& target);
-// A shortcut whose target is gone is kept when its medium or share may just be absent or the
-// target is not known for certain: no root to test (no target, not a shell link, an
-// unexpanded reference), a root that is not there, drive A:, the first CD-ROM drive, or a
-// target that may have been cut to the path buffer.
-bool KeepDeadShortcut(const std::string& target);
+// A shortcut whose target is missing is deleted only when the target is provably gone: its
+// drive is a fixed drive whose root is there. A medium that may just be out, a share, a
+// target cut to the path buffer or one with no drive at all (an unexpanded reference) keeps it.
+bool TargetIsProvablyGone(const std::wstring& target);
 
 }  // namespace jex

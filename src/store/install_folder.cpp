@@ -11,19 +11,19 @@ void LoadInstallFolder() {
     work::BookmarksFolder.clear();
     const unique_hkey key = registry::OpenForRead(HKEY_CURRENT_USER, "SOFTWARE\\Jex");
     if (!key) return;
-    std::string value;
+    std::wstring value;
     // A value of another type than REG_SZ or REG_EXPAND_SZ counts as missing.
-    if (!registry::ReadString(key.get(), "Install Folder", value)) value.clear();
-    work::InstallFolder = value + "\\";
-    work::BookmarksFolder = work::InstallFolder + "Bookmarks\\";
+    if (!registry::ReadWideString(key.get(), L"Install Folder", value)) value.clear();
+    work::InstallFolder = value + L"\\";
+    work::BookmarksFolder = work::InstallFolder + L"Bookmarks\\";
 }
 
 bool BookmarksFolderIsUsable() {
     // Only a fully qualified folder: "X:\..." or "\\server\share\...". Anything else would
     // resolve against the host's current directory or drive.
-    const std::string& folder = work::BookmarksFolder;
-    const bool driveAbsolute = folder.size() >= 3 && IsCharAlphaA(folder[0]) && folder[1] == ':' && folder[2] == '\\';
-    const bool unc = folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '\\';
+    const std::wstring& folder = work::BookmarksFolder;
+    const bool driveAbsolute = folder.size() >= 3 && IsCharAlphaW(folder[0]) && folder[1] == L':' && folder[2] == L'\\';
+    const bool unc = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\' && folder[2] != L'\\';
     return driveAbsolute || unc;
 }
 

@@ -1,34 +1,47 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "server/work.h"
 #include "store/internet_shortcut.h"
 
 namespace jex {
 
-// The target of a shell link as stored (SLGP_RAWPATH), or empty.
-std::string ResolveShortcut(const std::string& path);
+// The target of a shell link after the system had its chance to find a moved target, as
+// stored (environment-variable references not expanded), or empty. The file is read through
+// its literal path and checked whole before the system's shell-link object sees its bytes.
+std::wstring ResolveShortcut(const std::wstring& path);
 // The address of an internet shortcut in the accepted three-line form, or empty.
-std::string ReadInternetShortcut(const std::string& path);
-// Classifies BookmarksFolder + name + ".lnk" / ".url".
-TBookmarkKind ClassifyBookmark(const std::string& name);
-std::string ShortPath(const std::string& path);
+std::wstring ReadInternetShortcut(const std::wstring& path);
+// The kind of bookmark a name stands for: its shortcut when that points at an existing file
+// or folder, otherwise its internet shortcut when there is one, otherwise bkMissing.
+TBookmarkKind ClassifyBookmark(const std::wstring& name);
+// bkFile, bkFolder or bkMissing for a target path.
+TBookmarkKind KindOfTarget(const std::wstring& target);
+std::wstring ShortPath(const std::wstring& path);
 // True only when ShortPath(path) cannot equal shortForm, decided from the strings and at most
-// one FindFirstFileA; false means "ask ShortPath". longForm, the path whose short form is
+// one FindFirstFileW; false means "ask ShortPath". longForm, the path whose short form is
 // shortForm, only chooses the component that is looked at.
 // A caller that asks about many paths of one folder in one go may pass the last look-up, so
 // that the same entry is not looked up again.
 struct ShortFormLookup {
-    std::string path;
+    std::wstring path;
     bool found = false;
-    std::string longName;
-    std::string shortName;
+    std::wstring longName;
+    std::wstring shortName;
 };
-bool ShortFormsSurelyDiffer(const std::string& path, const std::string& shortForm, const std::string& longForm,
+bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& shortForm, const std::wstring& longForm,
                             ShortFormLookup* last = nullptr);
-std::string FirstCdRomDrive();
 
-bool FileExists(const std::string& path);
-bool FolderExists(const std::string& path);
+// A target that exists as a file: an entry at the path that is not a directory.
+bool FileExists(const std::wstring& path);
+// A target that exists as a folder: readable attributes with the directory bit.
+bool FolderExists(const std::wstring& path);
+// A file of the bookmarks folder, looked at through its literal path, so that a device name
+// such as "aux.lnk" is the file and never the device.
+bool BookmarkFileExists(const std::wstring& path);
+// A shortcut file's bytes, read through its literal path; false when it cannot be read or is
+// larger than any shell link the module accepts.
+bool ReadBookmarkFile(const std::wstring& path, std::string& bytes);
 
 }  // namespace jex

@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include "platform/window_class_name.h"
-#include "server/work.h"
 #include "store/install_folder.h"
 #include "store/shortcut_files.h"
 
@@ -25,27 +24,27 @@ bool WaitForForegroundChange(HWND previous) {
 // False when the host was asked to quit: the request is put back for the host's own loop.
 bool DispatchWaitingMessages() {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return true;
 }
 
-void FillWizardWhenForeground() {
+void FillWizardWhenForeground(TWizardFill& fill) {
     const ULONGLONG deadline = GetTickCount64() + WizardFillTimeout;
     for (;;) {
         HWND wizard = FindWindowA(WizardClass, WizardTitle);
         if (wizard && wizard == GetForegroundWindow()) {
             LockWindowUpdate(wizard);
-            EnumChildWindows(wizard, FillShortcutWizard, 0);
+            EnumChildWindows(wizard, FillShortcutWizard, reinterpret_cast<LPARAM>(&fill));
             LockWindowUpdate(nullptr);
         }
-        if (!DispatchWaitingMessages() || work::WizardDone) return;
+        if (!DispatchWaitingMessages() || fill.Done) return;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline) return;
         // Wakes at once for a message; otherwise the next pass comes a moment later instead of
@@ -56,39 +55,34 @@ void FillWizardWhenForeground() {
 
 }  // namespace
 
-std::string WizardLocationText(const std::string& path) {
-    if (path.find(' ') == std::string::npos) return path;
-    return '"' + path + '"';
+std::wstring WizardLocationText(const std::wstring& path) {
+    if (path.find(L' ') == std::wstring::npos) return path;
+    return L'"' + path + L'"';
 }
 
-void AddBookmark() {
+void AddBookmark(const std::wstring& selectedPath) {
     // Without a recorded install folder the wizard would write into the host's current folder.
     if (!BookmarksFolderIsUsable()) return;
-    const std::string folder = work::BookmarksFolder;
-    if (!FolderExists(folder)) CreateDirectoryA(folder.c_str(), nullptr);
+    const std::wstring folder = work::BookmarksFolder;
+    if (!FolderExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
 
+    TWizardFill fill = {WizardLocationText(selectedPath)};
     HWND previous = GetForegroundWindow();
-    const std::string parameters = "appwiz.cpl,NewLinkHere " + folder;
-    ShellExecuteA(nullptr, "open", "rundll32.exe", parameters.c_str(), nullptr, SW_SHOWNA);
+    const std::wstring parameters = L"appwiz.cpl,NewLinkHere " + folder;
+    ShellExecuteW(nullptr, L"open", L"rundll32.exe", parameters.c_str(), nullptr, SW_SHOWNA);
     if (!WaitForForegroundChange(previous)) return;
-
-    work::WizardDone = false;
-    FillWizardWhenForeground();
+    FillWizardWhenForeground(fill);
 }
 
-BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM) {
+BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM lParam) {
     if (!WindowClassName(child).Is("Edit")) return TRUE;
-    try {
-        const std::string location = WizardLocationText(work::SelectedPath);
-        SendMessageA(child, EM_SETSEL, 0, -1);
-        SendMessageA(child, WM_CLEAR, 0, 0);
-        SendMessageA(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(location.c_str()));
-        PostMessageA(child, WM_KEYDOWN, VK_RETURN, 0);
-        PostMessageA(child, WM_KEYUP, VK_RETURN, 0);
-        work::WizardDone = true;
-    } catch (...) {
-        // Out of memory: this child stays empty and the wait runs out.
-    }
+    auto& fill = *reinterpret_cast<TWizardFill*>(lParam);
+    SendMessageW(child, EM_SETSEL, 0, -1);
+    SendMessageW(child, WM_CLEAR, 0, 0);
+    SendMessageW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fill.LocationText.c_str()));
+    PostMessageW(child, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(child, WM_KEYUP, VK_RETURN, 0);
+    fill.Done = true;
     return FALSE;
 }
 

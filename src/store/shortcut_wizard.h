@@ -13,11 +13,18 @@ constexpr DWORD WizardFillTimeout = 10000;
 constexpr DWORD WizardPollInterval = 10;
 
 // Starts the Create Shortcut wizard on the bookmarks folder and fills its location box with
-// work::SelectedPath.
-void AddBookmark();
-BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM unused);
+// the selected path.
+void AddBookmark(const std::wstring& selectedPath);
+
+// What FillShortcutWizard types, and whether it has.
+struct TWizardFill {
+    std::wstring LocationText;
+    bool Done = false;
+};
+// EnumChildWindows callback; lParam carries a TWizardFill*.
+BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM fill);
 
 // The location text for a path: in double quotes when it holds a space.
-std::string WizardLocationText(const std::string& path);
+std::wstring WizardLocationText(const std::wstring& path);
 
 }  // namespace jex

@@ -1,0 +1,35 @@
+#pragma once
+// What one context-menu object was opened on and showed. Each object keeps its own, so that
+// two menus open at once (Explorer runs a thread per window) never answer for each other.
+#include <windows.h>
+
+#include <string>
+
+#include "server/work.h"
+#include "store/bookmark_list.h"
+
+namespace jex {
+
+struct TMenuState {
+    TMenuState() = default;
+    TMenuState(const TMenuState&) = delete;
+    TMenuState& operator=(const TMenuState&) = delete;
+    ~TMenuState() { DiscardSubMenu(); }
+
+    TSelectionKind SelectionKind = skNone;
+    std::wstring SelectedPath;
+    TBookmarkList BookmarkList;
+    bool InlineMenu = false;
+    TMenuAction MenuAction = maNone;
+    // Ours until the host's menu takes it; the host then destroys it with its own menu.
+    HMENU BookmarksSubMenu = nullptr;
+    bool SubMenuAttached = false;
+
+    void DiscardSubMenu() noexcept {
+        if (BookmarksSubMenu && !SubMenuAttached && IsMenu(BookmarksSubMenu)) DestroyMenu(BookmarksSubMenu);
+        BookmarksSubMenu = nullptr;
+        SubMenuAttached = false;
+    }
+};
+
+}  // namespace jex
