@@ -29,6 +29,8 @@ public:
     // ISupportErrorInfo
     IFACEMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) noexcept override;
 
+    TMenuState& MenuState() noexcept { return FState; }
+
 protected:
     void* FindInterface(REFIID iid) noexcept override;
 

@@ -60,9 +60,9 @@ std::wstring WizardLocationText(const std::wstring& path) {
     return L'"' + path + L'"';
 }
 
-void AddBookmark(const std::wstring& selectedPath) {
+bool AddBookmark(const std::wstring& selectedPath) {
     // Without a recorded install folder the wizard would write into the host's current folder.
-    if (!BookmarksFolderIsUsable()) return;
+    if (!BookmarksFolderIsUsable()) return false;
     const std::wstring folder = work::BookmarksFolder;
     if (!FolderExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
 
@@ -70,8 +70,9 @@ void AddBookmark(const std::wstring& selectedPath) {
     HWND previous = GetForegroundWindow();
     const std::wstring parameters = L"appwiz.cpl,NewLinkHere " + folder;
     ShellExecuteW(nullptr, L"open", L"rundll32.exe", parameters.c_str(), nullptr, SW_SHOWNA);
-    if (!WaitForForegroundChange(previous)) return;
+    if (!WaitForForegroundChange(previous)) return false;
     FillWizardWhenForeground(fill);
+    return fill.Done;
 }
 
 BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM lParam) {

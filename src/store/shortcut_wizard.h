@@ -13,8 +13,8 @@ constexpr DWORD WizardFillTimeout = 10000;
 constexpr DWORD WizardPollInterval = 10;
 
 // Starts the Create Shortcut wizard on the bookmarks folder and fills its location box with
-// the selected path.
-void AddBookmark(const std::wstring& selectedPath);
+// the selected path. True when the location box was filled.
+bool AddBookmark(const std::wstring& selectedPath);
 
 // What FillShortcutWizard types, and whether it has.
 struct TWizardFill {

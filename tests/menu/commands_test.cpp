@@ -2,6 +2,7 @@
 
 #include "menu/commands.h"
 #include "menu_fixture.h"
+#include "server/context_menu.h"
 #include "server/context_menu_factory.h"
 #include "support/top_level_window.h"
 
@@ -23,9 +24,10 @@ TEST(CommandLayout, FollowsTheSelectionAndTheListCount) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << ", " << c.bookmarks << " bookmarks");
-        work::SelectionKind = c.kind;
-        work::BookmarkList.assign(c.bookmarks, "name");
-        const TCommandLayout layout = GetCommandLayout();
+        TMenuState state;
+        state.SelectionKind = c.kind;
+        state.BookmarkList.assign(c.bookmarks, TBookmark{L"name", bkFolder, L"C:\\"});
+        const TCommandLayout layout = GetCommandLayout(state);
         EXPECT_EQ(layout.ActionCommand, c.layout.ActionCommand);
         EXPECT_EQ(layout.FirstBookmark, c.layout.FirstBookmark);
         EXPECT_EQ(layout.LastBookmark, c.layout.LastBookmark);
@@ -64,20 +66,21 @@ TEST_F(Commands, HelpTextOfRemove) {
     EXPECT_EQ(HelpText(2), "Remove \"" + Target("docs") + "\" from your list.");
 }
 
+// The help text describes the menu as it was shown.
 TEST_F(Commands, HelpTextOfABookmarkGoneSinceTheBuild) {
     AddLink("Docs", "docs");
     Select(skBackground, "work");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
     DeleteFileA(LinkPath("Docs").c_str());
-    EXPECT_EQ(HelpText(0), "");
+    EXPECT_EQ(HelpText(0), Target("docs"));
 }
 
 TEST_F(Commands, HelpTextIsCutToTheBuffer) {
-    work::SelectionKind = skBackground;
-    work::BookmarkList.clear();
-    work::MenuAction = maAdd;
-    work::SelectedPath = "C:\\" + std::string(277, 'p');  // "Add \"" + 280 + "\" to your list." = 300
-    const std::string full = "Add \"" + work::SelectedPath + "\" to your list.";
+    State().SelectionKind = skBackground;
+    State().BookmarkList.clear();
+    State().MenuAction = maAdd;
+    State().SelectedPath = L"C:\\" + std::wstring(277, L'p');  // "Add \"" + 280 + "\" to your list." = 300
+    const std::string full = "Add \"" + Narrow(State().SelectedPath) + "\" to your list.";
     ASSERT_EQ(full.size(), 300u);
 
     const struct {
@@ -99,11 +102,14 @@ TEST_F(Commands, HelpTextIsCutToTheBuffer) {
     EXPECT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTA, nullptr, nullptr, 10), E_INVALIDARG);
 }
 
-TEST_F(Commands, OnlyAnsiHelpTextIsGiven) {
+TEST_F(Commands, HelpTextInBothFormsAndNothingElse) {
     AddLink("Docs", "docs");
     Select(skBackground, "work");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
-    for (UINT type : {UINT{GCS_VERBA}, UINT{GCS_VALIDATEA}, UINT{GCS_VERBW}, UINT{GCS_HELPTEXTW}, UINT{GCS_VALIDATEW}, 0x100u}) {
+    wchar_t wide[MAX_PATH] = L"untouched";
+    ASSERT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(wide), MAX_PATH), S_OK);
+    EXPECT_EQ(std::wstring(wide), Wide(Target("docs")));
+    for (UINT type : {UINT{GCS_VERBA}, UINT{GCS_VALIDATEA}, UINT{GCS_VERBW}, UINT{GCS_VALIDATEW}, 0x100u}) {
         for (UINT_PTR offset : {0, 2}) {
             char buffer[64] = "untouched";
             EXPECT_EQ(menu_->GetCommandString(offset, type, nullptr, buffer, sizeof buffer), E_INVALIDARG)
@@ -150,38 +156,37 @@ TEST_F(Dispatch, EveryOffsetOfAFolderBackground) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset);
         if (!PathExists(LinkPath("Music"))) AddLink("Music", "music");
         SetWindowTextA(location_, "start");
-        work::JumpTarget = "unchanged";
         host_.reset(CreatePopupMenu());
         ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
-        ASSERT_EQ(work::MenuAction, maRemove);
+        ASSERT_EQ(State().MenuAction, maRemove);
 
         EXPECT_EQ(Invoke(c.offset), S_OK);
 
         EXPECT_EQ(Location(), c.opens ? Target(c.opens) : "start");
-        if (!c.opens) {
-            EXPECT_EQ(work::JumpTarget, "unchanged");
-        }
         EXPECT_EQ(PathExists(LinkPath("Music")), !c.removes);
         EXPECT_TRUE(PathExists(LinkPath("Archive")));
         EXPECT_TRUE(PathExists(LinkPath("Work")));
     }
 }
 
-TEST_F(Dispatch, OffsetsFollowTheLatestBuild) {
+TEST_F(Dispatch, EachObjectAnswersFromItsOwnMenu) {
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
-    // Another menu of the process is built after a bookmark was added.
+    // Another menu of the process is built after a bookmark was added, on another folder.
     AddLink("Beta", "beta");
     com_ptr<IContextMenu> other;
     ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IContextMenu, other.put_void()), S_OK);
+    TMenuState& otherState = static_cast<TContextMenu*>(other.get())->MenuState();
+    otherState.SelectionKind = skBackground;
+    otherState.SelectedPath = Wide(Target("beta"));
     const unique_hmenu otherHost(CreatePopupMenu());
     ASSERT_EQ(other->QueryContextMenu(otherHost.get(), 0, FirstId, LastId, CMF_NORMAL),
               MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6));
 
-    EXPECT_EQ(HelpText(1), Target("beta"));
-    EXPECT_EQ(HelpText(4), "") << "the separator of the newer menu";
-    EXPECT_EQ(HelpText(5), "Remove \"" + Target("music") + "\" from your list.");
+    EXPECT_EQ(HelpText(1), Target("music"));
+    EXPECT_EQ(HelpText(4), "Remove \"" + Target("music") + "\" from your list.");
+    EXPECT_EQ(HelpText(5), "") << "past this object's menu";
     EXPECT_EQ(Invoke(1), S_OK);
-    EXPECT_EQ(Location(), Target("beta"));
+    EXPECT_EQ(Location(), Target("music"));
 }
 
 TEST_F(Dispatch, AShrunkListTurnsAnOldBookmarkOffsetIntoTheAction) {
@@ -228,7 +233,7 @@ TEST_F(Dispatch, TheDesktopHasNoActionOffset) {
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
     for (UINT_PTR offset : {3, 4, 5, 0xFFFF}) EXPECT_EQ(Invoke(offset), S_OK);
     EXPECT_TRUE(PathExists(LinkPath("Music")));
-    EXPECT_EQ(work::MenuAction, maNone);
+    EXPECT_EQ(State().MenuAction, maNone);
 }
 
 }  // namespace

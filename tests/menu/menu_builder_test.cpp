@@ -40,8 +40,9 @@ TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
         RemoveDirectoryA(gone.c_str());
         host_.reset(CreatePopupMenu());
         const HMENU previous = CreatePopupMenu();
-        work::BookmarksSubMenu = previous;
-        work::MenuAction = maRemove;
+        State().BookmarksSubMenu = previous;
+        State().SubMenuAttached = false;
+        State().MenuAction = maRemove;
 
         const HRESULT hr = Build(1, FirstId, LastId, c.flags);
 
@@ -49,19 +50,19 @@ TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
             EXPECT_EQ(hr, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
             EXPECT_EQ(Host(), Lines({"Bookmarks > [B] default"}));
             EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
-            EXPECT_EQ(work::MenuAction, maAdd);
+            EXPECT_EQ(State().MenuAction, maAdd);
             EXPECT_FALSE(IsMenu(previous)) << "the previous submenu is destroyed";
             EXPECT_FALSE(PathExists(LinkPath("Dead"))) << "the list is refreshed";
         } else {
             EXPECT_EQ(hr, S_OK);
             EXPECT_EQ(GetMenuItemCount(host_.get()), 0);
-            EXPECT_EQ(work::BookmarksSubMenu, previous);
+            EXPECT_EQ(State().BookmarksSubMenu, previous);
             EXPECT_TRUE(IsMenu(previous));
             DestroyMenu(previous);
-            EXPECT_EQ(work::MenuAction, maRemove);
+            EXPECT_EQ(State().MenuAction, maRemove);
             EXPECT_TRUE(PathExists(LinkPath("Dead"))) << "nothing is refreshed on an early exit";
         }
-        work::BookmarksSubMenu = nullptr;
+        State().BookmarksSubMenu = nullptr;
     }
 }
 
@@ -69,12 +70,12 @@ TEST_F(MenuBuilding, FailedInitialisationAddsNothingAndRefreshesNothing) {
     const std::string gone = Target("gone");
     ASSERT_TRUE(MakeShellLink(gone, LinkPath("Dead")));
     RemoveDirectoryA(gone.c_str());
-    work::SelectionKind = skNone;
-    work::MenuAction = maAdd;
+    State().SelectionKind = skNone;
+    State().MenuAction = maAdd;
     EXPECT_EQ(Build(), S_OK);
     EXPECT_EQ(Host(), Lines({"&Open default", "&Explore", "P&roperties"}));
-    EXPECT_EQ(work::BookmarksSubMenu, nullptr);
-    EXPECT_EQ(work::MenuAction, maAdd);
+    EXPECT_EQ(State().BookmarksSubMenu, nullptr);
+    EXPECT_EQ(State().MenuAction, maAdd);
     EXPECT_TRUE(PathExists(LinkPath("Dead")));
 }
 
@@ -111,7 +112,7 @@ const LayoutCase layoutCases[] = {
     {"selected folder that two of four bookmarks point to", skFolder, "music",
      {{"Work", "work"}, {"R&D", "music"}, {"Music", "music"}, {"Archive", "archive"}}, 2, 6,
      {"&Open default", "&Explore", "Bookmarks > [B]", "P&roperties"},
-     {"Archive #0", "Music #1 [CF]", "R&D #2 [CF]", "Work #3", "- #4", "Remove #5 [R] default"}},
+     {"Archive #0", "Music #1 [CF]", "R&&D #2 [CF]", "Work #3", "- #4", "Remove #5 [R] default"}},
     {"selected file that no bookmark points to", skFile, "file:report.txt",
      {{"Archive", "archive"}, {"news", "url:http://example.com/"}}, 0, 4,
      {"Bookmarks > [B]", "&Open default", "&Explore", "P&roperties"},
@@ -154,15 +155,15 @@ TEST_F(MenuBuilding, LayoutsAgainstARealHostMenu) {
         EXPECT_EQ(Host(), c.host);
         EXPECT_EQ(Sub(), c.sub);
         const bool offersRemove = !c.sub.empty() && c.sub.back().rfind("Remove", 0) == 0;
-        EXPECT_EQ(work::MenuAction, c.kind == skDesktop ? maNone : offersRemove ? maRemove : maAdd);
+        EXPECT_EQ(State().MenuAction, c.kind == skDesktop ? maNone : offersRemove ? maRemove : maAdd);
     }
 }
 
 TEST_F(MenuBuilding, PopupHoldsTheModulesSubmenu) {
     Select(skBackground, "work");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
-    EXPECT_EQ(GetSubMenu(host_.get(), 1), work::BookmarksSubMenu);
-    EXPECT_TRUE(IsMenu(work::BookmarksSubMenu));
+    EXPECT_EQ(GetSubMenu(host_.get(), 1), State().BookmarksSubMenu);
+    EXPECT_TRUE(IsMenu(State().BookmarksSubMenu));
 }
 
 TEST_F(MenuBuilding, InlineColumnInABosaSdmDialog) {
@@ -175,11 +176,11 @@ TEST_F(MenuBuilding, InlineColumnInABosaSdmDialog) {
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
     EXPECT_EQ(Host(), Lines({"&Open", "&Explore", "P&roperties", "| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5",
                              "- #6", "Add current folder #7 [A] default"}));
-    EXPECT_TRUE(IsMenu(work::BookmarksSubMenu)) << "the unattached popup is kept for the next build";
-    EXPECT_EQ(GetMenuItemCount(work::BookmarksSubMenu), 0);
+    EXPECT_TRUE(IsMenu(State().BookmarksSubMenu)) << "the unattached popup is kept for the next build";
+    EXPECT_EQ(GetMenuItemCount(State().BookmarksSubMenu), 0);
 
     // The unattached popup is the module's to destroy.
-    const HMENU unattached = work::BookmarksSubMenu;
+    const HMENU unattached = State().BookmarksSubMenu;
     host_.reset(CreatePopupMenu());
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
     EXPECT_FALSE(IsMenu(unattached));
@@ -200,7 +201,7 @@ TEST_F(MenuBuilding, InlineColumnMarksTheCurrentFolder) {
 TEST_F(MenuBuilding, StaleSubmenuIsNotDestroyedAgain) {
     Select(skBackground, "work");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
-    const HMENU first = work::BookmarksSubMenu;
+    const HMENU first = State().BookmarksSubMenu;
     // The host destroys its menu and the attached submenu with it.
     host_.reset(CreatePopupMenu());
     ASSERT_FALSE(IsMenu(first));
@@ -208,7 +209,7 @@ TEST_F(MenuBuilding, StaleSubmenuIsNotDestroyedAgain) {
     const unique_hmenu others[] = {unique_hmenu(CreatePopupMenu()), unique_hmenu(CreatePopupMenu())};
 
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
-    EXPECT_NE(work::BookmarksSubMenu, first);
+    EXPECT_NE(State().BookmarksSubMenu, first);
     EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
     for (const unique_hmenu& other : others) EXPECT_TRUE(IsMenu(other.get()));
 }
@@ -243,7 +244,7 @@ TEST_F(MenuBuilding, IdentifiersNeverPassIdCmdLast) {
         host_.reset(CreatePopupMenu());
 
         EXPECT_EQ(Build(0, c.idCmdFirst, c.idCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
-        EXPECT_EQ(DescribeMenu(work::BookmarksSubMenu, c.idCmdFirst), c.sub);
+        EXPECT_EQ(DescribeMenu(State().BookmarksSubMenu, c.idCmdFirst), c.sub);
         // Whatever was left out, the identifiers that were given still mean what they say.
         for (UINT i = 0; i < c.bookmarks && i < c.result; ++i)
             EXPECT_EQ(HelpText(i), Target("target" + std::to_string(i)));

@@ -1,5 +1,6 @@
 #include "menu_fixture.h"
 
+#include "server/context_menu.h"
 #include "server/context_menu_factory.h"
 
 namespace jex::test {
@@ -78,9 +79,11 @@ void MenuFixture::AddUrl(const std::string& name, const std::string& url) {
     ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + name + ".url", url)) << name;
 }
 
+TMenuState& MenuFixture::State() { return static_cast<TContextMenu*>(menu_.get())->MenuState(); }
+
 void MenuFixture::Select(TSelectionKind kind, const std::string& targetKey) {
-    work::SelectionKind = kind;
-    work::SelectedPath = Target(targetKey);
+    State().SelectionKind = kind;
+    State().SelectedPath = Wide(Target(targetKey));
 }
 
 HRESULT MenuFixture::Build(UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) {

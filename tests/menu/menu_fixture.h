@@ -11,7 +11,9 @@
 
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
+#include "menu/menu_state.h"
 #include "server/work.h"
+#include "support/wide.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 
@@ -38,7 +40,9 @@ protected:
 
     HRESULT Build(UINT indexMenu = 1, UINT idCmdFirst = FirstId, UINT idCmdLast = LastId, UINT flags = CMF_NORMAL);
     std::vector<std::string> Host() const { return DescribeMenu(host_.get()); }
-    std::vector<std::string> Sub() const { return DescribeMenu(work::BookmarksSubMenu); }
+    std::vector<std::string> Sub() { return DescribeMenu(State().BookmarksSubMenu); }
+    // The state of the fixture's context-menu object.
+    TMenuState& State();
     HRESULT Invoke(UINT_PTR offset);
     std::string HelpText(UINT_PTR offset, UINT cchMax = MAX_PATH);
 

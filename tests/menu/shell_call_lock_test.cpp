@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "menu_fixture.h"
+#include "navigation/type_into_window.h"
 #include "server/context_menu_factory.h"
 
 namespace jex::test {
@@ -47,50 +48,34 @@ com_ptr<IContextMenu> NewContextMenu() {
 
 class ShellCallLocking : public MenuFixture {};
 
-TEST_F(ShellCallLocking, AShellCallWaitsWhileAnotherThreadIsInside) {
+// The module's lock guards only the pending restore: no shell call waits for another
+// thread's wizard, shell request or typing.
+TEST_F(ShellCallLocking, ShellCallsGoOnWhileAnotherThreadHoldsTheModuleLock) {
     Select(skBackground, "work");
     std::optional<work::ShellCallLock> held(std::in_place);
-    std::atomic<bool> done = false;
     HRESULT result = E_UNEXPECTED;
+    std::string help = "untouched";
     Worker caller([&] {
         const unique_hmenu menu(CreatePopupMenu());
         result = menu_->QueryContextMenu(menu.get(), 0, FirstId, LastId, CMF_NORMAL);
-        done = true;
+        char text[MAX_PATH] = "";
+        menu_->GetCommandString(0, GCS_HELPTEXTA, nullptr, text, sizeof text);
+        help = text;
     });
-    EXPECT_FALSE(caller.FinishesWithin(300)) << "entered while another thread held the lock";
-    EXPECT_FALSE(done);
+    EXPECT_TRUE(caller.FinishesWithin(30000)) << "a shell call waited for the module lock";
     held.reset();
-    EXPECT_TRUE(caller.FinishesWithin(10000));
     EXPECT_EQ(result, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+    EXPECT_EQ(help, "Add \"" + Target("work") + "\" to your list.");
 }
 
-// The wizard's wait dispatches messages, so the host can call in again on the same thread.
-TEST_F(ShellCallLocking, TheSameThreadCanCallInAgainWhileInside) {
-    Select(skBackground, "work");
-    std::atomic<bool> outerLeft = false;
-    std::atomic<bool> othersGotInEarly = false;
-    HRESULT nested = E_UNEXPECTED;
-    std::optional<Worker> other;
+// A control's handler may call in again on the thread that holds the lock.
+TEST_F(ShellCallLocking, TheSameThreadCanTakeTheLockAgain) {
     Worker host([&] {
-        {
-            const work::ShellCallLock outer;
-            const unique_hmenu menu(CreatePopupMenu());
-            nested = menu_->QueryContextMenu(menu.get(), 0, FirstId, LastId, CMF_NORMAL);
-            // The nested call has left; the outer hold must still keep other threads out.
-            other.emplace([&] {
-                char text[64];
-                NewContextMenu()->GetCommandString(0, GCS_HELPTEXTA, nullptr, text, sizeof text);
-                othersGotInEarly = !outerLeft;
-            });
-            Sleep(300);
-            outerLeft = true;
-        }
+        const work::ShellCallLock outer;
+        const work::ShellCallLock inner;
+        EXPECT_EQ(PendingRestoreControl(), nullptr);
     });
-    ASSERT_TRUE(host.FinishesWithin(10000)) << "a nested call on the same thread deadlocked";
-    EXPECT_EQ(nested, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
-    ASSERT_TRUE(other.has_value());
-    EXPECT_TRUE(other->FinishesWithin(10000));
-    EXPECT_FALSE(othersGotInEarly);
+    EXPECT_TRUE(host.FinishesWithin(10000)) << "a nested hold on the same thread deadlocked";
 }
 
 // Two menus driven at once on two threads, each on its own folder of the same bookmarks: every

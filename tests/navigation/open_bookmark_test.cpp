@@ -10,6 +10,7 @@
 #include "support/bookmark_files.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
+#include "support/wide.h"
 #include "support/top_level_window.h"
 #include "test_windows.h"
 
@@ -53,9 +54,7 @@ protected:
     }
 
     void Open(const std::string& name, TSelectionKind selection) {
-        work::JumpTarget = name;
-        work::SelectionKind = selection;
-        OpenBookmark();
+        OpenBookmark(Wide(name), selection, nullptr);
     }
 
     // The host window the menu was opened in, active, with an "Edit" before a "RichEdit20W".
@@ -111,7 +110,6 @@ TEST_P(FolderBookmark, TypesTheResolvedFolderIntoTheActiveWindow) {
     HWND untouched = param.intoRichEdit ? host.edit : host.rich;
 
     Open("Projects", param.selection);
-    EXPECT_EQ(work::JumpTarget, folder_);
     EXPECT_EQ(log_.StepsOf(typed), SentOnly(TypingSteps(folder_)));
     EXPECT_EQ(work::RestoreTimerId != 0, param.restores);
 
@@ -131,14 +129,14 @@ TEST_F(OpenBookmarkTest, MissingBookmarkHasNoEffect) {
     ASSERT_TRUE(MakeShellLink(temp_.MakeFolder("Gone"), bookmarks_ + "Gone.lnk"));
     RemoveFolderTree(temp_ / "Gone");
     Host host = MakeHost("#32770");
-    work::SavedEditText = "kept";
+    work::SavedEditText = L"kept";
     for (const char* name : {"Gone", "Never There"}) {
         Open(name, skBackground);
         DispatchFor(200);
         EXPECT_TRUE(log_.all().empty()) << name;
         EXPECT_FALSE(DesktopIsLocked()) << name;
         EXPECT_EQ(work::RestoreTimerId, 0u) << name;
-        EXPECT_EQ(work::SavedEditText, "kept") << name;
+        EXPECT_EQ(work::SavedEditText, L"kept") << name;
     }
 }
 
@@ -171,7 +169,6 @@ TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
     Host host = MakeHost("#32770");
 
     Open("Report", skBackground);
-    EXPECT_EQ(work::JumpTarget, bookmarks_ + "Report.lnk");
     ASSERT_TRUE(WaitForFile(output, 15000));
     // Only the shortcut carries the arguments: the shell was given the shortcut, not its target.
     EXPECT_NE(ReadFileBytes(output).find("from-the-shortcut"), std::string::npos);
@@ -210,7 +207,6 @@ TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindo
     Host host = MakeHost(GetParam().activeClass);
 
     Open("Projects", skDesktop);
-    EXPECT_EQ(work::JumpTarget, folder_);
     ASSERT_TRUE(WaitForFile(output, 15000));
     const std::string recorded = ReadFileBytes(output);
     EXPECT_NE(recorded.find(std::string(" ") + GetParam().verb + " \"" + folder_ + "\""), std::string::npos) << recorded;
@@ -257,9 +253,7 @@ UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPa
         SetForegroundWindow(dialogRun->dialog);
         SetActiveWindow(dialogRun->dialog);
         dialogRun->activeAtJump = GetActiveWindow();
-        work::JumpTarget = "Projects";
-        work::SelectionKind = skBackground;
-        OpenBookmark();
+        OpenBookmark(L"Projects", skBackground, nullptr);
         SetTimer(hook, CheckTimer, 1500, nullptr);
     } else if (message == WM_TIMER && (wParam == CheckTimer || wParam == GiveUpTimer)) {
         KillTimer(hook, wParam);

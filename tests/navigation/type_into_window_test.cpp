@@ -8,6 +8,7 @@
 #include "navigation/type_into_window.h"
 #include "server/work.h"
 #include "support/top_level_window.h"
+#include "support/wide.h"
 #include "test_windows.h"
 
 using namespace jex;
@@ -28,10 +29,11 @@ protected:
         LockWindowUpdate(nullptr);
     }
 
-    void Jump(HWND host, const std::string& path, int kind) {
-        work::JumpTarget = path;
-        EnumChildWindows(host, TypeIntoEditChild, kind);
+    static BOOL Jump(HWND host, const std::wstring& path, int kind) {
+        const TTypingRequest request = {static_cast<TTargetWindowKind>(kind), &path};
+        return EnumChildWindows(host, TypeIntoEditChild, reinterpret_cast<LPARAM>(&request));
     }
+    static BOOL Jump(HWND host, const std::string& path, int kind) { return Jump(host, Wide(path), kind); }
     bool WaitForRestore() {
         const bool restored = DispatchUntil([] { return work::RestoreTimerId == 0; }, RestoreWait);
         DispatchFor(300);
@@ -106,7 +108,7 @@ TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
     Jump(c.host->get(), param.path, param.kind);
 
     EXPECT_EQ(log_.StepsOf(c.target), SentOnly(TypingSteps(param.path)));
-    EXPECT_EQ(work::SavedEditText, "report.txt");
+    EXPECT_EQ(Narrow(work::SavedEditText), "report.txt");
     EXPECT_TRUE(DesktopIsLocked());
     EXPECT_NE(work::RestoreTimerId, 0u);
     EXPECT_EQ(PendingRestoreControl(), c.target);
@@ -141,13 +143,13 @@ class ExplorerJump : public TypeIntoEditChildTest, public testing::WithParamInte
 TEST_P(ExplorerJump, TypesPathWithoutSavingAndUnlocksAtOnce) {
     Controls c = MakeControls(GetParam().hostClass, "Edit", "RichEdit20W");
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
-    work::SavedEditText = "kept";
+    work::SavedEditText = L"kept";
 
     Jump(c.host->get(), "C:\\Data", GetParam().kind);
 
     EXPECT_FALSE(DesktopIsLocked());
     EXPECT_EQ(work::RestoreTimerId, 0u);
-    EXPECT_EQ(work::SavedEditText, "kept");
+    EXPECT_EQ(Narrow(work::SavedEditText), "kept");
     DispatchFor(300);
     EXPECT_EQ(log_.StepsOf(c.target), TypingSteps("C:\\Data"));
     EXPECT_EQ(WindowText(c.target), "C:\\Data");
@@ -161,14 +163,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ExplorerJump, testing::ValuesIn(explorerCases),
 TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
     Controls c = MakeControls("#32770", "Edit", "RichEdit20W");
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
-    work::SavedEditText = "kept";
+    work::SavedEditText = L"kept";
     for (int kind : {0, 5, -1}) {
-        work::JumpTarget = "C:\\Data";
-        EXPECT_TRUE(EnumChildWindows(c.host->get(), TypeIntoEditChild, kind)) << kind;
+        EXPECT_TRUE(Jump(c.host->get(), "C:\\Data", kind)) << kind;
     }
     DispatchFor(200);
     EXPECT_TRUE(log_.all().empty());
-    EXPECT_EQ(work::SavedEditText, "kept");
+    EXPECT_EQ(Narrow(work::SavedEditText), "kept");
     ExpectIdle();
 }
 
@@ -188,7 +189,7 @@ TEST_P(BrowseForFolderTitle, OnlyTheExactTitleEmptiesTheRestoredBox) {
     log_.Watch(c.target);
 
     Jump(c.host->get(), "C:\\Data", twFileDialog);
-    EXPECT_EQ(work::SavedEditText, GetParam().saved);
+    EXPECT_EQ(Narrow(work::SavedEditText), GetParam().saved);
     ASSERT_TRUE(WaitForRestore());
     EXPECT_EQ(log_.StepsOf(c.target), Concat(TypingSteps("C:\\Data"), RestoreSteps(GetParam().saved)));
     EXPECT_EQ(WindowText(c.target), GetParam().saved);
@@ -211,7 +212,7 @@ TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
 
     Jump(first.get(), "C:\\One", twFileDialog);
     Jump(second.get(), "C:\\Two", twSdmDialog);
-    EXPECT_EQ(work::SavedEditText, "b.txt");
+    EXPECT_EQ(Narrow(work::SavedEditText), "b.txt");
     EXPECT_EQ(PendingRestoreControl(), firstBox);
     EXPECT_FALSE(work::CanUnloadNow());
 
@@ -232,7 +233,7 @@ TEST_F(TypeIntoEditChildTest, ExplorerJumpWhileRestorePendingReleasesLockAndKeep
     Jump(cabinet.get(), "C:\\Two", twCabinet);
     EXPECT_FALSE(DesktopIsLocked());
     EXPECT_EQ(PendingRestoreControl(), box);
-    EXPECT_EQ(work::SavedEditText, "a.txt");
+    EXPECT_EQ(Narrow(work::SavedEditText), "a.txt");
 
     ASSERT_TRUE(WaitForRestore());
     EXPECT_EQ(log_.StepsOf(box), Concat(TypingSteps("C:\\One"), RestoreSteps("a.txt")));

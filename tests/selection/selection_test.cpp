@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/com_ptr.h"
+#include "server/context_menu.h"
 #include "server/context_menu_factory.h"
+#include "support/wide.h"
 #include "server/work.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
@@ -17,6 +19,7 @@
 
 using namespace jex;
 using namespace jex::host;
+using jex::test::Narrow;
 using jex::test::TempFolder;
 using jex::test::TopLevelWindow;
 
@@ -128,13 +131,15 @@ protected:
         return path;
     }
 
-    void ExpectNothingRecorded() const {
-        EXPECT_EQ(work::SelectionKind, skNone);
-        EXPECT_EQ(work::SelectedPath, "");
+    void ExpectNothingRecorded() {
+        EXPECT_EQ(State().SelectionKind, skNone);
+        EXPECT_EQ(Narrow(State().SelectedPath), "");
     }
 
     TempFolder temp_;
     std::string folder_, otherFolder_, file_;
+    TMenuState& State() const { return static_cast<TContextMenu*>(init_.get())->MenuState(); }
+
     com_ptr<IShellExtInit> init_;
 };
 
@@ -152,8 +157,8 @@ TEST_P(SelectedItems, RecordTheKindAndTheFirstPath) {
     std::vector<std::string> paths;
     for (const std::string& item : GetParam().items) paths.push_back(item == "C:\\" ? item : temp_ / item);
     ASSERT_EQ(Select(paths), S_OK);
-    EXPECT_EQ(work::SelectionKind, GetParam().kind);
-    EXPECT_EQ(work::SelectedPath, paths.front());
+    EXPECT_EQ(State().SelectionKind, GetParam().kind);
+    EXPECT_EQ(Narrow(State().SelectedPath), paths.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(DataObjects, SelectedItems,
@@ -169,8 +174,8 @@ TEST_F(SelectionCapture, ItemWhoseAttributesCannotBeReadCountsAsAFolder) {
     const std::string missing = temp_ / "gone";
     const com_ptr<IDataObject> selection = HandMadeDataObject::WithDropList({missing});
     ASSERT_EQ(init_->Initialize(nullptr, selection.get(), nullptr), S_OK);
-    EXPECT_EQ(work::SelectionKind, skFolder);
-    EXPECT_EQ(work::SelectedPath, missing);
+    EXPECT_EQ(State().SelectionKind, skFolder);
+    EXPECT_EQ(Narrow(State().SelectedPath), missing);
 }
 
 TEST_F(SelectionCapture, DataObjectDecidesWhenAnItemListComesWithIt) {
@@ -180,8 +185,8 @@ TEST_F(SelectionCapture, DataObjectDecidesWhenAnItemListComesWithIt) {
     com_ptr<IDataObject> selection;
     ASSERT_EQ(DataObjectForItems({file_}, selection), S_OK);
     ASSERT_EQ(init_->Initialize(list.get(), selection.get(), nullptr), S_OK);
-    EXPECT_EQ(work::SelectionKind, skFile);
-    EXPECT_EQ(work::SelectedPath, file_);
+    EXPECT_EQ(State().SelectionKind, skFile);
+    EXPECT_EQ(Narrow(State().SelectedPath), file_);
 }
 
 struct ActiveWindowCase {
@@ -206,8 +211,8 @@ TEST_P(FolderBackground, IsTheDesktopOnlyWhileProgmanIsActive) {
         ASSERT_EQ(GetActiveWindow(), nullptr);
     }
     ASSERT_EQ(c.desktopFolder ? Desktop() : Background(folder_), S_OK);
-    EXPECT_EQ(work::SelectionKind, c.kind);
-    EXPECT_EQ(work::SelectedPath, c.desktopFolder ? DesktopPath() : folder_);
+    EXPECT_EQ(State().SelectionKind, c.kind);
+    EXPECT_EQ(Narrow(State().SelectedPath), c.desktopFolder ? DesktopPath() : folder_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,17 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SelectionCapture, VirtualFolderGivesAnEmptyPathNotTheLastOne) {
     ASSERT_EQ(Background(folder_), S_OK);
-    ASSERT_EQ(work::SelectedPath, folder_);
+    ASSERT_EQ(Narrow(State().SelectedPath), folder_);
     unique_item_list computer;
     ASSERT_EQ(SHGetFolderLocation(nullptr, CSIDL_DRIVES, nullptr, 0, computer.put()), S_OK);
     EXPECT_EQ(init_->Initialize(computer.get(), nullptr, nullptr), S_OK);
-    EXPECT_EQ(work::SelectionKind, skBackground);
-    EXPECT_EQ(work::SelectedPath, "");
+    EXPECT_EQ(State().SelectionKind, skBackground);
+    EXPECT_EQ(Narrow(State().SelectedPath), "");
 }
 
 TEST_F(SelectionCapture, NeitherArgumentFailsAndClearsTheEarlierSelection) {
     ASSERT_EQ(Select({folder_}), S_OK);
-    ASSERT_EQ(work::SelectionKind, skFolder);
+    ASSERT_EQ(State().SelectionKind, skFolder);
     EXPECT_EQ(init_->Initialize(nullptr, nullptr, nullptr), E_INVALIDARG);
     ExpectNothingRecorded();
 }

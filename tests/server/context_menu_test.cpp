@@ -6,9 +6,11 @@
 
 #include "platform/com_ptr.h"
 #include "platform/com_server.h"
+#include "server/context_menu.h"
 #include "server/context_menu_factory.h"
 #include "server/work.h"
 #include "support/temp_folder.h"
+#include "support/wide.h"
 #include "tools/host/shell_selection.h"
 
 using namespace jex;
@@ -141,29 +143,31 @@ TEST_F(ContextMenuObject, LockServerCountsAsAnObject) {
     EXPECT_EQ(com_server::ObjectCount(), objects);
 }
 
-TEST_F(ContextMenuObject, TwoObjectsShareTheSelection) {
+TEST_F(ContextMenuObject, EachObjectKeepsItsOwnSelection) {
     test::TempFolder temp;
     const std::string first = temp.MakeFolder("first");
     const std::string second = temp.MakeFolder("second");
     com_ptr<IShellExtInit> one, two;
     ASSERT_EQ(Create(IID_IShellExtInit).query_to(IID_IShellExtInit, one), S_OK);
     ASSERT_EQ(Create(IID_IShellExtInit).query_to(IID_IShellExtInit, two), S_OK);
+    const auto stateOf = [](IShellExtInit* object) -> TMenuState& {
+        return static_cast<TContextMenu*>(object)->MenuState();
+    };
 
     com_ptr<IDataObject> selection;
     ASSERT_EQ(host::DataObjectForItems({first}, selection), S_OK);
     ASSERT_EQ(one->Initialize(nullptr, selection.get(), nullptr), S_OK);
-    EXPECT_EQ(work::SelectionKind, skFolder);
-    EXPECT_EQ(work::SelectedPath, first);
-
     host::unique_item_list background;
     ASSERT_EQ(host::ItemListForPath(second, background), S_OK);
     ASSERT_EQ(two->Initialize(background.get(), nullptr, nullptr), S_OK);
-    EXPECT_EQ(work::SelectionKind, skBackground) << "the latest initialisation wins, whichever object made it";
-    EXPECT_EQ(work::SelectedPath, second);
+    EXPECT_EQ(stateOf(one.get()).SelectionKind, skFolder);
+    EXPECT_EQ(stateOf(one.get()).SelectedPath, test::Wide(first));
+    EXPECT_EQ(stateOf(two.get()).SelectionKind, skBackground);
+    EXPECT_EQ(stateOf(two.get()).SelectedPath, test::Wide(second));
 
     EXPECT_EQ(one->Initialize(nullptr, nullptr, nullptr), E_INVALIDARG);
-    EXPECT_EQ(work::SelectionKind, skNone) << "the first object's failed call clears what the second recorded";
-    EXPECT_EQ(work::SelectedPath, "");
+    EXPECT_EQ(stateOf(one.get()).SelectionKind, skNone);
+    EXPECT_EQ(stateOf(two.get()).SelectionKind, skBackground) << "one object's failed call leaves the other alone";
 }
 
 // While a restore timer is pending its procedure lives in the module.

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
+
 #include <vector>
 
+#include "menu/menu_state.h"
 #include "server/context_menu_factory.h"
 #include "server/work.h"
 
@@ -60,47 +63,55 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
 
 TEST(Work, ShutDownFreesWhatStartUpMadeAndClearsTheStrings) {
     work::StartUp();
-    work::SelectedPath = "C:\\selected";
-    work::JumpTarget = "Projects";
-    work::SavedEditText = "name.txt";
+    work::SavedEditText = L"name.txt";
     const HBITMAP bookmarks = work::BookmarksBitmap.get();
     work::ShutDown();
     EXPECT_EQ(ContextMenuFactory(), nullptr);
     EXPECT_FALSE(work::BookmarksBitmap);
     EXPECT_EQ(GetObjectType(bookmarks), 0u) << "the bitmap object is deleted";
-    EXPECT_EQ(work::SelectedPath, "");
-    EXPECT_EQ(work::JumpTarget, "");
-    EXPECT_EQ(work::SavedEditText, "");
-    EXPECT_EQ(work::BookmarksFolder, "");
-    EXPECT_EQ(work::InstallFolder, "");
+    EXPECT_EQ(work::SavedEditText, L"");
+    EXPECT_EQ(work::BookmarksFolder, L"");
+    EXPECT_EQ(work::InstallFolder, L"");
     work::ShutDown();
 }
 
-TEST(Work, ShutDownDestroysASubmenuTheModuleStillOwns) {
-    work::StartUp();
-    work::BookmarksSubMenu = CreatePopupMenu();
-    const HMENU submenu = work::BookmarksSubMenu;
-    work::ShutDown();
+TEST(MenuStateEnd, DestroysASubmenuTheObjectStillOwns) {
+    HMENU submenu = nullptr;
+    {
+        TMenuState state;
+        state.BookmarksSubMenu = submenu = CreatePopupMenu();
+    }
     EXPECT_FALSE(IsMenu(submenu));
-    EXPECT_EQ(work::BookmarksSubMenu, nullptr);
 }
 
-TEST(Work, ShutDownLeavesASubmenuTheHostAlreadyDestroyed) {
-    work::StartUp();
+TEST(MenuStateEnd, LeavesASubmenuTheHostOwns) {
+    const unique_hmenu hostMenu(CreatePopupMenu());
+    HMENU submenu = CreatePopupMenu();
+    {
+        TMenuState state;
+        state.BookmarksSubMenu = submenu;
+        ASSERT_TRUE(AppendMenuA(hostMenu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), "Bookmarks"));
+        state.SubMenuAttached = true;
+    }
+    EXPECT_TRUE(IsMenu(submenu)) << "the host's menu still shows it";
+}
+
+TEST(MenuStateEnd, LeavesASubmenuTheHostAlreadyDestroyed) {
     HMENU hostMenu = CreatePopupMenu();
-    work::BookmarksSubMenu = CreatePopupMenu();
-    ASSERT_TRUE(AppendMenuA(hostMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(work::BookmarksSubMenu), "Bookmarks"));
+    std::optional<TMenuState> state(std::in_place);
+    state->BookmarksSubMenu = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenuA(hostMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(state->BookmarksSubMenu), "Bookmarks"));
+    state->SubMenuAttached = true;
     ASSERT_TRUE(DestroyMenu(hostMenu));
-    ASSERT_FALSE(IsMenu(work::BookmarksSubMenu)) << "the host's menu took its submenu with it";
-    // Menus the host makes afterwards must survive the module's shutdown.
+    ASSERT_FALSE(IsMenu(state->BookmarksSubMenu)) << "the host's menu took its submenu with it";
+    // Menus the host makes afterwards must survive the object's end.
     HMENU later[4];
     for (HMENU& menu : later) menu = CreatePopupMenu();
-    work::ShutDown();
+    state.reset();
     for (HMENU menu : later) {
         EXPECT_TRUE(IsMenu(menu));
         DestroyMenu(menu);
     }
-    EXPECT_EQ(work::BookmarksSubMenu, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 #include "server/work.h"
+#include "support/wide.h"
 
 namespace jex::test {
 
@@ -113,7 +114,7 @@ std::string ReadFileBytes(const std::string& path) {
 bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 ScopedBookmarksFolder::ScopedBookmarksFolder(const std::string& folder) : saved_(work::BookmarksFolder) {
-    work::BookmarksFolder = folder;
+    work::BookmarksFolder = Wide(folder);
 }
 
 ScopedBookmarksFolder::~ScopedBookmarksFolder() { work::BookmarksFolder = saved_; }

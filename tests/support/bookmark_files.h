@@ -28,7 +28,7 @@ public:
     ScopedBookmarksFolder& operator=(const ScopedBookmarksFolder&) = delete;
 
 private:
-    std::string saved_;
+    std::wstring saved_;
 };
 
 }  // namespace jex::test

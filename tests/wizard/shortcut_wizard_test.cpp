@@ -12,6 +12,7 @@
 #include "store/shortcut_files.h"
 #include "store/shortcut_wizard.h"
 #include "support/temp_folder.h"
+#include "support/wide.h"
 #include "tools/appwiz/resource.h"
 
 using namespace jex;
@@ -72,12 +73,8 @@ TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) 
     const std::string bookmarks = temp_ / "Bookmarks\\";
     ScopedBookmarksFolder scoped(bookmarks);
     const std::string target = temp_.MakeFolder(GetParam().folderName);
-    work::SelectedPath = target;
-
-    AddBookmark();
-    EXPECT_TRUE(work::WizardDone);
-    EXPECT_TRUE(FolderExists(bookmarks));
-    EXPECT_EQ(work::SelectedPath, target);
+    EXPECT_TRUE(AddBookmark(Wide(target)));
+    EXPECT_TRUE(FolderExists(Wide(bookmarks)));
 
     HWND wizard = FindWizard();
     ASSERT_NE(wizard, nullptr);
@@ -91,11 +88,11 @@ TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) 
     PostMessageA(nameBox, WM_KEYUP, VK_RETURN, 0);
     const std::string shortcut = bookmarks + GetParam().folderName + ".lnk";
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard) && PathExists(shortcut); }, WizardWait));
-    EXPECT_EQ(ResolveShortcut(shortcut), target);
+    EXPECT_EQ(ResolveShortcut(Wide(shortcut)), Wide(target));
 
-    RefreshBookmarkList();
-    EXPECT_NE(std::find(work::BookmarkList.begin(), work::BookmarkList.end(), GetParam().folderName),
-              work::BookmarkList.end());
+    const TBookmarkList list = RefreshBookmarkList();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(),
+                            [&](const TBookmark& bookmark) { return bookmark.Name == Wide(GetParam().folderName); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, WizardRoundTrip,
@@ -118,15 +115,15 @@ TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
     // The parent of the bookmarks folder is missing: only the last level would be created.
     const std::string bookmarks = temp_ / "Missing\\Bookmarks\\";
     ScopedBookmarksFolder scoped(bookmarks);
-    work::SelectedPath = temp_.MakeFolder("Data");
+    const std::wstring data = Wide(temp_.MakeFolder("Data"));
     SetEnvironmentVariableA("JEX_WIZARD_MODE", GetParam().mode);
 
     const ULONGLONG start = GetTickCount64();
-    AddBookmark();
+    const bool filled = AddBookmark(data);
     const ULONGLONG elapsed = GetTickCount64() - start;
 
     EXPECT_LT(elapsed, 2 * (WizardStartTimeout + WizardFillTimeout));
-    EXPECT_FALSE(work::WizardDone);
+    EXPECT_FALSE(filled);
     EXPECT_FALSE(PathExists(temp_ / "Missing"));
     HWND wizard = FindWizard();
     EXPECT_EQ(wizard != nullptr, GetParam().wizardShown);
@@ -143,9 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Wizards, WizardTimeout,
 TEST_F(ShortcutWizardTest, UnusableBookmarksFolderStartsNoWizard) {
     for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
         ScopedBookmarksFolder scoped(folder);
-        work::SelectedPath = "C:\\Data";
         const ULONGLONG start = GetTickCount64();
-        AddBookmark();
+        EXPECT_FALSE(AddBookmark(L"C:\\Data"));
         EXPECT_LT(GetTickCount64() - start, 1000u) << folder;
         EXPECT_FALSE(WaitFor([] { return FindWizard() != nullptr; }, 1000)) << folder;
     }
@@ -160,11 +156,10 @@ TEST(FillShortcutWizard, FillsOnlyTheFirstEditWhetherVisibleOrNot) {
                                   nullptr);
     SetWindowPos(hidden, button, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowPos(second, hidden, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    work::SelectedPath = "C:\\My Files";
-    work::WizardDone = false;
+    TWizardFill fill = {WizardLocationText(L"C:\\My Files")};
 
-    EnumChildWindows(host, FillShortcutWizard, 0);
-    EXPECT_TRUE(work::WizardDone);
+    EnumChildWindows(host, FillShortcutWizard, reinterpret_cast<LPARAM>(&fill));
+    EXPECT_TRUE(fill.Done);
     EXPECT_EQ(Text(hidden), "\"C:\\My Files\"");
     EXPECT_EQ(Text(second), "second");
     EXPECT_EQ(Text(button), "");
