@@ -1,6 +1,7 @@
 #include "message_log.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "navigation/type_into_window.h"
 
@@ -40,12 +41,40 @@ const char* MessageName(UINT message) {
     }
 }
 
-std::vector<Step> Characters(const std::string& text) {
+template <typename Char>
+std::vector<Step> CharacterSteps(const std::basic_string<Char>& text) {
     std::vector<Step> steps;
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
+    for (const Char c : text) {
+        const auto code = static_cast<std::make_unsigned_t<Char>>(c);
         steps.push_back({WM_CHAR, code, static_cast<LPARAM>(code), false});
     }
+    return steps;
+}
+
+template <typename Char>
+std::vector<Step> TypingStepsOf(const std::basic_string<Char>& path) {
+    std::vector<Step> steps{{EM_SETSEL, 0, -1, false},
+                            {WM_CLEAR, 0, 0, false},
+                            {WM_LBUTTONDOWN, 0, 0, false},
+                            {WM_LBUTTONUP, 0, 0, false}};
+    steps = Concat(steps, CharacterSteps(path));
+    steps.push_back({WM_KEYDOWN, VK_RETURN, 0, true});
+    steps.push_back({WM_KEYUP, VK_RETURN, 0, true});
+    return steps;
+}
+
+template <typename Char>
+std::vector<Step> RestoreStepsOf(const std::basic_string<Char>& saved) {
+    std::vector<Step> steps{{WM_TIMER, RestoreTimerIdentifier, 0, true},
+                            {WM_LBUTTONDOWN, 0, 0, false},
+                            {WM_LBUTTONUP, 0, 0, false},
+                            {EM_SETSEL, 0, -1, false},
+                            {WM_CLEAR, 0, 0, false}};
+    if (!saved.empty()) {
+        steps = Concat(steps, CharacterSteps(saved));
+        steps.push_back({EM_SETSEL, 0, -1, false});
+    }
+    steps.push_back({WM_CHAR, 27, 0, false});
     return steps;
 }
 
@@ -68,10 +97,25 @@ LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, removal, lParam);
 }
 
+namespace {
+
+LRESULT CallPrevious(const MessageLog::Watched& watched, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return watched.wide ? CallWindowProcW(watched.previous, window, message, wParam, lParam)
+                        : CallWindowProcA(watched.previous, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+LRESULT CALLBACK WideLoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!current || !current->find(window)) return DefWindowProcW(window, message, wParam, lParam);
+    return LoggingWindowProc(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MessageLog::Watched* watched = current ? current->find(window) : nullptr;
     if (!watched) return DefWindowProcA(window, message, wParam, lParam);
-    const WNDPROC previous = watched->previous;
     if (Logged(message)) {
         MSG& queued = current->lastFromQueue_;
         const bool posted = queued.hwnd == window && queued.message == message && queued.wParam == wParam &&
@@ -81,10 +125,11 @@ LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     if (watched->destroyOn && message == watched->destroyOn && wParam == watched->destroyOnWParam) {
         HWND doomed = watched->closeTopLevel ? GetAncestor(window, GA_ROOT) : window;
-        const LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
+        const LRESULT result = CallPrevious(*watched, window, message, wParam, lParam);
         DestroyWindow(doomed);
         return result;
     }
+    const MessageLog::Watched called = *watched;
     if (message == WM_NCDESTROY) {
         for (auto it = current->watched_.begin(); it != current->watched_.end(); ++it)
             if (it->control == window) {
@@ -92,7 +137,7 @@ LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
                 break;
             }
     }
-    return CallWindowProcA(previous, window, message, wParam, lParam);
+    return CallPrevious(called, window, message, wParam, lParam);
 }
 
 MessageLog::MessageLog() {
@@ -101,9 +146,11 @@ MessageLog::MessageLog() {
 }
 
 MessageLog::~MessageLog() {
-    for (const Watched& watched : watched_)
-        if (IsWindow(watched.control))
-            SetWindowLongPtrA(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
+    for (const Watched& watched : watched_) {
+        if (!IsWindow(watched.control)) continue;
+        if (watched.wide) SetWindowLongPtrW(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
+        else SetWindowLongPtrA(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
+    }
     if (hook_) UnhookWindowsHookEx(hook_);
     current = nullptr;
 }
@@ -114,12 +161,18 @@ void MessageLog::Watch(HWND control) {
     watched_.push_back({control, previous, 0, 0, false});
 }
 
+void MessageLog::WatchWide(HWND control) {
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WideLoggingWindowProc)));
+    watched_.push_back({control, previous, 0, 0, false, true});
+}
+
 void MessageLog::CloseOnEnter(HWND control) {
-    if (Watched* watched = find(control)) *watched = {control, watched->previous, WM_KEYDOWN, VK_RETURN, true};
+    if (Watched* watched = find(control)) *watched = {control, watched->previous, WM_KEYDOWN, VK_RETURN, true, watched->wide};
 }
 
 void MessageLog::DestroyOn(HWND control, UINT message, WPARAM wParam) {
-    if (Watched* watched = find(control)) *watched = {control, watched->previous, message, wParam, false};
+    if (Watched* watched = find(control)) *watched = {control, watched->previous, message, wParam, false, watched->wide};
 }
 
 MessageLog::Watched* MessageLog::find(HWND control) {
@@ -135,30 +188,13 @@ std::vector<Step> MessageLog::StepsOf(HWND control) const {
     return steps;
 }
 
-std::vector<Step> TypingSteps(const std::string& path) {
-    std::vector<Step> steps{{EM_SETSEL, 0, -1, false},
-                            {WM_CLEAR, 0, 0, false},
-                            {WM_LBUTTONDOWN, 0, 0, false},
-                            {WM_LBUTTONUP, 0, 0, false}};
-    steps = Concat(steps, Characters(path));
-    steps.push_back({WM_KEYDOWN, VK_RETURN, 0, true});
-    steps.push_back({WM_KEYUP, VK_RETURN, 0, true});
-    return steps;
-}
+std::vector<Step> TypingSteps(const std::string& path) { return TypingStepsOf(path); }
 
-std::vector<Step> RestoreSteps(const std::string& saved) {
-    std::vector<Step> steps{{WM_TIMER, RestoreTimerIdentifier, 0, true},
-                            {WM_LBUTTONDOWN, 0, 0, false},
-                            {WM_LBUTTONUP, 0, 0, false},
-                            {EM_SETSEL, 0, -1, false},
-                            {WM_CLEAR, 0, 0, false}};
-    if (!saved.empty()) {
-        steps = Concat(steps, Characters(saved));
-        steps.push_back({EM_SETSEL, 0, -1, false});
-    }
-    steps.push_back({WM_CHAR, 27, 0, false});
-    return steps;
-}
+std::vector<Step> TypingSteps(const std::wstring& path) { return TypingStepsOf(path); }
+
+std::vector<Step> RestoreSteps(const std::string& saved) { return RestoreStepsOf(saved); }
+
+std::vector<Step> RestoreSteps(const std::wstring& saved) { return RestoreStepsOf(saved); }
 
 std::vector<Step> SentOnly(std::vector<Step> steps) {
     std::erase_if(steps, [](const Step& step) { return step.posted; });

@@ -33,6 +33,9 @@ public:
 
     // Subclasses the control (ANSI, so characters are seen as sent through SendMessageA).
     void Watch(HWND control);
+    // Subclasses it through the wide functions: the control stays a Unicode window and sees
+    // characters as UTF-16 code units.
+    void WatchWide(HWND control);
     // Destroys the control's top-level window when the Enter key reaches it, as a dialog that
     // closes on Enter does.
     void CloseOnEnter(HWND control);
@@ -43,16 +46,19 @@ public:
     const std::vector<LoggedStep>& all() const noexcept { return steps_; }
     void clear() { steps_.clear(); }
 
-private:
-    friend LRESULT CALLBACK LoggingWindowProc(HWND, UINT, WPARAM, LPARAM);
-    friend LRESULT CALLBACK QueueHook(int, WPARAM, LPARAM);
     struct Watched {
         HWND control;
         WNDPROC previous;
         UINT destroyOn;
         WPARAM destroyOnWParam;
         bool closeTopLevel;
+        bool wide = false;
     };
+
+private:
+    friend LRESULT CALLBACK LoggingWindowProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT CALLBACK WideLoggingWindowProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT CALLBACK QueueHook(int, WPARAM, LPARAM);
     Watched* find(HWND control);
 
     HHOOK hook_ = nullptr;
@@ -63,8 +69,11 @@ private:
 
 // The messages the typing sequence sends, as a log shows them.
 std::vector<Step> TypingSteps(const std::string& path);
+// The same for a path typed as UTF-16 code units.
+std::vector<Step> TypingSteps(const std::wstring& path);
 // The timer message and what RestoreEditText sends after it.
 std::vector<Step> RestoreSteps(const std::string& saved);
+std::vector<Step> RestoreSteps(const std::wstring& saved);
 // What has arrived before the thread's queue is dispatched.
 std::vector<Step> SentOnly(std::vector<Step> steps);
 std::vector<Step> Concat(std::vector<Step> first, const std::vector<Step>& second);

@@ -125,6 +125,62 @@ TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RestoringJump, testing::ValuesIn(restoringCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Paths outside the ANSI code page reach a Unicode control as UTF-16 code units, and so does
+// saved text; a path the code page holds is typed as its bytes, as for any control. A control
+// that only takes ANSI characters is not given a path it cannot hold.
+struct WideCase {
+    const char* name;
+    bool unicodeControl;
+    std::wstring path;
+    std::wstring saved;
+    bool typed;
+};
+
+void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
+
+const WideCase wideCases[] = {
+    {"GreekIntoUnicodeControl", true, L"C:\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", L"report.txt", true},
+    {"JapaneseIntoUnicodeControl", true, L"C:\\\u65e5\u672c\u8a9e", L"\u5831\u544a.txt", true},
+    {"AnsiPathIntoUnicodeControl", true, L"C:\\Caf\u00e9", L"report.txt", true},
+    {"GreekIntoAnsiControl", false, L"C:\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", L"report.txt", false},
+};
+
+class WideJump : public TypeIntoEditChildTest, public testing::WithParamInterface<WideCase> {};
+
+TEST_P(WideJump, TypesWhatTheControlCanTake) {
+    const WideCase& param = GetParam();
+    TopLevelWindow host("#32770", "Open");
+    HWND box = MakeChild(host.get(), "Edit", "");
+    SetWindowTextW(box, param.saved.c_str());
+    param.unicodeControl ? log_.WatchWide(box) : log_.Watch(box);
+    ASSERT_EQ(IsWindowUnicode(box) != FALSE, param.unicodeControl);
+
+    Jump(host.get(), param.path, twFileDialog);
+
+    if (!param.typed) {
+        EXPECT_TRUE(log_.StepsOf(box).empty());
+        ExpectIdle();
+        return;
+    }
+    std::string ansi;
+    const bool asBytes = NarrowToAnsiExactly(param.path, ansi);
+    const std::vector<Step> typing = asBytes ? TypingSteps(ansi) : TypingSteps(param.path);
+    EXPECT_EQ(log_.StepsOf(box), SentOnly(typing));
+    EXPECT_EQ(work::SavedEditText, param.saved);
+    ASSERT_TRUE(WaitForRestore());
+    std::string savedAnsi;
+    const std::vector<Step> restore =
+        NarrowToAnsiExactly(param.saved, savedAnsi) ? RestoreSteps(savedAnsi) : RestoreSteps(param.saved);
+    EXPECT_EQ(log_.StepsOf(box), Concat(typing, restore));
+    wchar_t text[64] = L"";
+    GetWindowTextW(box, text, 64);
+    EXPECT_EQ(std::wstring(text), param.saved);
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WideJump, testing::ValuesIn(wideCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ExplorerCase {
     const char* name;
     TTargetWindowKind kind;
