@@ -7,7 +7,9 @@
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
 #include "store/install_folder.h"
+#include "store/shortcut_cache.h"
 #include "store/shortcut_files.h"
+#include "store/target_check.h"
 
 namespace jex {
 
@@ -28,9 +30,9 @@ struct NameLess {
     }
 };
 
-// The shortcut files of one name, as the file system spells them.
+// The shortcut files of one name, as the file system spells them and finds them.
 struct NameFiles {
-    std::wstring linkName;
+    TShortcutFile link;
     std::wstring urlName;
 };
 
@@ -57,22 +59,44 @@ std::map<std::wstring, NameFiles, NameLess> ShortcutFilesByName() {
         const ShortcutExtension extension = ExtensionOf(fileName);
         if (extension == ShortcutExtension::None) continue;
         NameFiles& files = names[fileName.substr(0, fileName.size() - 4)];
-        (extension == ShortcutExtension::Link ? files.linkName : files.urlName) = fileName;
+        if (extension == ShortcutExtension::Url) {
+            files.urlName = fileName;
+        } else {
+            const ULONGLONG size = (ULONGLONG{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+            files.link = {fileName, size, entry.ftLastWriteTime};
+        }
     } while (FindNextFileW(find.get(), &entry));
     return names;
 }
 
-// The live shortcut of the name, when there is one; a provably dead one is deleted.
-bool ReadLiveShortcut(const std::wstring& linkName, TBookmark& bookmark) {
-    const std::wstring linkFile = work::BookmarksFolder + linkName;
-    const std::wstring target = ResolveShortcut(linkFile);
-    const TBookmarkKind kind = KindOfTarget(target);
-    if (kind == bkMissing) {
-        if (TargetIsProvablyGone(target)) DeleteFileW(LiteralPath(linkFile).c_str());
-        return false;
+TBookmarkKind KindOf(TTargetState state, DWORD recordedAttributes) {
+    switch (state) {
+        case TTargetState::File:
+            return bkFile;
+        case TTargetState::Folder:
+            return bkFolder;
+        case TTargetState::Unknown:
+            // Not known in time: the shortcut's own record of its target stands in.
+            return (recordedAttributes & FILE_ATTRIBUTE_DIRECTORY) ? bkFolder : bkFile;
+        default:
+            return bkMissing;
     }
-    bookmark = {linkName.substr(0, linkName.size() - 4), kind, target};
-    return true;
+}
+
+// The live bookmark of a shortcut whose target is missing: where the system's search finds
+// the target now. A provably dead one is deleted.
+bool ReviveOrPrune(const std::wstring& linkFileName, TBookmark& bookmark) {
+    if (!TargetIsProvablyGone(bookmark.Target)) return false;
+    const std::wstring linkFile = work::BookmarksFolder + linkFileName;
+    const std::wstring moved = FindMovedTarget(linkFile);
+    const TBookmarkKind kind = KindOfTarget(moved);
+    if (kind != bkMissing) {
+        bookmark.Kind = kind;
+        bookmark.Target = moved;
+        return true;
+    }
+    DeleteFileW(LiteralPath(linkFile).c_str());
+    return false;
 }
 
 }  // namespace
@@ -90,13 +114,33 @@ bool TargetIsProvablyGone(const std::wstring& target) {
 TBookmarkList RefreshBookmarkList() {
     TBookmarkList list;
     if (!BookmarksFolderIsUsable()) return list;
-    for (const auto& [name, files] : ShortcutFilesByName()) {
-        TBookmark bookmark;
-        if (!files.linkName.empty() && ReadLiveShortcut(files.linkName, bookmark)) {
-            list.push_back(std::move(bookmark));
-        } else if (!files.urlName.empty()) {
-            list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
+    const auto names = ShortcutFilesByName();
+    std::vector<TShortcutFile> links;
+    for (const auto& [name, files] : names) {
+        if (!files.link.FileName.empty()) links.push_back(files.link);
+    }
+    const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
+    std::vector<std::wstring> targets;
+    for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
+    const std::vector<TTargetState> states = CheckTargets(targets);
+
+    size_t link = 0;
+    for (const auto& [name, files] : names) {
+        if (!files.link.FileName.empty()) {
+            const TShortcutReading& reading = readings[link];
+            const TTargetState state = states[link];
+            ++link;
+            const std::wstring& fileName = files.link.FileName;
+            TBookmark bookmark = {fileName.substr(0, fileName.size() - 4), KindOf(state, reading.RecordedAttributes),
+                                  reading.Target};
+            // A file that is no shell link, or names no target, says nothing about one.
+            const bool named = reading.WellFormed && !reading.Target.empty();
+            if (named && (bookmark.Kind != bkMissing || ReviveOrPrune(fileName, bookmark))) {
+                list.push_back(std::move(bookmark));
+                continue;
+            }
         }
+        if (!files.urlName.empty()) list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
     }
     // Merge sort: names that compare equal keep their scan order, and a comparison that
     // the locale makes inconsistent cannot lead the sort outside the list.
