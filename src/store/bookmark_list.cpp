@@ -18,9 +18,28 @@ namespace {
 constexpr DWORD ScannedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     0x08 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
 
-bool NameOrderLess(const TBookmark& left, const TBookmark& right) {
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.Name.data(), static_cast<int>(left.Name.size()),
-                          right.Name.data(), static_cast<int>(right.Name.size())) == CSTR_LESS_THAN;
+// The locale's sort key of a name, case ignored: comparing keys bytewise orders names as
+// CompareStringW does, at a fraction of its cost per comparison.
+std::string SortKeyOf(const std::wstring& name) {
+    const int length = static_cast<int>(name.size());
+    const int size = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::string key(static_cast<size_t>(size), '\0');
+    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length,
+                 reinterpret_cast<LPWSTR>(key.data()), size);
+    return key;
+}
+
+void SortForDisplay(TBookmarkList& list) {
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) keys.emplace_back(SortKeyOf(list[i].Name), i);
+    // Names whose keys are equal keep their scan order.
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    TBookmarkList sorted;
+    sorted.reserve(list.size());
+    for (const auto& key : keys) sorted.push_back(std::move(list[key.second]));
+    list = std::move(sorted);
 }
 
 struct NameLess {
@@ -83,10 +102,14 @@ TBookmarkKind KindOf(TTargetState state, DWORD recordedAttributes) {
     }
 }
 
+// The time one menu gives the system's searches for moved targets; shortcuts past it wait,
+// kept, for a later menu.
+constexpr ULONGLONG MovedTargetSearchBudget = 250;
+
 // The live bookmark of a shortcut whose target is missing: where the system's search finds
 // the target now. A provably dead one is deleted.
-bool ReviveOrPrune(const std::wstring& linkFileName, TBookmark& bookmark) {
-    if (!TargetIsProvablyGone(bookmark.Target)) return false;
+bool ReviveOrPrune(const std::wstring& linkFileName, TBookmark& bookmark, ULONGLONG searchDeadline) {
+    if (!TargetIsProvablyGone(bookmark.Target) || GetTickCount64() >= searchDeadline) return false;
     const std::wstring linkFile = work::BookmarksFolder + linkFileName;
     const std::wstring moved = FindMovedTarget(linkFile);
     const TBookmarkKind kind = KindOfTarget(moved);
@@ -104,9 +127,9 @@ bool ReviveOrPrune(const std::wstring& linkFileName, TBookmark& bookmark) {
 bool PassesAttributeFilter(DWORD attributes) { return (attributes & ~ScannedAttributes) == 0; }
 
 bool TargetIsProvablyGone(const std::wstring& target) {
-    // A target that filled the path buffer may have been cut short: the cut path being
-    // absent says nothing about the real one.
-    if (target.size() >= MAX_PATH - 1) return false;
+    // A target that filled the path buffer may have been cut short, and one with a wildcard
+    // ('?' is also what a lossy conversion leaves) names no one file: its absence says nothing.
+    if (target.size() >= MAX_PATH - 1 || target.find_first_of(L"*?") != std::wstring::npos) return false;
     const std::wstring root = DriveRootOf(target);
     return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_FIXED && FolderExists(root);
 }
@@ -124,6 +147,7 @@ TBookmarkList RefreshBookmarkList() {
     for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
     const std::vector<TTargetState> states = CheckTargets(targets);
 
+    const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
     size_t link = 0;
     for (const auto& [name, files] : names) {
         if (!files.link.FileName.empty()) {
@@ -135,21 +159,19 @@ TBookmarkList RefreshBookmarkList() {
                                   reading.Target};
             // A file that is no shell link, or names no target, says nothing about one.
             const bool named = reading.WellFormed && !reading.Target.empty();
-            if (named && (bookmark.Kind != bkMissing || ReviveOrPrune(fileName, bookmark))) {
+            if (named && (bookmark.Kind != bkMissing || ReviveOrPrune(fileName, bookmark, searchDeadline))) {
                 list.push_back(std::move(bookmark));
                 continue;
             }
         }
         if (!files.urlName.empty()) list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
     }
-    // Merge sort: names that compare equal keep their scan order, and a comparison that
-    // the locale makes inconsistent cannot lead the sort outside the list.
-    std::stable_sort(list.begin(), list.end(), NameOrderLess);
+    SortForDisplay(list);
     return list;
 }
 
 bool InlineMenuFor(const TBookmarkList& list) {
-    return WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm") && list.size() > 5;
+    return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");
 }
 
 bool IsBookmarked(const TBookmarkList& list, const std::wstring& selectedPath) {

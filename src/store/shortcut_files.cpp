@@ -101,7 +101,7 @@ TShortcutReading ReadShortcut(const std::wstring& path) {
         const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
         if (!file) return {};
         TShortcutReading reading = {true, std::wstring(file->target.begin(), file->target.end()), file->fileAttributes};
-        if (reading.Target.empty() && !file->idList.empty()) reading.Target = ObjectTarget(bytes, false);
+        if (reading.Target.empty()) reading.Target = ObjectTarget(bytes, false);
         return reading;
     } catch (const std::bad_alloc&) {
         return {};
