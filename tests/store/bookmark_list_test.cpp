@@ -601,7 +601,11 @@ TEST_F(BookmarkStore, TenThousandShortcuts) {
         if (HasFailure()) return;
     }
 
-    const TBookmarkList list = RefreshBookmarkList();
+    TBookmarkList list = RefreshBookmarkList();
+    // A menu gives the system's searches for moved targets a bounded time: the dead go over
+    // a few menus.
+    const auto someLeft = [&] { return std::any_of(dead.begin(), dead.end(), [](const std::wstring& path) { return PathExists(path); }); };
+    for (int menu = 0; menu < 100 && someLeft(); ++menu) list = RefreshBookmarkList();
     const Names listed = NamesOf(list);
     ASSERT_EQ(listed.size(), live.size());
     EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()), std::set<std::wstring>(live.begin(), live.end()))
