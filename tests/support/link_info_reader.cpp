@@ -116,13 +116,25 @@ TargetVerdict JudgeTarget(const std::string& linkBytes) {
     if (!read.readable || read.paths.empty()) return TargetVerdict::Unknown;
     bool allGone = true;
     for (const std::wstring& path : read.paths) {
-        if (path.find_first_of(L"*?") != std::wstring::npos || path.size() >= MAX_PATH) {
+        // A path that filled the module's buffer may have been cut short there.
+        if (path.size() >= MAX_PATH - 1) {
             allGone = false;
             continue;
         }
         if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return TargetVerdict::Live;
         const DWORD error = GetLastError();
-        if (!OnDriveC(path) || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)) allGone = false;
+        // A wildcard in the last component may still match an entry.
+        WIN32_FIND_DATAW entry;
+        const HANDLE find = FindFirstFileW(path.c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            FindClose(find);
+            return TargetVerdict::Live;
+        }
+        // A name that cannot exist (a control character, say) names nothing as surely as a
+        // missing one.
+        const bool nothingThere = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                                  error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME;
+        if (!OnDriveC(path) || !nothingThere) allGone = false;
     }
     return allGone ? TargetVerdict::Dead : TargetVerdict::Unknown;
 }

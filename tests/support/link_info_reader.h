@@ -21,9 +21,10 @@ LinkInfoPaths ReadLinkInfoPaths(const std::string& bytes);
 
 enum class TargetVerdict { Live, Dead, Unknown };
 
-// Dead only when the target is provably gone: the block is readable, every path it holds is on
-// drive C: and names nothing there (the file system says "not found", no wildcard in it).
-// Live when some path names an existing entry; Unknown otherwise.
+// Dead only when the target is provably gone: the block is readable, and every path it holds is
+// shorter than MAX_PATH, on drive C: and names nothing there (not found, or a name that cannot
+// exist; no wildcard match either). Live when some path names an existing entry; Unknown
+// otherwise.
 TargetVerdict JudgeTarget(const std::string& linkBytes);
 
 }  // namespace jex::test
