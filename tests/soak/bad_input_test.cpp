@@ -1,6 +1,6 @@
 // A bookmarks folder full of what a user's disk can hold: garbage shortcuts, truncated ones,
 // a huge internet shortcut, awkward names, targets past MAX_PATH. The menu is built, nothing
-// hangs or crashes, and only shortcuts whose targets are really gone are deleted.
+// hangs or crashes, and only shortcuts whose targets are provably gone are deleted.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -18,6 +18,7 @@
 #include "support/bookmark_install.h"
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
+#include "support/link_info_reader.h"
 
 namespace jex::test {
 namespace {
@@ -43,27 +44,18 @@ std::set<std::wstring> LinkFiles(const std::string& folder) {
     return names;
 }
 
-enum class Verdict { Live, Dead, Unknown };
+// What the file says about its target, read by the test's own bounds-checked reader: loading
+// random bytes through the system's shell-link object can crash the test itself.
+TargetVerdict Judge(const std::wstring& linkPath) { return JudgeTarget(ReadFileBytes(linkPath)); }
 
-// Independent of the module: the stored target in full, through the wide interface. Dead
-// means provably gone: the target was read whole, its drive is there, the target is not.
-// A file that is no shell link, or a target too long for the module's path buffer, says
-// nothing about where the shortcut points.
-Verdict Judge(const std::wstring& linkPath) {
-    com_ptr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())))
-        return Verdict::Unknown;
-    com_ptr<IPersistFile> file;
-    if (FAILED(link.query_to(IID_IPersistFile, file)) || FAILED(file->Load(linkPath.c_str(), STGM_READ)))
-        return Verdict::Unknown;
-    std::vector<wchar_t> buffer(32768, L'\0');
-    WIN32_FIND_DATAW data;
-    link->GetPath(buffer.data(), static_cast<int>(buffer.size()) - 1, &data, SLGP_RAWPATH);
-    const std::wstring target = buffer.data();
-    if (target.empty()) return Verdict::Unknown;
-    if (GetFileAttributesW(Long(target).c_str()) != INVALID_FILE_ATTRIBUTES) return Verdict::Live;
-    const bool driveThere = target.size() >= 3 && GetFileAttributesW(target.substr(0, 3).c_str()) != INVALID_FILE_ATTRIBUTES;
-    return target.size() < MAX_PATH - 1 && driveThere ? Verdict::Dead : Verdict::Unknown;
+// The text the menu shows for a name: "&" doubled, so that it is no accelerator mark.
+std::string Shown(const std::string& name) {
+    std::string shown;
+    for (const char c : name) {
+        shown += c;
+        if (c == '&') shown += '&';
+    }
+    return shown;
 }
 
 std::vector<std::string> MenuTexts(HMENU host) {
@@ -146,11 +138,11 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
     ASSERT_TRUE(MakeRawShellLink(deepAnsi + "\\gone", folder_ + "deep missing.lnk"));
     ASSERT_TRUE(MakeShellLink(targets_ / "never made", folder_ + "plain missing.lnk"));
 
-    std::map<std::wstring, Verdict> verdicts;
+    std::map<std::wstring, TargetVerdict> verdicts;
     int dead = 0;
     for (const std::wstring& name : LinkFiles(folder_)) {
         verdicts[name] = Judge(Long(Wide(folder_) + name));
-        dead += verdicts[name] == Verdict::Dead;
+        dead += verdicts[name] == TargetVerdict::Dead;
     }
     ASSERT_GE(dead, 1);
 
@@ -169,7 +161,7 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
     const std::set<std::wstring> left = LinkFiles(folder_);
     for (const auto& [name, verdict] : verdicts) {
         const std::string shown = std::string(name.begin(), name.end()).substr(0, 80);
-        if (verdict != Verdict::Dead) {
+        if (verdict != TargetVerdict::Dead) {
             EXPECT_TRUE(left.count(name)) << "shortcut deleted though not provably dead: " << shown;
         } else if (folder_.size() + name.size() < MAX_PATH) {
             // Pruning reaches every dead shortcut the ANSI functions can name.
@@ -178,8 +170,8 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
     }
     const std::vector<std::string> texts = MenuTexts(host.get());
     for (const std::string& name : awkward)
-        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "huge"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), Shown(name)), texts.end()) << "no item shows " << Shown(name);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "huge"), texts.end()) << "no item shows huge";
 }
 
 }  // namespace

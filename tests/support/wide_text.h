@@ -6,6 +6,8 @@ namespace jex::test {
 
 // From the ANSI code page.
 std::wstring Widen(const std::string& text);
+// To the ANSI code page, unconvertible characters replaced (for names the test knows convert).
+std::string Narrow(const std::wstring& text);
 // For messages: gtest prints UTF-8 as it is.
 std::string Utf8(const std::wstring& text);
 // The text in the ANSI code page when every character converts there exactly and back;
