@@ -40,6 +40,7 @@ TEST(SelfLink, ChoosingAShortcutThatLeadsBackToItselfDoesNothing) {
         EXPECT_TRUE(child.process.finished) << "the command did not return within a minute:\n" << child.process.output;
         EXPECT_TRUE(child.completed) << "the host ended early (exit code " << Hex(child.process.exitCode) << "):\n"
                                      << child.process.output;
+        EXPECT_EQ(child.process.exitCode, 0u) << child.process.output;
         EXPECT_EQ(child.invokeResult, S_OK);
         EXPECT_EQ(child.process.processesStarted, 0u);
         for (const std::wstring& file : {itself, ping, pong}) EXPECT_TRUE(PathExists(file)) << Utf8(file);

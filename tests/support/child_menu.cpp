@@ -43,8 +43,9 @@ int BuildMenu(const std::vector<std::wstring>& arguments) {
             const int offset = OffsetOf(items, arguments[2]);
             if (offset < 0) return 6;
             Report("invoked " + Hex(menu.Invoke(static_cast<UINT>(offset))));
-            // Whatever the command left for the message loop (timers, posted messages) runs.
-            const ULONGLONG until = GetTickCount64() + 500;
+            // Whatever the command left for the message loop (timers, posted messages) or for
+            // another thread runs before the child calls its work done.
+            const ULONGLONG until = GetTickCount64() + 1500;
             MSG message;
             while (GetTickCount64() < until) {
                 while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);

@@ -23,7 +23,7 @@ struct ChildMenu {
 
 // Records installFolder, loads the module, initialises an object on the background of folder
 // and builds its menu; then, when chosen is given, invokes that bookmark's item and dispatches
-// messages for a moment.
+// messages for a second and a half.
 ChildMenu RunMenuInChild(const std::wstring& installFolder, const std::wstring& folder, const std::wstring& chosen = {},
                          DWORD timeoutMs = 60000);
 
