@@ -16,7 +16,7 @@
 #include "support/bookmark_install.h"
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "link_counter.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
@@ -97,7 +97,7 @@ size_t FloorMenu(const Size& size, bool firstMenu, long objectLoads) {
     size_t found = SHGetPathFromIDListW(size.selectedFolder.get(), selected);
     wchar_t className[256] = {};
     found += GetClassNameW(GetActiveWindow(), className, 256);
-    const std::vector<std::wstring> links = ScanFolder(jex::test::Wide(size.install->bookmarksFolder()));
+    const std::vector<std::wstring> links = ScanFolder(jex::test::Widen(size.install->bookmarksFolder()));
     found += links.size();
     if (firstMenu) {
         for (const std::wstring& link : links) found += ReadWhole(link);
@@ -167,13 +167,13 @@ void RunMenuBench(const Options& options) {
         size.bookmarks = bookmarks;
         size.buildsPerSample = builds;
         size.install = std::make_unique<BookmarkInstall>(bookmarks);
-        size.selectedFolder.reset(ILCreateFromPathW(jex::test::Wide(size.install->unbookmarkedFolder()).c_str()));
+        size.selectedFolder.reset(ILCreateFromPathW(jex::test::Widen(size.install->unbookmarkedFolder()).c_str()));
         sizes.push_back(std::move(size));
         if (!sizes.back().install->ready()) {
             std::printf("\nmenu build: cannot make %d bookmarks\n", bookmarks);
             return;
         }
-        for (const std::string& target : sizes.back().install->liveTargets()) sizes.back().targets.push_back(jex::test::Wide(target));
+        for (const std::string& target : sizes.back().install->liveTargets()) sizes.back().targets.push_back(jex::test::Widen(target));
     }
     const int rounds = options.quick ? 3 : options.rounds;
     struct Samples {

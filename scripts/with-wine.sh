@@ -33,15 +33,27 @@ stop_all() {
 trap stop_all EXIT
 
 make_prefix() {
-    [ -f "$WINEPREFIX/system.reg" ] && return 0
-    mkdir -p "$WINEPREFIX"
-    "$loader" wineboot -i >/dev/null 2>&1
-    # Without a window manager every visible window waits seconds to be destroyed.
-    "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    local hook
-    # Further machine set-up the tests rely on (drives, overrides), one script a concern.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        "$loader" wineboot -i >/dev/null 2>&1
+        # Without a window manager every visible window waits seconds to be destroyed.
+        "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
+    # Further machine set-up the tests rely on (drives, overrides), one script a concern. Each
+    # script runs once per prefix and again when it changes, so an existing prefix gets what
+    # was added since it was made; one that exits 75 (what it installs is not built yet) runs
+    # again next time.
+    local hook done_list="$WINEPREFIX/jex-prefix-setup.done" mark status
+    touch "$done_list"
     for hook in "$repo"/scripts/prefix-setup.d/*.sh; do
-        [ -f "$hook" ] && bash "$hook"
+        [ -f "$hook" ] || continue
+        mark="$(basename "$hook") $(sha1sum <"$hook" | cut -d' ' -f1)"
+        grep -qxF "$mark" "$done_list" && continue
+        status=0
+        bash "$hook" || status=$?
+        [ "$status" -eq 75 ] && continue
+        [ "$status" -eq 0 ] || return "$status"
+        echo "$mark" >>"$done_list"
     done
     wineserver -w
 }

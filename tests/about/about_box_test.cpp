@@ -12,9 +12,9 @@
 #include "support/jex_module.h"
 #include "support/pixel_region.h"
 #include "support/process_resources.h"
+#include "support/bookmark_files.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
-#include "support/wide_bookmark_files.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::ulo;
@@ -293,11 +293,11 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
     install.MakeFile("Tour\\index.html", "<html></html>");
     test::TempFolder bare;
     // The help page stands in this folder too, but the shell's ANSI entry cannot name it.
-    const std::wstring outsideCodePage = test::Wide(bare.path()) + L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\";
+    const std::wstring outsideCodePage = test::Widen(bare.path()) + L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\";
     ASSERT_TRUE(test::MakeFolder(outsideCodePage) && test::MakeFolder(outsideCodePage + L"Tour"));
     ASSERT_TRUE(test::WriteFileBytes(outsideCodePage + L"Tour\\index.html", "<html></html>"));
-    const std::wstring installed = test::Wide(install.path());
-    const std::wstring unhelpful = test::Wide(bare.path());
+    const std::wstring installed = test::Widen(install.path());
+    const std::wstring unhelpful = test::Widen(bare.path());
     const struct {
         const char* name;
         TLabel* TAboutBoxForm::*label;

@@ -7,7 +7,7 @@
 #include "server/work.h"
 #include "store/install_folder.h"
 #include "support/scratch_registry.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -64,8 +64,8 @@ TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
     work::InstallFolder.clear();
     work::BookmarksFolder = L"left over";
     LoadInstallFolder();
-    EXPECT_EQ(work::InstallFolder, Wide(c.installFolder));
-    EXPECT_EQ(work::BookmarksFolder, Wide(c.bookmarksFolder));
+    EXPECT_EQ(work::InstallFolder, Widen(c.installFolder));
+    EXPECT_EQ(work::BookmarksFolder, Widen(c.bookmarksFolder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolder, testing::ValuesIn(InstallFolderCases),
@@ -119,7 +119,7 @@ TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
         {"Jex\\Bookmarks\\", false},      {"\\\\\\Bookmarks\\", false},     {"%ProgramFiles%\\Jex\\Bookmarks\\", false},
     };
     for (const UsableCase& c : cases) {
-        work::BookmarksFolder = Wide(c.bookmarksFolder);
+        work::BookmarksFolder = Widen(c.bookmarksFolder);
         EXPECT_EQ(BookmarksFolderIsUsable(), c.usable) << c.bookmarksFolder;
     }
     work::BookmarksFolder.clear();

@@ -108,7 +108,7 @@ TEST_F(Commands, HelpTextInBothFormsAndNothingElse) {
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
     wchar_t wide[MAX_PATH] = L"untouched";
     ASSERT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(wide), MAX_PATH), S_OK);
-    EXPECT_EQ(std::wstring(wide), Wide(Target("docs")));
+    EXPECT_EQ(std::wstring(wide), Widen(Target("docs")));
     for (UINT type : {UINT{GCS_VERBA}, UINT{GCS_VALIDATEA}, UINT{GCS_VERBW}, UINT{GCS_VALIDATEW}, 0x100u}) {
         for (UINT_PTR offset : {0, 2}) {
             char buffer[64] = "untouched";
@@ -177,7 +177,7 @@ TEST_F(Dispatch, EachObjectAnswersFromItsOwnMenu) {
     ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IContextMenu, other.put_void()), S_OK);
     TMenuState& otherState = static_cast<TContextMenu*>(other.get())->MenuState();
     otherState.SelectionKind = skBackground;
-    otherState.SelectedPath = Wide(Target("beta"));
+    otherState.SelectedPath = Widen(Target("beta"));
     const unique_hmenu otherHost(CreatePopupMenu());
     ASSERT_EQ(other->QueryContextMenu(otherHost.get(), 0, FirstId, LastId, CMF_NORMAL),
               MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6));

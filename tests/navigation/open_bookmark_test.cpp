@@ -10,7 +10,7 @@
 #include "support/bookmark_files.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "support/top_level_window.h"
 #include "test_windows.h"
 
@@ -54,7 +54,7 @@ protected:
     }
 
     void Open(const std::string& name, TSelectionKind selection) {
-        OpenBookmark(Wide(name), selection, nullptr);
+        OpenBookmark(Widen(name), selection, nullptr);
     }
 
     // The host window the menu was opened in, active, with an "Edit" before a "RichEdit20W".

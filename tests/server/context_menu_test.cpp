@@ -10,7 +10,7 @@
 #include "server/context_menu_factory.h"
 #include "server/work.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "tools/host/shell_selection.h"
 
 using namespace jex;
@@ -161,9 +161,9 @@ TEST_F(ContextMenuObject, EachObjectKeepsItsOwnSelection) {
     ASSERT_EQ(host::ItemListForPath(second, background), S_OK);
     ASSERT_EQ(two->Initialize(background.get(), nullptr, nullptr), S_OK);
     EXPECT_EQ(stateOf(one.get()).SelectionKind, skFolder);
-    EXPECT_EQ(stateOf(one.get()).SelectedPath, test::Wide(first));
+    EXPECT_EQ(stateOf(one.get()).SelectedPath, test::Widen(first));
     EXPECT_EQ(stateOf(two.get()).SelectionKind, skBackground);
-    EXPECT_EQ(stateOf(two.get()).SelectedPath, test::Wide(second));
+    EXPECT_EQ(stateOf(two.get()).SelectedPath, test::Widen(second));
 
     EXPECT_EQ(one->Initialize(nullptr, nullptr, nullptr), E_INVALIDARG);
     EXPECT_EQ(stateOf(one.get()).SelectionKind, skNone);

@@ -20,8 +20,7 @@
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
 #include "support/link_target_oracle.h"
-#include "support/wide.h"
-#include "support/wide_bookmark_files.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {
@@ -30,7 +29,7 @@ namespace {
 std::set<std::wstring> LinkFiles(const std::string& folder) {
     std::set<std::wstring> names;
     WIN32_FIND_DATAW entry;
-    const unique_find find(FindFirstFileW(LiteralPath(Wide(folder) + L"*.lnk").c_str(), &entry));
+    const unique_find find(FindFirstFileW(LiteralPath(Widen(folder) + L"*.lnk").c_str(), &entry));
     if (!find) return names;
     do names.insert(entry.cFileName);
     while (FindNextFileW(find.get(), &entry));
@@ -92,16 +91,16 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
     // A 10 MB internet shortcut: listed, never read by the build.
     ASSERT_TRUE(WriteFileBytes(folder_ + "huge.url", "[InternetShortcut]\r\nURL=" + std::string(10 << 20, 'a') + "\r\n\r\n"));
     // Names the menu must show as they are, some outside the code page, one a device's.
-    const std::wstring folder = Wide(folder_);
+    const std::wstring folder = Widen(folder_);
     const std::vector<std::wstring> awkward = {L"Tom & Jerry", L"&&double", L"end&", L"caf\u00e9 \u00fc\u00df\u00a9", L"\u00c0\u00ff",
                                                L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c", L"aux"};
-    for (const std::wstring& name : awkward) ASSERT_TRUE(MakeShellLink(Wide(Live()), folder + name + L".lnk")) << Narrow(name);
+    for (const std::wstring& name : awkward) ASSERT_TRUE(MakeShellLink(Widen(Live()), folder + name + L".lnk")) << Narrow(name);
     // Names up to the file system's 255 characters, so full paths pass MAX_PATH.
     for (const size_t length : {size_t{200}, MAX_PATH - 1 - folder_.size() - 4, MAX_PATH - folder_.size() - 4, size_t{251}})
-        ASSERT_TRUE(MakeShellLink(Wide(Live()), folder + std::wstring(length, L'n') + L".lnk")) << length;
-    ASSERT_TRUE(MakeShellLink(Wide(targets_ / "never made either"), folder + std::wstring(251, L'g') + L".lnk"));
+        ASSERT_TRUE(MakeShellLink(Widen(Live()), folder + std::wstring(length, L'n') + L".lnk")) << length;
+    ASSERT_TRUE(MakeShellLink(Widen(targets_ / "never made either"), folder + std::wstring(251, L'g') + L".lnk"));
     // Targets past MAX_PATH: one that exists (made through \\?\), one that does not.
-    std::wstring deep = Wide(targets_.path()) + L"deep";
+    std::wstring deep = Widen(targets_.path()) + L"deep";
     ASSERT_TRUE(MakeFolder(deep));
     while (deep.size() < 300) {
         deep += L"\\" + std::wstring(40, L'd');

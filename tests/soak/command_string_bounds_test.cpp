@@ -11,8 +11,7 @@
 #include "support/bookmark_install.h"
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
-#include "support/wide.h"
-#include "support/wide_bookmark_files.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {
@@ -81,8 +80,8 @@ TEST(CommandStringBounds, MaximumLengthPathsStayInsideTheBuffer) {
     ASSERT_TRUE(MakeShellLink(file, folder + std::string(longest, 'a') + ".lnk"));
     ASSERT_TRUE(MakeShellLink(deep, folder + std::string(longest - 1, 'b') + ".lnk"));
     ASSERT_TRUE(WriteInternetShortcut(folder + std::string(longest, 'c') + ".url", "http://example.com/" + std::string(2000, 'u')));
-    ASSERT_TRUE(MakeShellLink(Wide(file), Wide(folder) + std::wstring(251, L'd') + L".lnk"));
-    ASSERT_TRUE(WriteFileBytes(Wide(folder) + std::wstring(251, L'e') + L".url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
+    ASSERT_TRUE(MakeShellLink(Widen(file), Widen(folder) + std::wstring(251, L'd') + L".lnk"));
+    ASSERT_TRUE(WriteFileBytes(Widen(folder) + std::wstring(251, L'e') + L".url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
 
     JexModule module;
     ASSERT_TRUE(module.loaded());

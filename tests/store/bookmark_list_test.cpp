@@ -17,8 +17,7 @@
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
-#include "support/wide.h"
-#include "support/wide_bookmark_files.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -95,7 +94,7 @@ protected:
     std::wstring GoneFile(const std::string& name) {
         const std::string path = temp_.MakeFile(name, "x");
         gone_.push_back(path);
-        return Wide(path);
+        return Widen(path);
     }
     void RemoveGoneTargets() {
         for (const std::string& path : gone_) {
@@ -105,9 +104,9 @@ protected:
     Names Refresh() { return NamesOf(RefreshBookmarkList()); }
 
     TempFolder temp_;
-    const std::wstring bookmarks_ = Wide(temp_.MakeFolder("Bookmarks") + "\\");
-    const std::wstring file_ = Wide(temp_.MakeFile("song.mp3", "x"));
-    const std::wstring folder_ = Wide(temp_.MakeFolder("Projects"));
+    const std::wstring bookmarks_ = Widen(temp_.MakeFolder("Bookmarks") + "\\");
+    const std::wstring file_ = Widen(temp_.MakeFile("song.mp3", "x"));
+    const std::wstring folder_ = Widen(temp_.MakeFolder("Projects"));
     ScopedBookmarksFolder scoped_{Narrow(bookmarks_)};
     std::vector<std::string> gone_;
 };
@@ -168,7 +167,7 @@ TEST_F(BookmarkStore, EachNameIsListedOnce) {
 TEST_F(BookmarkStore, DeadLinksAreDeletedAndNotListed) {
     const std::wstring deadFile = Link(L"Dead file", GoneFile("old.txt"));
     const std::string deadFolderTarget = temp_.MakeFolder("old folder");
-    const std::wstring deadFolder = Link(L"Dead folder", Wide(deadFolderTarget));
+    const std::wstring deadFolder = Link(L"Dead folder", Widen(deadFolderTarget));
     gone_.push_back(deadFolderTarget);
     const std::wstring deadWithUrl = Link(L"Dead with address", GoneFile("older.txt"));
     const std::wstring itsUrl = Url(L"Dead with address");
@@ -309,7 +308,7 @@ TEST(DeadShortcutRoot, OnlyATargetOnAPresentFixedDriveIsProvablyGone) {
         {"C:\\" + std::string(MAX_PATH - 4, 'x'), false},
         {"C:\\" + std::string(MAX_PATH - 5, 'x'), true},
     };
-    for (const auto& c : cases) EXPECT_EQ(TargetIsProvablyGone(Wide(c.target)), c.gone) << c.target;
+    for (const auto& c : cases) EXPECT_EQ(TargetIsProvablyGone(Widen(c.target)), c.gone) << c.target;
 }
 
 TEST_F(BookmarkStore, ShortcutsToAbsentMediaAreKeptButNotListed) {
@@ -455,7 +454,7 @@ TEST_F(BookmarkStore, InlineMenuCountsNamesAndNeedsAnActiveWindow) {
 }
 
 TEST_F(BookmarkStore, IsBookmarkedComparesTargetsExactly) {
-    const std::wstring greekFolder = Wide(temp_.path()) + Greek;
+    const std::wstring greekFolder = Widen(temp_.path()) + Greek;
     ASSERT_TRUE(MakeFolder(greekFolder));
     Link(L"Projects", folder_);
     Link(Greek, greekFolder);
@@ -518,7 +517,7 @@ TEST_F(BookmarkStore, RemoveDeletesTheFirstMatchOnly) {
     EXPECT_FALSE(PathExists(third));
     EXPECT_TRUE(PathExists(other));
 
-    RemoveBookmark(list, Wide(temp_ / "nothing bookmarked"));
+    RemoveBookmark(list, Widen(temp_ / "nothing bookmarked"));
     EXPECT_TRUE(PathExists(other));
 }
 
@@ -549,7 +548,7 @@ TEST_F(BookmarkStore, WithoutAnInstalledStoreNothingIsListedOrDeleted) {
     ASSERT_TRUE(SetCurrentDirectoryW(bookmarks_.c_str()));
     CurrentDriveBookmarks rootFolder;
     std::vector<std::wstring> files;
-    for (const std::wstring& folder : {bookmarks_, Wide(rootFolder.path())}) {
+    for (const std::wstring& folder : {bookmarks_, Widen(rootFolder.path())}) {
         ASSERT_TRUE(MakeShellLink(folder_, folder + L"Live.lnk"));
         ASSERT_TRUE(MakeShellLink(GoneFile("gone " + std::to_string(files.size()) + ".txt"), folder + L"Dead.lnk"));
         ASSERT_TRUE(WriteFileBytes(folder + L"Web.url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));

@@ -9,8 +9,7 @@
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
-#include "support/wide_bookmark_files.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -73,11 +72,11 @@ protected:
     int count_ = 0;
 };
 
-std::wstring Read(const std::string& path) { return ReadInternetShortcut(Wide(path)); }
+std::wstring Read(const std::string& path) { return ReadInternetShortcut(Widen(path)); }
 
 TEST_F(InternetShortcutFile, ReadsTheSameAsTheText) {
     // The address comes back in UTF-16, decoded from the ANSI code page.
-    for (const ParseCase& c : parseCases) EXPECT_EQ(Read(Write(c.text)), Wide(c.address)) << c.what;
+    for (const ParseCase& c : parseCases) EXPECT_EQ(Read(Write(c.text)), Widen(c.address)) << c.what;
     EXPECT_EQ(Read(temp_ / "missing.url"), L"");
     EXPECT_EQ(Read(temp_.MakeFolder("folder.url")), L"");
     EXPECT_EQ(Read(""), L"");
@@ -88,7 +87,7 @@ TEST_F(InternetShortcutFile, NamesOutsideTheCodePageAndDeviceNamesAreTheFilesThe
     // is opened by its literal path.
     for (const wchar_t* name : {L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac.url", L"aux.url", L"com1.url",
                                 L"Aux. notes.url", L"nul.url", L"con.url"}) {
-        const std::wstring path = Wide(temp_.path()) + name;
+        const std::wstring path = Widen(temp_.path()) + name;
         ASSERT_TRUE(WriteFileBytes(path, "[InternetShortcut]\r\nURL=http://a/\r\n\r\n")) << name;
         EXPECT_EQ(ReadInternetShortcut(path), L"http://a/") << name;
     }
@@ -102,7 +101,7 @@ TEST_F(InternetShortcutFile, LineEndAcrossReadChunks) {
             const std::string header = "[InternetShortcut]\r\n";
             const std::string address = "URL=" + std::string(boundary - header.size() - 4 - 1 + shift, 'a');
             const std::string path = Write(header + address + "\r\n" + "IconIndex=0");
-            EXPECT_EQ(Read(path), Wide(address.substr(4))) << boundary << "+" << shift;
+            EXPECT_EQ(Read(path), Widen(address.substr(4))) << boundary << "+" << shift;
         }
     }
 }
@@ -114,7 +113,7 @@ TEST_F(InternetShortcutFile, TenMegabyteFiles) {
     EXPECT_EQ(Read(Write(head + std::string(size, '\n'))), L"") << "many lines";
     EXPECT_EQ(Read(Write(std::string(size, 'x'))), L"") << "one long first line";
     const std::string longAddress(size, 'u');
-    EXPECT_EQ(Read(Write("[InternetShortcut]\nURL=" + longAddress + "\n\n")), Wide(longAddress));
+    EXPECT_EQ(Read(Write("[InternetShortcut]\nURL=" + longAddress + "\n\n")), Widen(longAddress));
     std::mt19937 random(7);
     std::string noise(size, '\0');
     for (char& c : noise) c = static_cast<char>(random());

@@ -37,8 +37,8 @@ std::u16string DecodeAnsi(std::string_view bytes) {
 
 std::optional<ShellLinkFile> Read(const std::string& bytes) { return ReadShellLinkFile(bytes, DecodeAnsi); }
 
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
-std::wstring WidenAcp(const std::string& text) { return Wide(DecodeAnsi(text)); }
+std::wstring Widen(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring WidenAcp(const std::string& text) { return Widen(DecodeAnsi(text)); }
 
 // What the system's shell-link object reads from the same bytes, loaded from memory.
 struct ObjectReading {
@@ -196,8 +196,8 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
             EXPECT_EQ(ItemListPath(link->idList), c.target);
         } else {
             EXPECT_FALSE(link->targetInItemList);
-            EXPECT_EQ(Wide(link->target), object.target);
-            EXPECT_EQ(Wide(link->target), c.target);
+            EXPECT_EQ(Widen(link->target), object.target);
+            EXPECT_EQ(Widen(link->target), c.target);
             if (!link->idList.empty()) {
                 EXPECT_EQ(ItemListPath(link->idList), c.target);
             }
@@ -346,7 +346,7 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
         const ObjectReading object = ReadThroughObject(bytes);
         ASSERT_EQ(object.load, S_OK);
         if (c.expect == Expect::AsTheObject) {
-            EXPECT_EQ(Wide(link->target), object.target);
+            EXPECT_EQ(Widen(link->target), object.target);
         }
     }
 }
@@ -646,7 +646,7 @@ TEST_P(SeededDamage, WhatIsAcceptedTheObjectReadsTheSame) {
             const ObjectReading object = ReadThroughObject(bytes, &findData);
             EXPECT_EQ(object.load, S_OK) << Changes(whole, bytes);
             if (!link->targetInItemList) {
-                EXPECT_EQ(Wide(link->target), object.target) << Changes(whole, bytes);
+                EXPECT_EQ(Widen(link->target), object.target) << Changes(whole, bytes);
             }
             ItemListPath(link->idList);
         }

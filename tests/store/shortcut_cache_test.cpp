@@ -11,7 +11,7 @@
 #include "store/shortcut_cache.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {

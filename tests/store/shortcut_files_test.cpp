@@ -12,8 +12,7 @@
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
-#include "support/wide_bookmark_files.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -29,22 +28,22 @@ std::string RandomBytes(size_t size, unsigned seed) {
     return bytes;
 }
 
-std::wstring Resolve(const std::string& path) { return ResolveShortcut(Wide(path)); }
+std::wstring Resolve(const std::string& path) { return ResolveShortcut(Widen(path)); }
 
 class ShortcutFiles : public testing::Test {
 protected:
     TempFolder temp_;
     const std::string file_ = temp_.MakeFile("target file.txt", "t");
     const std::string folder_ = temp_.MakeFolder("target folder");
-    const std::wstring wideTemp_ = Wide(temp_.path());
+    const std::wstring wideTemp_ = Widen(temp_.path());
 };
 
 TEST_F(ShortcutFiles, ResolveGivesTheStoredTarget) {
     ASSERT_TRUE(MakeShellLink(file_, temp_ / "file.lnk"));
     ASSERT_TRUE(MakeShellLink(folder_, temp_ / "folder.lnk"));
     ASSERT_TRUE(MakeShellLink("C:\\", temp_ / "root.lnk"));
-    EXPECT_EQ(Resolve(temp_ / "file.lnk"), Wide(file_));
-    EXPECT_EQ(Resolve(temp_ / "folder.lnk"), Wide(folder_));
+    EXPECT_EQ(Resolve(temp_ / "file.lnk"), Widen(file_));
+    EXPECT_EQ(Resolve(temp_ / "folder.lnk"), Widen(folder_));
     EXPECT_EQ(Resolve(temp_ / "root.lnk"), L"C:\\");
 }
 
@@ -91,7 +90,7 @@ TEST_F(ShortcutFiles, ResolveReadsNoShellLinkLargerThanTheLimit) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteFileBytes(temp_ / "padded.lnk", whole + std::string(c.size - whole.size(), '\0')));
-        EXPECT_EQ(Resolve(temp_ / "padded.lnk"), c.read ? Wide(file_) : L"") << c.size;
+        EXPECT_EQ(Resolve(temp_ / "padded.lnk"), c.read ? Widen(file_) : L"") << c.size;
     }
 }
 
@@ -102,7 +101,7 @@ TEST_F(ShortcutFiles, ResolveOfDamagedLinks) {
     const std::string whole = ReadFileBytes(temp_ / "whole.lnk");
     ASSERT_GT(whole.size(), 78u);
     const std::string cut = temp_ / "cut.lnk";
-    const std::wstring target = Wide(file_);
+    const std::wstring target = Widen(file_);
     for (size_t size = 0; size < whole.size(); ++size) {
         ASSERT_TRUE(WriteFileBytes(cut, whole.substr(0, size)));
         const std::wstring resolved = Resolve(cut);
@@ -125,15 +124,15 @@ TEST_F(ShortcutFiles, ResolveOfATargetLongerThanAPathBuffer) {
     // Cut to the path buffer at most, never beyond it.
     const std::wstring resolved = Resolve(temp_ / "long.lnk");
     EXPECT_LE(resolved.size(), size_t{MAX_PATH});
-    EXPECT_EQ(resolved, Wide(target).substr(0, resolved.size()));
+    EXPECT_EQ(resolved, Widen(target).substr(0, resolved.size()));
 }
 
 TEST_F(ShortcutFiles, ResolveOfNamesWithAmpersandHighBytesAndOtherScripts) {
     const std::string name = "Tom & Jerry \xe9\xfc";
     const std::string target = temp_.MakeFolder(name);
-    ASSERT_TRUE(FolderExists(Wide(target))) << "needs a code page with these bytes";
+    ASSERT_TRUE(FolderExists(Widen(target))) << "needs a code page with these bytes";
     ASSERT_TRUE(MakeShellLink(target, temp_ / (name + ".lnk")));
-    EXPECT_EQ(Resolve(temp_ / (name + ".lnk")), Wide(target));
+    EXPECT_EQ(Resolve(temp_ / (name + ".lnk")), Widen(target));
     // Outside the code page, in the target and in the shortcut's own name: the system's ANSI
     // form of the path has '?' where the item list has the name.
     const std::wstring wideTarget = wideTemp_ + Greek + L" \u65e5\u672c";
@@ -154,10 +153,10 @@ TEST_F(ShortcutFiles, FilesNamedLikeDevicesAreReadThemselves) {
         const std::wstring path = wideTemp_ + name;
         ASSERT_TRUE(WriteFileBytes(path, bytes)) << name;
         EXPECT_TRUE(BookmarkFileExists(path)) << name;
-        EXPECT_EQ(ResolveShortcut(path), Wide(file_)) << name;
+        EXPECT_EQ(ResolveShortcut(path), Widen(file_)) << name;
     }
     EXPECT_FALSE(BookmarkFileExists(wideTemp_ + L"com2.lnk")) << "no file of that name";
-    EXPECT_FALSE(BookmarkFileExists(Wide(folder_))) << "a folder";
+    EXPECT_FALSE(BookmarkFileExists(Widen(folder_))) << "a folder";
 }
 
 TEST_F(ShortcutFiles, ExistenceTests) {
@@ -176,14 +175,14 @@ TEST_F(ShortcutFiles, ExistenceTests) {
         {"%WINDIR%", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FileExists(Wide(c.path)), c.file) << c.path;
-        EXPECT_EQ(FolderExists(Wide(c.path)), c.folder) << c.path;
+        EXPECT_EQ(FileExists(Widen(c.path)), c.file) << c.path;
+        EXPECT_EQ(FolderExists(Widen(c.path)), c.folder) << c.path;
         const TBookmarkKind kind = c.file ? bkFile : c.folder ? bkFolder : bkMissing;
-        EXPECT_EQ(KindOfTarget(Wide(c.path)), kind) << c.path;
+        EXPECT_EQ(KindOfTarget(Widen(c.path)), kind) << c.path;
     }
     const std::string hidden = temp_.MakeFile("hidden.txt");
     ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(FileExists(Wide(hidden)));
+    EXPECT_TRUE(FileExists(Widen(hidden)));
     const std::wstring greekFile = wideTemp_ + Greek + L".txt";
     ASSERT_TRUE(WriteFileBytes(greekFile, "x"));
     EXPECT_TRUE(FileExists(greekFile));
@@ -215,8 +214,8 @@ TEST_F(Classify, KindsOfBookmarkNames) {
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
     CreateDirectoryA((bookmarks_ + "Dir.lnk").c_str(), nullptr);
     CreateDirectoryA((bookmarks_ + "DirUrl.url").c_str(), nullptr);
-    const std::wstring wideBookmarks = Wide(bookmarks_);
-    ASSERT_TRUE(MakeShellLink(Wide(folder_), wideBookmarks + Greek + L".lnk"));
+    const std::wstring wideBookmarks = Widen(bookmarks_);
+    ASSERT_TRUE(MakeShellLink(Widen(folder_), wideBookmarks + Greek + L".lnk"));
     ASSERT_TRUE(WriteFileBytes(wideBookmarks + L"aux.url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
 
     const struct {
@@ -257,13 +256,13 @@ TEST_F(Classify, NoInstalledStoreClassifiesNothing) {
 }
 
 TEST_F(ShortcutFiles, ShortPathOfPresentAndMissingPaths) {
-    const std::wstring longFolder = Wide(temp_.MakeFolder("a rather long folder name"));
+    const std::wstring longFolder = Widen(temp_.MakeFolder("a rather long folder name"));
     const std::wstring shortForm = ShortPath(longFolder);
     EXPECT_NE(shortForm, longFolder);
     EXPECT_LT(shortForm.size(), longFolder.size());
     EXPECT_TRUE(FolderExists(shortForm));
     EXPECT_EQ(ShortPath(shortForm), shortForm);
-    EXPECT_EQ(ShortPath(Wide(temp_ / "no such folder at all")), Wide(temp_ / "no such folder at all"));
+    EXPECT_EQ(ShortPath(Widen(temp_ / "no such folder at all")), Widen(temp_ / "no such folder at all"));
     EXPECT_EQ(ShortPath(L""), L"");
     const std::wstring tooLong = L"C:\\" + std::wstring(300, L'x');
     EXPECT_EQ(ShortPath(tooLong), tooLong);
@@ -275,9 +274,9 @@ TEST_F(ShortcutFiles, ShortPathOfPresentAndMissingPaths) {
 // The menu skips GetShortPathNameW when this says the short forms differ; it must never say
 // so for two spellings of one folder, and should say so for plain different folders.
 TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
-    const std::wstring longFolder = Wide(temp_.MakeFolder("Bookmarks of a long name"));
-    const std::wstring sibling = Wide(temp_.MakeFolder("targets"));
-    const std::wstring nested = Wide(temp_.MakeFolder("targets\\Bookmarks of a long name"));
+    const std::wstring longFolder = Widen(temp_.MakeFolder("Bookmarks of a long name"));
+    const std::wstring sibling = Widen(temp_.MakeFolder("targets"));
+    const std::wstring nested = Widen(temp_.MakeFolder("targets\\Bookmarks of a long name"));
     temp_.MakeFolder("UPPER");
     const std::wstring greek = wideTemp_ + Greek + L" of a long name";
     ASSERT_TRUE(MakeFolder(greek));
@@ -288,7 +287,7 @@ TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
     ASSERT_NE(greekUpper, greek);
     const std::vector<std::wstring> paths = {
         longFolder, ShortPath(longFolder), lowerCase, sibling, nested, wideTemp_ + L"upper", wideTemp_ + L"UPPER",
-        wideTemp_ + L"no such folder", wideTemp_ + L"targets\\..\\UPPER", wideTemp_ + L"targ*", Wide(file_), L"C:", L"",
+        wideTemp_ + L"no such folder", wideTemp_ + L"targets\\..\\UPPER", wideTemp_ + L"targ*", Widen(file_), L"C:", L"",
         L"\\\\server\\share", longFolder + L"\\", greek, greekUpper, ShortPath(greek),
     };
     for (const std::wstring& right : paths) {

@@ -6,17 +6,20 @@
 #include <shlobj.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "support/child_entry.h"
+#include "support/wide_text.h"
 #include "platform/com_ptr.h"
 #include "server/work.h"
 #include "support/bookmark_files.h"
 #include "support/link_target_oracle.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
-#include "support/wide_bookmark_files.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -29,7 +32,7 @@ std::string StoredPath(const std::string& linkPath) {
         return "<no shell link>";
     com_ptr<IPersistFile> file;
     if (FAILED(link.query_to(IID_IPersistFile, file))) return "<no IPersistFile>";
-    if (FAILED(file->Load(Wide(linkPath).c_str(), STGM_READ))) return "<not loaded>";
+    if (FAILED(file->Load(Widen(linkPath).c_str(), STGM_READ))) return "<not loaded>";
     char buffer[1024] = {};
     WIN32_FIND_DATAA data;
     link->GetPath(buffer, sizeof buffer - 1, &data, SLGP_RAWPATH);
@@ -58,7 +61,7 @@ TEST(TestSupport, TempFolderIsRemovedWithWideDeviceAndLongNames) {
         TempFolder temp;
         ASSERT_FALSE(temp.path().empty());
         kept = temp.path();
-        const std::wstring root = Wide(temp.path());
+        const std::wstring root = Widen(temp.path());
         ASSERT_TRUE(MakeFolder(root + L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"));
         ASSERT_TRUE(WriteFileBytes(root + L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\\u65e5\u672c.lnk", "x"));
         ASSERT_TRUE(WriteFileBytes(root + L"aux.lnk", "x"));
@@ -79,7 +82,7 @@ TEST(TestSupport, LinksReadBackWithTheirStoredTarget) {
     EXPECT_EQ(StoredPath(temp / "saved.lnk"), target);
     ASSERT_TRUE(MakeRawShellLink("%WINDIR%\\notepad.exe", temp / "raw.lnk"));
     EXPECT_EQ(StoredPath(temp / "raw.lnk"), "%WINDIR%\\notepad.exe");
-    ASSERT_TRUE(MakeShellLink(Wide(target), Wide(temp / "wide.lnk")));
+    ASSERT_TRUE(MakeShellLink(Widen(target), Widen(temp / "wide.lnk")));
     EXPECT_EQ(StoredPath(temp / "wide.lnk"), target);
 }
 
@@ -90,7 +93,7 @@ TEST(TestSupport, InternetShortcutAndScopedFolder) {
     work::BookmarksFolder = L"before\\";
     {
         ScopedBookmarksFolder scoped(temp.path());
-        EXPECT_EQ(work::BookmarksFolder, Wide(temp.path()));
+        EXPECT_EQ(work::BookmarksFolder, Widen(temp.path()));
     }
     EXPECT_EQ(work::BookmarksFolder, L"before\\");
 }
@@ -150,14 +153,14 @@ TEST_F(LinkOracle, JudgesTheStoredTarget) {
         const std::string raw = RawBytes(c.target);
         EXPECT_EQ(LinkInfoLocalBasePath(raw), std::optional<std::string>(c.target)) << c.target;
         EXPECT_EQ(JudgeLinkBytes(raw), c.verdict) << c.target;
-        EXPECT_EQ(JudgeLinkFile(Wide(temp_ / "raw.lnk")), c.verdict) << c.target;
+        EXPECT_EQ(JudgeLinkFile(Widen(temp_ / "raw.lnk")), c.verdict) << c.target;
     }
     for (const std::string& target : {file_, folder_, temp_ / "never made.txt"}) {
         EXPECT_EQ(LinkInfoLocalBasePath(SavedBytes(target)), std::optional<std::string>(target)) << "saved: " << target;
     }
     EXPECT_EQ(JudgeLinkBytes(SavedBytes(file_)), LinkVerdict::Live);
     EXPECT_EQ(JudgeLinkBytes(SavedBytes(temp_ / "never made.txt")), LinkVerdict::Dead);
-    EXPECT_EQ(JudgeLinkFile(Wide(temp_ / "no such link.lnk")), LinkVerdict::Unknown);
+    EXPECT_EQ(JudgeLinkFile(Widen(temp_ / "no such link.lnk")), LinkVerdict::Unknown);
 }
 
 TEST_F(LinkOracle, ALinkCutShortReadsNothing) {
@@ -234,3 +237,44 @@ TEST_F(LinkOracle, RandomDamageNeverReadsPastTheBytes) {
 }
 
 }  // namespace
+
+namespace jex::test {
+namespace {
+
+int StartOneProcess(const std::vector<std::wstring>&) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    wchar_t line[] = L"cmd.exe /c exit";
+    if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 1;
+    WaitForSingleObject(info.hProcess, 30000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    std::puts("done");
+    return 0;
+}
+
+int Crash(const std::vector<std::wstring>&) {
+    std::fflush(stdout);
+    *static_cast<volatile int*>(nullptr) = 1;
+    std::puts("done");
+    return 0;
+}
+
+const ChildEntry startOne("start-one", StartOneProcess);
+const ChildEntry crash("crash", Crash);
+
+// A child's descendants are counted, and a crashed child is told from one that ended its work.
+// (A crash starts the prefix's crash debugger, which counts too.)
+TEST(TestSupport, ChildEntriesRunInAJobThatCountsWhatTheyStart) {
+    const ProcessResult started = RunChild("start-one", {});
+    ASSERT_TRUE(started.finished);
+    EXPECT_EQ(started.output, "done\n");
+    EXPECT_EQ(started.processesStarted, 1u);
+    const ProcessResult crashed = RunChild("crash", {});
+    ASSERT_TRUE(crashed.finished);
+    EXPECT_EQ(crashed.output.find("done"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace jex::test

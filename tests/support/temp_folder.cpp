@@ -4,8 +4,7 @@
 
 #include "bookmark_files.h"
 #include "platform/unique_handle.h"
-#include "platform/wide_text.h"
-#include "wide.h"
+#include "wide_text.h"
 
 namespace jex::test {
 
@@ -42,9 +41,9 @@ std::string TempFolder::MakeFile(const std::string& relative, const std::string&
 
 namespace {
 
-// Wide and through \\?\, so that names outside the code page, device names and paths past
-// MAX_PATH go too.
-void RemoveTree(const std::wstring& folder) {
+// Wide and verbatim, so entries whose names the ANSI code page cannot hold, and device names
+// such as "aux.lnk", are removed too.
+void RemoveVerbatimTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
     const unique_find find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
     if (find) {
@@ -57,7 +56,7 @@ void RemoveTree(const std::wstring& folder) {
             const bool descend = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                                  !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
             if (descend) {
-                RemoveTree(child);
+                RemoveVerbatimTree(child);
             } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveDirectoryW(child.c_str());
             } else {
@@ -71,6 +70,10 @@ void RemoveTree(const std::wstring& folder) {
 
 }  // namespace
 
-void RemoveFolderTree(const std::string& folder) { RemoveTree(LiteralPath(Wide(folder))); }
+void RemoveFolderTree(const std::string& folder) { RemoveFolderTree(Widen(folder)); }
+
+void RemoveFolderTree(const std::wstring& folder) {
+    if (!folder.empty()) RemoveVerbatimTree(Verbatim(folder));
+}
 
 }  // namespace jex::test
