@@ -237,8 +237,9 @@ std::optional<ExtraData> ReadExtraData(std::string_view rest, std::string_view i
     std::size_t at = 0;
     while (Fits(rest, at, 4)) {
         const std::uint32_t size = U32(rest, at);
-        // The terminal block, a size below 4, ends the file too.
-        if (size < 4) return at + 4 == rest.size() ? std::optional(extra) : std::nullopt;
+        // The terminal block, a size below 4, ends the link; what a writer put after it is
+        // never read.
+        if (size < 4) return extra;
         if (size < smallestBlock || !Fits(rest, at, size)) return std::nullopt;
         const std::string_view block = rest.substr(at, size);
         if (!KnownBlockIsWhole(block, idList)) return std::nullopt;

@@ -36,7 +36,7 @@ struct ShellLinkFile {
 
 // Validates the whole file and reads it: header, item list, LinkInfo with its VolumeID and
 // CommonNetworkRelativeLink, the StringData entries its flags announce, and the extra data
-// blocks up to the terminal block, which must end the file. std::nullopt for anything
+// blocks up to the terminal block, where the link ends. std::nullopt for anything
 // malformed, and for a target with a path component longer than a file name can be (Wine's
 // IShellLinkW::GetPath copies that component into the caller's WIN32_FIND_DATAW unbounded).
 // Never reads outside bytes; allocates at most a few copies of the strings it decodes.

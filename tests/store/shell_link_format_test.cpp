@@ -550,9 +550,6 @@ TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
              SetU32(b, 0x14, GetU32(b, 0x14) & ~0x80u);
              SetU16(b, at.lastString, static_cast<std::uint16_t>(b.size()));
          }},
-        {"extra block size 0", false, firstBlock(0)},
-        {"extra block size 1", false, firstBlock(1)},
-        {"extra block size 3", false, firstBlock(3)},
         {"extra block size without room for a signature", false, firstBlock(7)},
         {"extra block size huge", false, firstBlock(0xFFFFFFF0)},
         {"extra block size past the end by one", false,
@@ -572,9 +569,6 @@ TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
          [](std::string& b, const Offsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x1000); }},
         {"the unused flag that Wine's object reads a block for", true,
          [](std::string& b, const Offsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x800); }},
-        {"bytes after the terminal block", true, [](std::string& b, const Offsets&) { b += "x"; }},
-        {"terminal block not at the end", false,
-         [](std::string& b, const Offsets& at) { b.insert(at.blocks.at(1), 4, '\0'); }},
     };
     for (const Case& c : cases) {
         std::string bytes = c.onReal ? real_ : full_;
@@ -582,6 +576,36 @@ TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
         c.damage(bytes, at);
         ASSERT_NE(bytes, c.onReal ? real_ : full_) << c.what;
         EXPECT_FALSE(Read(bytes)) << c.what;
+    }
+}
+
+// A size below 4 is the terminal block: the link ends there, as it does for the system's
+// object, and what a writer put after it is never read.
+TEST_F(DamagedShellLinks, WhatFollowsTheTerminalBlockIsNeverRead) {
+    const auto firstBlock = [](std::uint32_t size) {
+        return [size](std::string& b, const Offsets& at) { SetU32(b, at.blocks.front(), size); };
+    };
+    const struct {
+        const char* what;
+        bool onReal;
+        std::function<void(std::string&, const Offsets&)> damage;
+    } cases[] = {
+        {"first extra block of size 0", false, firstBlock(0)},
+        {"first extra block of size 1", false, firstBlock(1)},
+        {"first extra block of size 3", false, firstBlock(3)},
+        {"bytes after the terminal block", true, [](std::string& b, const Offsets&) { b += "x"; }},
+        {"a terminal block before the last blocks", false,
+         [](std::string& b, const Offsets& at) { b.insert(at.blocks.at(1), 4, '\0'); }},
+    };
+    for (const auto& c : cases) {
+        const std::string& whole = c.onReal ? real_ : full_;
+        std::string bytes = whole;
+        c.damage(bytes, Locate(bytes));
+        const auto damaged = Read(bytes);
+        const auto undamaged = Read(whole);
+        ASSERT_TRUE(undamaged) << c.what;
+        ASSERT_TRUE(damaged) << c.what;
+        EXPECT_EQ(Widen(damaged->target), Widen(undamaged->target)) << c.what;
     }
 }
 
