@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!LongestNameFits(link->target)) std::abort();
     if (jex::ReadShellLinkFile(bytes.substr(0, size - 1 - (size > 1 ? data[size / 2] % (size - 1) : 0)), DecodeLatin1))
         std::abort();
-    if (size < jex::MaxShellLinkFileSize && jex::ReadShellLinkFile(std::string(bytes) + '\0', DecodeLatin1)) std::abort();
+    if (size < jex::MaxShellLinkFileSize && jex::ReadShellLinkFile(std::string(bytes) + '\0', DecodeLatin1))
+        std::abort();
     return 0;
 }

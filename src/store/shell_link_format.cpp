@@ -43,12 +43,15 @@ constexpr std::size_t MaxFileNameLength = 255;
 
 // Callers check that the bytes are there.
 std::uint32_t U16(std::string_view bytes, std::size_t at) {
-    return static_cast<unsigned char>(bytes[at]) | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    return static_cast<unsigned char>(bytes[at]) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
 }
 
 std::uint32_t U32(std::string_view bytes, std::size_t at) { return U16(bytes, at) | U16(bytes, at + 2) << 16; }
 
-bool Fits(std::string_view bytes, std::size_t at, std::size_t count) { return at <= bytes.size() && count <= bytes.size() - at; }
+bool Fits(std::string_view bytes, std::size_t at, std::size_t count) {
+    return at <= bytes.size() && count <= bytes.size() - at;
+}
 
 // The NUL-terminated string at an offset of a structure, or nullopt when no NUL ends it inside.
 std::optional<std::string_view> AnsiStringAt(std::string_view block, std::size_t at) {
@@ -200,8 +203,9 @@ bool FieldIsTerminated(std::string_view field, std::size_t unitSize) {
 
 // The three blocks that hold a path as an ANSI and a UTF-16 field of MAX_PATH characters.
 bool PathBlockIsWhole(std::string_view block) {
-    return block.size() == 8 + AnsiPathField + UnicodePathField && FieldIsTerminated(block.substr(8, AnsiPathField), 1) &&
-           FieldIsTerminated(block.substr(8 + AnsiPathField), 2);
+    if (block.size() != 8 + AnsiPathField + UnicodePathField) return false;
+    const std::string_view ansi = block.substr(8, AnsiPathField), unicode = block.substr(8 + AnsiPathField);
+    return FieldIsTerminated(ansi, 1) && FieldIsTerminated(unicode, 2);
 }
 
 bool KnownBlockIsWhole(std::string_view block, std::string_view idList) {
@@ -269,14 +273,17 @@ bool HasOverlongComponent(const std::u16string& path) {
 
 // False for a path that no file system holds and that Wine's object cannot be asked about.
 bool SetTarget(ShellLinkFile& link, const LinkInfoPaths& paths, AnsiDecoder decodeAnsi) {
+    // Wine's object gives no path for a share alone; the document's is the net name and suffix.
     if (!paths.local) return true;
     std::u16string ansi = decodeAnsi(paths.localBasePath);
     const std::u16string ansiSuffix = decodeAnsi(paths.commonPathSuffix);
-    const std::u16string unicode = paths.localBasePathUnicode.value_or(ansi) + paths.commonPathSuffixUnicode.value_or(ansiSuffix);
-    if (HasOverlongComponent(ansi) || HasOverlongComponent(ansi + ansiSuffix) || HasOverlongComponent(unicode)) return false;
+    const std::u16string unicode =
+        paths.localBasePathUnicode.value_or(ansi) + paths.commonPathSuffixUnicode.value_or(ansiSuffix);
+    if (HasOverlongComponent(ansi) || HasOverlongComponent(ansi + ansiSuffix) || HasOverlongComponent(unicode))
+        return false;
     link.targetFromAnsi = !paths.localBasePathUnicode;
-    // Wine's object reads only the ANSI base path; the document's prefers the Unicode forms
-    // and appends the suffix. Where the two could differ, the item list decides.
+    // Wine's object reads the ANSI base path alone, where the document prefers the Unicode
+    // forms and appends the suffix: where the readings could differ, the item list decides.
     const bool formsDisagree = !ansiSuffix.empty() || unicode != ansi;
     if (formsDisagree || LostInAnsi(ansi)) {
         link.targetInItemList = true;
@@ -299,8 +306,8 @@ std::u16string EnvironmentTarget(std::string_view block, AnsiDecoder decodeAnsi)
 
 std::optional<ShellLinkFile> ReadShellLinkFile(std::string_view bytes, AnsiDecoder decodeAnsi) {
     if (bytes.size() < ShellLinkHeaderSize || bytes.size() > MaxShellLinkFileSize) return std::nullopt;
-    if (U32(bytes, 0) != ShellLinkHeaderSize || std::memcmp(bytes.data() + 4, ShellLinkClsid, sizeof ShellLinkClsid) != 0)
-        return std::nullopt;
+    if (U32(bytes, 0) != ShellLinkHeaderSize) return std::nullopt;
+    if (std::memcmp(bytes.data() + 4, ShellLinkClsid, sizeof ShellLinkClsid) != 0) return std::nullopt;
     ShellLinkFile link;
     link.linkFlags = U32(bytes, 0x14);
     if (link.linkFlags & Unused1) return std::nullopt;
@@ -317,6 +324,7 @@ std::optional<ShellLinkFile> ReadShellLinkFile(std::string_view bytes, AnsiDecod
         at += size;
     }
 
+    // Wine's object reads LinkInfo also with ForceNoLinkInfo, which the document says hides it.
     std::optional<LinkInfoPaths> paths;
     if (link.linkFlags & HasLinkInfo) {
         if (!Fits(bytes, at, 4)) return std::nullopt;
@@ -345,7 +353,8 @@ std::optional<ShellLinkFile> ReadShellLinkFile(std::string_view bytes, AnsiDecod
     if (installerLink && extra->firstSignature != DarwinSignature) return std::nullopt;
     // The object alone names an installer's link (Wine's gives no path for it).
     if (paths && !installerLink && !SetTarget(link, *paths, decodeAnsi)) return std::nullopt;
-    if ((link.linkFlags & HasExpString) && extra->environment) link.environmentTarget = EnvironmentTarget(*extra->environment, decodeAnsi);
+    if ((link.linkFlags & HasExpString) && extra->environment)
+        link.environmentTarget = EnvironmentTarget(*extra->environment, decodeAnsi);
     return link;
 }
 

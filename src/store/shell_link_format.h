@@ -23,14 +23,17 @@ struct ShellLinkFile {
     // The LinkTargetIDList's item list with its terminator (points into the input), empty when absent.
     std::string_view idList;
     // The target as IShellLinkW::GetPath(SLGP_RAWPATH) gives it; empty when the file names no
-    // path by itself (item list only, e.g. a virtual folder) or when targetInItemList is set.
+    // path by itself (item list only, e.g. a virtual folder; an installer's link) or when
+    // targetInItemList is set.
     std::u16string target;
     bool targetFromAnsi = false;  // target came from an ANSI form only
-    // The path's ANSI form lost characters (a '?' for each one outside the code page) or the
-    // file's forms of it disagree: target is empty and the item list names the target.
+    // The path's ANSI form lost characters (a '?' for each one outside the code page), or the
+    // file holds forms of the path that Wine's object and the document read differently: target
+    // is empty and the item list names the target.
     bool targetInItemList = false;
-    // With HasExpString, the EnvironmentVariableDataBlock's target ("%VAR%\..."): what the
-    // document's object gives as the raw path. Wine's object ignores the block.
+    // With HasExpString, the EnvironmentVariableDataBlock's target ("%VAR%\..."), the Unicode
+    // field when it is not empty: what the document gives as the raw path. Wine's object
+    // ignores the block, so target does too.
     std::u16string environmentTarget;
 };
 

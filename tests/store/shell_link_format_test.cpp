@@ -84,7 +84,8 @@ bool MakeShellLinkW(const std::wstring& target, const std::wstring& linkPath, co
     // Wine gives S_FALSE for a target that does not exist and still stores it.
     if (FAILED(link->SetPath(target.c_str()))) return false;
     if (!strings.arguments.empty() && FAILED(link->SetArguments(strings.arguments.c_str()))) return false;
-    if (!strings.workingFolder.empty() && FAILED(link->SetWorkingDirectory(strings.workingFolder.c_str()))) return false;
+    if (!strings.workingFolder.empty() && FAILED(link->SetWorkingDirectory(strings.workingFolder.c_str())))
+        return false;
     if (!strings.description.empty() && FAILED(link->SetDescription(strings.description.c_str()))) return false;
     if (!strings.icon.empty() && FAILED(link->SetIconLocation(strings.icon.c_str(), 2))) return false;
     com_ptr<IPersistFile> file;
@@ -92,12 +93,12 @@ bool MakeShellLinkW(const std::wstring& target, const std::wstring& linkPath, co
     return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
 
-std::string ReadFileBytesW(const std::wstring& path) {
-    const int count = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+std::string Narrow(const std::wstring& text) {
+    const int count = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<size_t>(count > 0 ? count : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi.data(), count, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), count, nullptr, nullptr);
     ansi.resize(ansi.size() - 1);
-    return ReadFileBytes(ansi);
+    return ansi;
 }
 
 constexpr std::uint32_t HasExpString = 0x200;
@@ -120,7 +121,8 @@ protected:
 };
 
 // Every kind of shortcut the suite makes, as the object reads it back. JEX_SHELL_LINK_SEEDS,
-// when set to a folder, receives each file: the fuzzer's seeds are made this way.
+// when set to a folder, receives each file here and in the next test: the fuzzer's seeds are
+// made this way.
 TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     const std::wstring greek = wideTemp_ + L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
     const std::wstring cjk = wideTemp_ + L"\u65e5\u672c\u8a9e \u30d5\u30a9\u30eb\u30c0";
@@ -137,20 +139,20 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
         std::optional<std::uint32_t> attributes = {};  // when written by hand; else as the object wrote them
     };
     const auto throughA = [](const std::string& target, const std::string& arguments = {}) {
-        return [=](const std::wstring& link) { return MakeShellLink(target, std::string(link.begin(), link.end()), arguments); };
+        return [=](const std::wstring& link) { return MakeShellLink(target, Narrow(link), arguments); };
     };
     const auto throughW = [](const std::wstring& target, const LinkStrings& strings = {}) {
         return [=](const std::wstring& link) { return MakeShellLinkW(target, link, strings); };
     };
     const auto byHand = [](const std::string& target) {
-        return [=](const std::wstring& link) { return MakeRawShellLink(target, std::string(link.begin(), link.end())); };
+        return [=](const std::wstring& link) { return MakeRawShellLink(target, Narrow(link)); };
     };
     const auto built = [](const std::string& target, std::uint32_t attributes) {
         return [=](const std::wstring& link) {
             ShellLinkSpec spec;
             spec.fileAttributes = attributes;
             spec.linkInfo.emplace().localBasePath = target;
-            return WriteFileBytes(std::string(link.begin(), link.end()), ShellLinkBytes(spec));
+            return WriteFileBytes(Narrow(link), ShellLinkBytes(spec));
         };
     };
     const std::wstring wideFile = WidenAcp(file_), wideFolder = WidenAcp(folder_);
@@ -160,8 +162,9 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
         {"file with arguments, IShellLinkA", wideFile, throughA(file_, "-x \"quoted\"")},
         {"drive root, IShellLinkA", L"C:\\", throughA("C:\\")},
         {"Latin-1 name, IShellLinkA", WidenAcp(latin), throughA(latin)},
-        {"environment reference, by hand", L"%WINDIR%\\notepad.exe", byHand("%WINDIR%\\notepad.exe"), false, 0x20},
-        {"target past MAX_PATH, by hand", WidenAcp(longTarget), byHand(longTarget), false, 0x20},
+        {"environment reference, by hand", L"%WINDIR%\\notepad.exe", byHand("%WINDIR%\\notepad.exe"), false,
+         FILE_ATTRIBUTE_ARCHIVE},
+        {"target past MAX_PATH, by hand", WidenAcp(longTarget), byHand(longTarget), false, FILE_ATTRIBUTE_ARCHIVE},
         {"file, IShellLinkW", wideFile, throughW(wideFile)},
         {"folder with spaces, IShellLinkW", spaces, throughW(spaces)},
         {"CD-ROM drive root, IShellLinkW", L"D:\\", throughW(L"D:\\")},
@@ -171,7 +174,8 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
         {"UNC path, IShellLinkW", L"\\\\server\\share\\dir\\file.txt", throughW(L"\\\\server\\share\\dir\\file.txt")},
         {"Greek folder, IShellLinkW", greek, throughW(greek), true},
         {"CJK folder, IShellLinkW", cjk, throughW(cjk), true},
-        {"folder attributes, by hand", wideFolder, built(folder_, FILE_ATTRIBUTE_DIRECTORY), false, FILE_ATTRIBUTE_DIRECTORY},
+        {"folder attributes, by hand", wideFolder, built(folder_, FILE_ATTRIBUTE_DIRECTORY), false,
+         FILE_ATTRIBUTE_DIRECTORY},
         {"hidden read-only file, by hand", wideFile,
          built(file_, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), false,
          FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY},
@@ -183,8 +187,8 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
         SCOPED_TRACE(c.what);
         const std::wstring linkPath = wideTemp_ + L"case" + std::to_wstring(++number) + L".lnk";
         ASSERT_TRUE(c.make(linkPath));
-        const std::string bytes = ReadFileBytesW(linkPath);
-        if (seeds) WriteFileBytes(std::string(seeds) + "\\" + std::to_string(number) + ".lnk", bytes);
+        const std::string bytes = ReadFileBytes(Narrow(linkPath));
+        if (seeds) WriteFileBytes(std::string(seeds) + "\\object-" + std::to_string(number) + ".lnk", bytes);
         const auto link = Read(bytes);
         ASSERT_TRUE(link);
         const ObjectReading object = ReadThroughObject(bytes);
@@ -334,9 +338,12 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
         s.linkInfo->headerSize = 0x2C;
     });
 
+    const char* seeds = std::getenv("JEX_SHELL_LINK_SEEDS");
+    int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes = ShellLinkBytes(c.spec);
+        if (seeds) WriteFileBytes(std::string(seeds) + "\\hand-" + std::to_string(++number) + ".lnk", bytes);
         const auto link = Read(bytes);
         ASSERT_TRUE(link);
         EXPECT_EQ(link->target, c.target);
@@ -443,9 +450,9 @@ protected:
         ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
         const std::string target = folder_ + "\\target file.txt";
         ASSERT_TRUE(WriteFileBytes(target, "t"));
-        const std::string items = ItemListOf(target);
-        ASSERT_FALSE(items.empty());
-        full_ = FullLink(items);
+        items_ = ItemListOf(target);
+        ASSERT_FALSE(items_.empty());
+        full_ = FullLink(items_);
         ASSERT_TRUE(MakeShellLink(target, folder_ + "\\real.lnk", "-a"));
         real_ = ReadFileBytes(folder_ + "\\real.lnk");
         ASSERT_TRUE(Read(full_));
@@ -453,7 +460,7 @@ protected:
     }
     void TearDown() override { RemoveFolderTree(folder_); }
 
-    std::string folder_, full_, real_;
+    std::string folder_, items_, full_, real_;
 };
 
 TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
@@ -621,8 +628,8 @@ TEST_F(DamagedShellLinks, FilesPastTheSizeCapAreRejected) {
     const std::string head = ShellLinkBytes(spec);
     // The same link with one extra block that makes the file this long.
     const auto ofSize = [&](size_t size) {
-        return head.substr(0, head.size() - 4) + FillerBlock(0x12345678, static_cast<std::uint32_t>(size - head.size())) +
-               std::string(4, '\0');
+        const auto fill = static_cast<std::uint32_t>(size - head.size());
+        return head.substr(0, head.size() - 4) + FillerBlock(0x12345678, fill) + std::string(4, '\0');
     };
     EXPECT_TRUE(Read(ofSize(MaxShellLinkFileSize)));
     EXPECT_FALSE(Read(ofSize(MaxShellLinkFileSize + 1)));
@@ -647,16 +654,24 @@ std::string Changes(const std::string& whole, const std::string& damaged) {
 class SeededDamage : public DamagedShellLinks, public testing::WithParamInterface<unsigned> {};
 
 TEST_P(SeededDamage, WhatIsAcceptedTheObjectReadsTheSame) {
+    // JEX_DAMAGE_ROUNDS sets the copies of each shortcut for a longer run by hand.
+    const char* rounds = std::getenv("JEX_DAMAGE_ROUNDS");
+    const int copies = rounds ? std::atoi(rounds) : 500;
     std::mt19937 random(GetParam());
     int accepted = 0;
     for (const std::string& whole : {real_, full_}) {
         const Offsets at = Locate(whole);
-        for (int round = 0; round < 500; ++round) {
+        for (int round = 0; round < copies; ++round) {
             std::string bytes = whole;
             for (int n = 1 + random() % 3; n > 0; --n) {
                 const bool inLinkInfo = random() % 3 != 0;
                 const size_t where = inLinkInfo ? at.linkInfo + random() % at.linkInfoSize : random() % bytes.size();
-                const int kind = random() % 4;
+                const unsigned kind = random() % 5;
+                if (kind == 4 && where + 4 <= bytes.size()) {
+                    // A small number where a size or an offset may stand.
+                    SetU32(bytes, where, random() % 0x200);
+                    continue;
+                }
                 const auto value = static_cast<unsigned char>(kind == 0   ? random()
                                                               : kind == 1 ? bytes[where] + 1 - 2 * (random() % 2)
                                                               : kind == 2 ? 0
@@ -676,10 +691,84 @@ TEST_P(SeededDamage, WhatIsAcceptedTheObjectReadsTheSame) {
         }
     }
     // Most damages change a byte the reader checks; enough are accepted to compare.
-    EXPECT_GT(accepted, 20);
+    EXPECT_GT(accepted, copies / 25);
+}
+
+// Random combinations of what the format has, written by hand: every flag but the one the
+// reader rejects, each LinkInfo form, strings and blocks. What the reader accepts, the object
+// loads and reads as the reader does.
+TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
+    std::mt19937 random(GetParam());
+    const auto chance = [&](unsigned inN) { return random() % inN == 0; };
+    const char* ansiPaths[] = {"C:\\dir\\f.txt", "", "C:\\", "\\\\server\\share\\f", "C:\\a?b", "%WINDIR%\\x",
+                               "C:\\d\\"};
+    const char16_t* unicodePaths[] = {u"C:\\dir\\f.txt", u"", u"C:\\\u0395", u"C:\\other"};
+    int accepted = 0;
+    for (int round = 0; round < 500; ++round) {
+        ShellLinkSpec spec;
+        for (int bit = 8; bit < 32; ++bit) {
+            if (chance(6)) spec.extraFlags |= 1u << bit;
+        }
+        spec.extraFlags &= ~0x800u;
+        spec.unicode = !chance(4);
+        spec.fileAttributes = random();
+        if (chance(3)) spec.idList = items_;
+        if (!chance(5)) {
+            LinkInfoSpec& info = spec.linkInfo.emplace();
+            info.headerSize = chance(3) ? 0x24 + 4 * (random() % 3) : 0x1C;
+            info.volume = !chance(5);
+            info.driveType = random() % 7;
+            info.volumeLabel = chance(2) ? "LABEL" : "";
+            if (chance(3)) info.volumeLabelUnicode = u"LABEL";
+            info.localBasePath = ansiPaths[random() % std::size(ansiPaths)];
+            if (chance(2)) info.localBasePathUnicode = unicodePaths[random() % std::size(unicodePaths)];
+            if (chance(4)) info.commonPathSuffix = "suffix";
+            if (chance(4)) info.commonPathSuffixUnicode = u"suffix";
+            if (chance(3)) {
+                NetworkLinkSpec& network = info.network.emplace();
+                network.netName = "\\\\server\\share";
+                if (chance(2)) network.deviceName = "X:";
+                if (chance(2)) {
+                    network.netNameUnicode = u"\\\\server\\share";
+                    network.deviceNameUnicode = u"X:";
+                }
+            }
+        }
+        for (auto& text : spec.strings) {
+            if (chance(3)) text = chance(2) ? u"text" : u"";
+        }
+        for (int blocks = random() % 4; blocks > 0; --blocks) {
+            std::string specialFolder = FillerBlock(0xA0000005, 0x10);
+            SetU32(specialFolder, 0xC, 0);
+            const std::string choices[] = {
+                EnvironmentBlock(chance(2) ? "%A%\\ansi" : "", chance(2) ? u"%A%\\wide" : u""),
+                EnvironmentBlock("[product]", u"[product]", 0xA0000006),
+                EnvironmentBlock("%I%\\icon", u"%I%\\icon", 0xA0000007),
+                FillerBlock(0xA0000003, 0x60),
+                FillerBlock(0xA0000002, 0xCC),
+                FillerBlock(0xA0000009, 0x10 + random() % 40),
+                FillerBlock(0xA0000008, 0x88 + random() % 40),
+                specialFolder,
+                FillerBlock(random(), 8 + random() % 40),
+            };
+            spec.extraBlocks += choices[random() % std::size(choices)];
+        }
+        const std::string bytes = ShellLinkBytes(spec);
+        const auto link = Read(bytes);
+        if (!link) continue;
+        ++accepted;
+        const ObjectReading object = ReadThroughObject(bytes);
+        EXPECT_EQ(object.load, S_OK) << round;
+        if (!link->targetInItemList) {
+            EXPECT_EQ(Wide(link->target), object.target) << round;
+        }
+    }
+    EXPECT_GT(accepted, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededDamage, testing::Values(1u, 2u, 3u, 4u, 5u, 6u),
-                         [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -4,17 +4,17 @@ namespace jex::test {
 
 namespace {
 
-constexpr std::uint32_t kHasLinkTargetIdList = 0x1;
-constexpr std::uint32_t kHasLinkInfo = 0x2;
-constexpr std::uint32_t kIsUnicode = 0x80;
-constexpr std::uint32_t kStringFlags[kStringDataCount] = {0x4, 0x8, 0x10, 0x20, 0x40};
+constexpr std::uint32_t HasLinkTargetIdList = 0x1;
+constexpr std::uint32_t HasLinkInfo = 0x2;
+constexpr std::uint32_t IsUnicode = 0x80;
+constexpr std::uint32_t StringFlags[StringDataCount] = {0x4, 0x8, 0x10, 0x20, 0x40};
 
 std::string Terminated(const std::string& text) { return text + '\0'; }
 std::string Terminated(const std::u16string& text) { return Utf16Bytes(text) + std::string(2, '\0'); }
 
 std::uint32_t Size32(const std::string& bytes) { return static_cast<std::uint32_t>(bytes.size()); }
 
-std::string VolumeIdBytes(const LinkInfoSpec& spec, std::size_t* labelAt) {
+std::string VolumeIdBytes(const LinkInfoSpec& spec) {
     const bool unicode = spec.volumeLabelUnicode.has_value();
     const std::uint32_t fixed = unicode ? 0x14 : 0x10;
     std::string data = Terminated(spec.volumeLabel);
@@ -26,7 +26,6 @@ std::string VolumeIdBytes(const LinkInfoSpec& spec, std::size_t* labelAt) {
     PutU32(bytes, 0x1234ABCD);  // serial number
     PutU32(bytes, unicode ? 0x14 : 0x10);
     if (unicode) PutU32(bytes, unicodeAt);
-    *labelAt = unicode ? unicodeAt : fixed;
     return bytes + data;
 }
 
@@ -91,31 +90,24 @@ std::string Utf16Bytes(const std::u16string& text) {
     return bytes;
 }
 
-std::string LinkInfoBytes(const LinkInfoSpec& spec, LinkInfoLayout* layout) {
-    LinkInfoLayout at;
+std::string LinkInfoBytes(const LinkInfoSpec& spec) {
     const bool unicode = spec.headerSize >= 0x24;
     const std::uint32_t fields = unicode ? 0x24 : 0x1C;
     // Header bytes past the known fields are left zero.
     std::string body(spec.headerSize > fields ? spec.headerSize - fields : 0, '\0');
     std::uint32_t volumeOffset = 0, localOffset = 0, networkOffset = 0, localUnicodeOffset = 0;
     if (spec.volume) {
-        std::size_t labelAt = 0;
         volumeOffset = fields + Size32(body);
-        body += VolumeIdBytes(spec, &labelAt);
-        at.volumeId = volumeOffset;
-        at.volumeLabel = volumeOffset + labelAt;
+        body += VolumeIdBytes(spec);
         localOffset = fields + Size32(body);
         body += Terminated(spec.localBasePath);
-        at.localBasePath = localOffset;
     }
     if (spec.network) {
         networkOffset = fields + Size32(body);
         body += NetworkBytes(*spec.network);
-        at.network = networkOffset;
     }
     const std::uint32_t suffixOffset = fields + Size32(body);
     body += Terminated(spec.commonPathSuffix);
-    at.commonPathSuffix = suffixOffset;
     std::uint32_t suffixUnicodeOffset = 0;
     if (unicode) {
         if (spec.volume) {
@@ -137,18 +129,16 @@ std::string LinkInfoBytes(const LinkInfoSpec& spec, LinkInfoLayout* layout) {
         PutU32(bytes, localUnicodeOffset);
         PutU32(bytes, suffixUnicodeOffset);
     }
-    if (layout) *layout = at;
     return bytes + body;
 }
 
-std::string ShellLinkBytes(const ShellLinkSpec& spec, ShellLinkLayout* layout) {
-    ShellLinkLayout at;
+std::string ShellLinkBytes(const ShellLinkSpec& spec) {
     std::uint32_t flags = spec.extraFlags;
-    if (!spec.idList.empty()) flags |= kHasLinkTargetIdList;
-    if (spec.linkInfo) flags |= kHasLinkInfo;
-    if (spec.unicode) flags |= kIsUnicode;
-    for (int i = 0; i < kStringDataCount; ++i) {
-        if (spec.strings[i]) flags |= kStringFlags[i];
+    if (!spec.idList.empty()) flags |= HasLinkTargetIdList;
+    if (spec.linkInfo) flags |= HasLinkInfo;
+    if (spec.unicode) flags |= IsUnicode;
+    for (int i = 0; i < StringDataCount; ++i) {
+        if (spec.strings[i]) flags |= StringFlags[i];
     }
 
     std::string bytes;
@@ -165,15 +155,10 @@ std::string ShellLinkBytes(const ShellLinkSpec& spec, ShellLinkLayout* layout) {
     bytes.append(2 + 2 + 4 + 4, '\0');  // hot key and reserved
 
     if (!spec.idList.empty()) {
-        at.idList = bytes.size();
         PutU16(bytes, static_cast<std::uint16_t>(spec.idList.size()));
         bytes += spec.idList;
     }
-    if (spec.linkInfo) {
-        at.linkInfo = bytes.size();
-        bytes += LinkInfoBytes(*spec.linkInfo, &at.info);
-    }
-    at.strings = bytes.size();
+    if (spec.linkInfo) bytes += LinkInfoBytes(*spec.linkInfo);
     for (const auto& text : spec.strings) {
         if (!text) continue;
         PutU16(bytes, static_cast<std::uint16_t>(text->size()));
@@ -183,24 +168,8 @@ std::string ShellLinkBytes(const ShellLinkSpec& spec, ShellLinkLayout* layout) {
             for (const char16_t unit : *text) bytes.push_back(static_cast<char>(unit));
         }
     }
-    at.extraBlocks = bytes.size();
     bytes += spec.extraBlocks;
-    at.terminal = bytes.size();
     PutU32(bytes, 0);
-    if (layout) *layout = at;
-    return bytes;
-}
-
-std::string ItemId(const std::string& data) {
-    std::string bytes;
-    PutU16(bytes, static_cast<std::uint16_t>(data.size() + 2));
-    return bytes + data;
-}
-
-std::string ItemList(const std::vector<std::string>& items) {
-    std::string bytes;
-    for (const std::string& item : items) bytes += item;
-    PutU16(bytes, 0);
     return bytes;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace jex::test {
 
@@ -38,48 +37,33 @@ struct LinkInfoSpec {
     std::u16string commonPathSuffixUnicode;  // with headerSize 0x24
 };
 
-// Where the parts of a LinkInfo block lie, from the start of the block.
-struct LinkInfoLayout {
-    std::size_t volumeId = 0;
-    std::size_t volumeLabel = 0;
-    std::size_t localBasePath = 0;
-    std::size_t network = 0;
-    std::size_t commonPathSuffix = 0;
+std::string LinkInfoBytes(const LinkInfoSpec& spec);
+
+// The StringData entries in their order in the file.
+enum StringDataIndex {
+    NameString,
+    RelativePathString,
+    WorkingDirString,
+    ArgumentsString,
+    IconLocationString,
+    StringDataCount
 };
-
-std::string LinkInfoBytes(const LinkInfoSpec& spec, LinkInfoLayout* layout = nullptr);
-
-// The order of the StringData entries, and the flag that announces each.
-enum StringDataIndex { kName, kRelativePath, kWorkingDir, kArguments, kIconLocation, kStringDataCount };
 
 struct ShellLinkSpec {
     std::uint32_t extraFlags = 0;  // besides the presence bits, which the builder sets
     std::uint32_t fileAttributes = 0x20;
     std::string idList;  // the item list with its terminator; absent when empty
     std::optional<LinkInfoSpec> linkInfo;
-    std::optional<std::u16string> strings[kStringDataCount];
+    std::optional<std::u16string> strings[StringDataCount];
     bool unicode = true;        // strings in UTF-16 (IsUnicode), else as bytes of the low units
     std::string extraBlocks;    // whole blocks; the terminal block is appended
 };
 
-// Where the structures of a built file start (0 when absent).
-struct ShellLinkLayout {
-    std::size_t idList = 0;  // the IDListSize field
-    std::size_t linkInfo = 0;
-    LinkInfoLayout info;
-    std::size_t strings = 0;
-    std::size_t extraBlocks = 0;
-    std::size_t terminal = 0;
-};
+std::string ShellLinkBytes(const ShellLinkSpec& spec);
 
-std::string ShellLinkBytes(const ShellLinkSpec& spec, ShellLinkLayout* layout = nullptr);
-
-// One item of an item list: its size field and data.
-std::string ItemId(const std::string& data);
-// Items followed by the terminator.
-std::string ItemList(const std::vector<std::string>& items);
 // The block with these fields; size 0x314.
-std::string EnvironmentBlock(const std::string& ansi, const std::u16string& unicode, std::uint32_t signature = 0xA0000001);
+std::string EnvironmentBlock(const std::string& ansi, const std::u16string& unicode,
+                             std::uint32_t signature = 0xA0000001);
 // A block of this signature and size whose data bytes are filler.
 std::string FillerBlock(std::uint32_t signature, std::uint32_t size);
 
