@@ -760,7 +760,7 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
         const ObjectReading object = ReadThroughObject(bytes);
         EXPECT_EQ(object.load, S_OK) << round;
         if (!link->targetInItemList) {
-            EXPECT_EQ(Wide(link->target), object.target) << round;
+            EXPECT_EQ(Widen(link->target), object.target) << round;
         }
     }
     EXPECT_GT(accepted, 100);
