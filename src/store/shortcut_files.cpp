@@ -4,7 +4,6 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -48,10 +47,6 @@ com_ptr<IShellLinkW> LoadShellLink(const std::string& bytes) {
     return link;
 }
 
-bool IsAscii(const std::wstring& text) {
-    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
-}
-
 std::wstring ItemListPath(IShellLinkW* link) {
     PIDLIST_ABSOLUTE items = nullptr;
     if (FAILED(link->GetIDList(&items)) || !items) return {};
@@ -63,14 +58,16 @@ std::wstring ItemListPath(IShellLinkW* link) {
 
 // The shell-link object's answer for checked bytes: the stored path, after its search for a
 // moved target when asked to.
-std::wstring ObjectTarget(const std::string& bytes, bool searchForMovedTarget, bool itemListFirst = false) {
+std::wstring ObjectTarget(const std::string& bytes, bool searchForMovedTarget) {
     const com_ptr<IShellLinkW> link = LoadShellLink(bytes);
     if (!link) return {};
-    if (itemListFirst) {
+    if (searchForMovedTarget) {
+        // A writer may have put a best-fit form ("Cafe" for "Café") in the ANSI path, which
+        // nothing in the file tells apart; the item list names the target whole.
         const std::wstring named = ItemListPath(link.get());
-        if (!named.empty()) return named;
+        if (!named.empty() && GetFileAttributesW(named.c_str()) != INVALID_FILE_ATTRIBUTES) return named;
+        link->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH | (MovedTargetSearchTime << 16));
     }
-    if (searchForMovedTarget) link->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH | (MovedTargetSearchTime << 16));
     wchar_t target[PathBufferSize] = {};
     // One character short of the buffer, so the last NUL survives a system that fills the
     // whole count without terminating. No find data: Wine copies the target's last name into
@@ -110,12 +107,7 @@ TShortcutReading ReadShortcut(const std::wstring& path) {
         const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
         if (!file) return {};
         TShortcutReading reading = {true, std::wstring(file->target.begin(), file->target.end()), file->fileAttributes};
-        if (reading.Target.empty() || (file->targetFromAnsi && !file->idList.empty() && !IsAscii(reading.Target))) {
-            // A writer may have put a best-fit form ("Cafe" for "Café") in the ANSI path, and
-            // nothing in the file tells: the item list names the target whole.
-            const std::wstring named = ObjectTarget(bytes, false, true);
-            if (!named.empty()) reading.Target = named;
-        }
+        if (reading.Target.empty()) reading.Target = ObjectTarget(bytes, false);
         return reading;
     } catch (const std::bad_alloc&) {
         return {};
