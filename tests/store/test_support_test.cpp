@@ -120,6 +120,7 @@ TEST(TestSupport, LinkInfoOracleCallsATargetDeadOnlyWhenItIsProvablyGone) {
         {"local path offset past the block", WithDword(dead, Block + 16, 0x1000), TargetVerdict::Unknown},
         {"suffix offset past the block", WithDword(dead, Block + 24, 0xFFFFFFFF), TargetVerdict::Unknown},
         {"volume record larger than the block", WithDword(dead, Block + 0x1C, 0x7FFFFFFF), TargetVerdict::Unknown},
+        {"volume label past its record", WithDword(dead, Block + 0x28, 0x7FFFFFFF), TargetVerdict::Unknown},
         {"no link at all", "[InternetShortcut]\r\nURL=C:\\\r\n", TargetVerdict::Unknown},
         {"empty", "", TargetVerdict::Unknown},
     };

@@ -67,8 +67,12 @@ bool ReadBlock(const Bytes& info, LinkInfoPaths& result) {
         return false;
     if (headerSize < 0x1C || headerSize > size) return false;
     if (!(flags & VolumeIdAndLocalBasePath)) return true;  // no local path: nothing to judge by
-    uint32_t volumeSize = 0;
-    if (!block.U32(volumeOffset, volumeSize) || volumeSize < 0x10 || !block.Fits(volumeOffset, volumeSize)) return false;
+    uint32_t volumeSize = 0, labelOffset = 0;
+    if (!block.U32(volumeOffset, volumeSize) || volumeSize <= 0x10 || !block.Fits(volumeOffset, volumeSize)) return false;
+    const Bytes volume = block.Sub(volumeOffset, volumeSize);
+    std::string label;
+    if (!volume.U32(12, labelOffset) || labelOffset < 0x10 || (labelOffset != 0x14 && !volume.Ansi(labelOffset, label)))
+        return false;
     std::string local, suffix;
     if (!block.Ansi(localOffset, local) || !block.Ansi(suffixOffset, suffix)) return false;
     result.paths.push_back(Widen(local + suffix));
