@@ -10,6 +10,7 @@ packages=(
   googletest
   nsis
   clang libclang-rt-14-dev
+  fuse3 libfuse3-dev pkg-config
 )
 
 missing=()

@@ -21,6 +21,7 @@ loader=wine
 [ "$WINEARCH" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 source "$repo/scripts/xvfb.sh"
+source "$repo/scripts/stalled-share.sh"
 wineserver_pid=""
 stop_all() {
     if [ -n "$wineserver_pid" ]; then
@@ -28,22 +29,33 @@ stop_all() {
         kill "$wineserver_pid" 2>/dev/null || true
         wait "$wineserver_pid" 2>/dev/null || true
     fi
+    # After Wine, which may hold files of the share open.
+    stop_stalled_share
     stop_xvfb
 }
 trap stop_all EXIT
 
 make_prefix() {
-    [ -f "$WINEPREFIX/system.reg" ] && return 0
-    mkdir -p "$WINEPREFIX"
-    "$loader" wineboot -i >/dev/null 2>&1
-    # Without a window manager every visible window waits seconds to be destroyed.
-    "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    local hook
-    # Further machine set-up the tests rely on (drives, overrides), one script a concern.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        "$loader" wineboot -i >/dev/null 2>&1
+        # Without a window manager every visible window waits seconds to be destroyed.
+        "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
+    # Further machine set-up the tests rely on (drives, overrides), one script a concern. Each
+    # runs once per prefix, and again when it changes, so a prefix made before a script was
+    # added or changed gets it too.
+    local hook stamp ran=""
+    mkdir -p "$WINEPREFIX/.setup-done"
     for hook in "$repo"/scripts/prefix-setup.d/*.sh; do
-        [ -f "$hook" ] && bash "$hook"
+        [ -f "$hook" ] || continue
+        stamp="$WINEPREFIX/.setup-done/$(basename "$hook")"
+        [ -f "$stamp" ] && [ "$stamp" -nt "$hook" ] && continue
+        bash "$hook"
+        touch "$stamp"
+        ran=1
     done
-    wineserver -w
+    [ -z "$ran" ] || wineserver -w
 }
 
 # The desktop process of this prefix (explorer.exe /desktop) is running.
@@ -57,6 +69,7 @@ desktop_started() {
 
 [ -n "${DISPLAY:-}" ] || start_xvfb
 make_prefix
+start_stalled_share
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 wineserver_pid=$!
 "$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
