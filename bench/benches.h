@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "measure.h"
 
 namespace bench {
@@ -6,5 +8,9 @@ namespace bench {
 void RunFootprintBench(const Options& options);
 void RunMenuBench(const Options& options);
 void RunShapingBench(const Options& options);
+void RunStallBench(const Options& options);
+// One sample of the stall bench, in a process of its own: prints the seconds of the first and
+// the next menu; the exit code is 0 when both were built.
+int RunStallSample(const std::string& installFolder, const std::string& selectedFolder);
 
 }  // namespace bench

@@ -12,6 +12,7 @@ packages=(
   nsis
   clang libclang-rt-14-dev
   locales
+  fuse3 libfuse3-dev pkg-config
 )
 
 SUDO=""

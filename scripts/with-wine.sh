@@ -21,6 +21,7 @@ loader=wine
 [ "$WINEARCH" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 source "$repo/scripts/xvfb.sh"
+source "$repo/scripts/stalled-share.sh"
 wineserver_pid=""
 stop_all() {
     if [ -n "$wineserver_pid" ]; then
@@ -28,6 +29,8 @@ stop_all() {
         kill "$wineserver_pid" 2>/dev/null || true
         wait "$wineserver_pid" 2>/dev/null || true
     fi
+    # After Wine, which may hold files of the share open.
+    stop_stalled_share
     stop_xvfb
 }
 trap stop_all EXIT
@@ -43,7 +46,7 @@ make_prefix() {
     # script runs once per prefix and again when it changes, so an existing prefix gets what
     # was added since it was made; one that exits 75 (what it installs is not built yet) runs
     # again next time.
-    local hook done_list="$WINEPREFIX/jex-prefix-setup.done" mark status
+    local hook done_list="$WINEPREFIX/jex-prefix-setup.done" mark status ran=""
     touch "$done_list"
     for hook in "$repo"/scripts/prefix-setup.d/*.sh; do
         [ -f "$hook" ] || continue
@@ -51,11 +54,12 @@ make_prefix() {
         grep -qxF "$mark" "$done_list" && continue
         status=0
         bash "$hook" || status=$?
+        ran=1
         [ "$status" -eq 75 ] && continue
         [ "$status" -eq 0 ] || return "$status"
         echo "$mark" >>"$done_list"
     done
-    wineserver -w
+    [ -z "$ran" ] || wineserver -w
 }
 
 # The desktop process of this prefix (explorer.exe /desktop) is running.
@@ -69,6 +73,7 @@ desktop_started() {
 
 [ -n "${DISPLAY:-}" ] || start_xvfb
 make_prefix
+start_stalled_share
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 wineserver_pid=$!
 "$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true

@@ -1,0 +1,89 @@
+#include "menu_floor.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
+
+namespace bench {
+namespace {
+
+bool EndsWith(const std::wstring& name, const wchar_t* extension) {
+    return name.size() > 4 && lstrcmpiW(name.c_str() + name.size() - 4, extension) == 0;
+}
+
+// One pass over the folder, as the module makes it: every entry, the shortcut files kept.
+std::vector<std::wstring> ScanLinks(const std::wstring& folder, size_t& found) {
+    std::vector<std::wstring> links;
+    WIN32_FIND_DATAW entry;
+    const jex::unique_find find(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (!find) return links;
+    do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::wstring name = entry.cFileName;
+        if (EndsWith(name, L".lnk")) {
+            links.push_back(folder + name);
+        } else if (EndsWith(name, L".url")) {
+            ++found;
+        }
+    } while (FindNextFileW(find.get(), &entry));
+    return links;
+}
+
+size_t ReadWhole(const std::wstring& path) {
+    const jex::unique_file file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (1 << 20)) return 0;
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return 0;
+    return read;
+}
+
+size_t QueryTargets(const std::vector<std::wstring>& targets) {
+    size_t folders = 0;
+    for (const std::wstring& target : targets) {
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        folders += attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    return folders;
+}
+
+size_t LoadAndResolve(const std::wstring& link) {
+    jex::com_ptr<IShellLinkW> shellLink;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.put_void())))
+        return 0;
+    jex::com_ptr<IPersistFile> file;
+    if (FAILED(shellLink.query_to(IID_IPersistFile, file)) || FAILED(file->Load(link.c_str(), STGM_READ))) return 0;
+    shellLink->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH);
+    wchar_t target[MAX_PATH + 1] = L"";
+    WIN32_FIND_DATAW data;
+    shellLink->GetPath(target, MAX_PATH, &data, SLGP_RAWPATH);
+    return lstrlenW(target);
+}
+
+}  // namespace
+
+size_t PhysicalFloor(const BookmarkFolder& bookmarks) {
+    size_t found = 0;
+    for (const std::wstring& link : ScanLinks(bookmarks.folder, found)) found += ReadWhole(link);
+    return found + QueryTargets(bookmarks.targets);
+}
+
+size_t WarmFloor(const BookmarkFolder& bookmarks) {
+    size_t found = 0;
+    const size_t links = ScanLinks(bookmarks.folder, found).size();
+    return found + links + QueryTargets(bookmarks.targets);
+}
+
+size_t ShellLinkDesign(const BookmarkFolder& bookmarks, int linkCalls) {
+    size_t found = 0;
+    for (const std::wstring& link : ScanLinks(bookmarks.folder, found))
+        for (int call = 0; call < linkCalls; ++call) found += LoadAndResolve(link);
+    return found;
+}
+
+}  // namespace bench

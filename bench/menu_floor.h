@@ -1,0 +1,24 @@
+#pragma once
+// What any menu of a bookmarks folder must cost, written with plain Win32 calls, and what
+// today's design costs: the contenders the module's menu build is measured against.
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct BookmarkFolder {
+    std::wstring folder;                // the bookmarks folder, with a trailing backslash
+    std::vector<std::wstring> targets;  // the targets of its shortcuts
+};
+
+// The physical floor of the first menu: the directory scan, one read of each shortcut file
+// and one attribute query per target. Returns what it found, so nothing is optimised away.
+size_t PhysicalFloor(const BookmarkFolder& bookmarks);
+// The floor of a menu whose shortcuts were read before: the scan and one attribute query per
+// target.
+size_t WarmFloor(const BookmarkFolder& bookmarks);
+// Today's design: the scan, then for every shortcut linkCalls load-and-resolve calls of the
+// system's shell-link object (create, load, resolve without a window, read the path).
+size_t ShellLinkDesign(const BookmarkFolder& bookmarks, int linkCalls);
+
+}  // namespace bench

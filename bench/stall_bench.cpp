@@ -1,0 +1,164 @@
+// Stall: ten bookmarks on a share whose every file query blocks for seconds (the stalled
+// share of the test prefix), beside the usual bookmarks: the time they add to the first menu
+// after the module's load and to the next one. Each sample runs in a process of its own, as a
+// shell host that just started: checks still waiting on the share keep a module, and what it
+// remembers of the share, alive in the process that asked.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "benches.h"
+#include "build_menu.h"
+#include "platform/com_ptr.h"
+#include "support/bookmark_files.h"
+#include "support/bookmark_install.h"
+#include "support/child_process.h"
+#include "support/driven_context_menu.h"
+#include "support/jex_module.h"
+#include "support/stalled_share.h"
+
+namespace bench {
+namespace {
+
+using jex::test::BookmarkInstall;
+
+constexpr int StalledBookmarks = 10;
+constexpr int UsualBookmarks = 100;
+constexpr double FirstMenuGoal = 0.150;
+constexpr double NextMenuGoal = 0.020;
+// A sample whose menus wait on the share is stopped here: no later round would differ.
+constexpr DWORD SampleDeadlineMs = 30000;
+
+struct Sample {
+    bool done = false;
+    double first = 0;
+    double next = 0;
+    std::string problem;
+};
+
+std::string ProgramPath() {
+    char path[MAX_PATH + 1] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+Sample RunSample(const BookmarkInstall& install) {
+    Sample sample;
+    using jex::test::Quoted;
+    const jex::test::ProcessResult result =
+        jex::test::RunProcess(Quoted(ProgramPath()) + " --stall-sample " + Quoted(install.installFolder()) + " " +
+                                  Quoted(install.unbookmarkedFolder()),
+                              SampleDeadlineMs);
+    if (!result.finished) {
+        sample.problem = "menus not built within " + std::to_string(SampleDeadlineMs / 1000) + " s";
+        return sample;
+    }
+    const size_t line = result.output.find("first ");
+    if (result.exitCode != 0 || line == std::string::npos ||
+        std::sscanf(result.output.c_str() + line, "first %lf next %lf", &sample.first, &sample.next) != 2) {
+        sample.problem = "sample failed: " + result.output.substr(0, 200);
+        return sample;
+    }
+    sample.done = true;
+    return sample;
+}
+
+std::string Millis(double seconds) { return Fixed(seconds * 1e3, 1); }
+
+}  // namespace
+
+int RunStallSample(const std::string& installFolder, const std::string& selectedFolder) {
+    jex::test::InstallFolderRedirect redirect;
+    if (!redirect.active() || !redirect.Set(installFolder)) return 2;
+    jex::test::JexModule module;
+    const jex::com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
+    if (!factory) return 2;
+    double start = Now();
+    const bool first = BuildOneMenu(factory.get(), selectedFolder);
+    const double firstSeconds = Now() - start;
+    start = Now();
+    const bool next = BuildOneMenu(factory.get(), selectedFolder);
+    const double nextSeconds = Now() - start;
+    std::printf("first %.9f next %.9f\n", firstSeconds, nextSeconds);
+    std::fflush(stdout);
+    // Checks still waiting on the share end with the process.
+    return first && next ? 0 : 1;
+}
+
+void RunStallBench(const Options& options) {
+    jex::test::StalledShare share;
+    if (!share.problem().empty()) {
+        std::printf("\nstall: %s\n", share.problem().c_str());
+        return;
+    }
+    BookmarkInstall usual(UsualBookmarks);
+    BookmarkInstall mixed(UsualBookmarks);
+    if (!usual.ready() || !mixed.ready()) {
+        std::printf("\nstall: cannot make the bookmarks\n");
+        return;
+    }
+    for (int i = 0; i < StalledBookmarks; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Stalled %02d", i);
+        const std::string target = share.MakeFolder(name);
+        if (target.empty() || !jex::test::MakeShellLink(target, mixed.bookmarksFolder() + name + ".lnk")) {
+            std::printf("\nstall: cannot make the bookmarks on the stalled share\n");
+            return;
+        }
+    }
+    if (!share.Stall()) {
+        std::printf("\nstall: the share's folders cannot be stalled\n");
+        return;
+    }
+
+    const int rounds = options.quick ? 2 : options.rounds;
+    std::vector<double> usualFirst, usualNext, mixedFirst, mixedNext, addedFirst, addedNext;
+    std::string stopped;
+    for (int round = 0; round < rounds && stopped.empty(); ++round) {
+        Sample withStalled, without;
+        if (round % 2) {
+            without = RunSample(usual);
+            withStalled = RunSample(mixed);
+        } else {
+            withStalled = RunSample(mixed);
+            without = RunSample(usual);
+        }
+        if (!withStalled.done || !without.done) {
+            stopped = withStalled.done ? without.problem : withStalled.problem;
+            break;
+        }
+        usualFirst.push_back(without.first);
+        usualNext.push_back(without.next);
+        mixedFirst.push_back(withStalled.first);
+        mixedNext.push_back(withStalled.next);
+        addedFirst.push_back(withStalled.first - without.first);
+        addedNext.push_back(withStalled.next - without.next);
+    }
+
+    Table table("Stall (P5): " + std::to_string(StalledBookmarks) + " bookmarks on a share whose every file query blocks " +
+                    Fixed(share.stallSeconds(), 1) + " s, beside " + std::to_string(UsualBookmarks) +
+                    " usual ones; ms, medians of " + std::to_string(addedFirst.size()) + " interleaved rounds, each menu pair "
+                    "in a new process",
+                {"bookmarks", "first menu", "next menu"});
+    if (!stopped.empty()) {
+        table.AddRow({std::to_string(UsualBookmarks) + " + " + std::to_string(StalledBookmarks) + " stalled", stopped, "-"});
+        table.AddRow({"added", "MISSED", "MISSED"});
+        table.Print();
+        return;
+    }
+    table.AddRow({std::to_string(UsualBookmarks), Millis(Median(usualFirst)), Millis(Median(usualNext))});
+    table.AddRow({std::to_string(UsualBookmarks) + " + " + std::to_string(StalledBookmarks) + " stalled",
+                  Millis(Median(mixedFirst)), Millis(Median(mixedNext))});
+    const double first = Median(addedFirst);
+    const double next = Median(addedNext);
+    table.AddRow({"added (median of per-round differences)", Millis(first), Millis(next)});
+    table.AddRow({"goal", "<= " + Millis(FirstMenuGoal) + (first <= FirstMenuGoal ? " met" : " MISSED"),
+                  "<= " + Millis(NextMenuGoal) + (next <= NextMenuGoal ? " met" : " MISSED")});
+    table.Print();
+}
+
+}  // namespace bench
