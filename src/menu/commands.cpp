@@ -43,7 +43,7 @@ TCommandLayout GetCommandLayout() {
     return layout;
 }
 
-void ExecuteCommand(WORD offset) {
+void ExecuteCommand(WORD offset, IUnknown* site) {
     const TCommandLayout layout = GetCommandLayout();
     if (offset == layout.ActionCommand) {
         if (work::MenuAction == maAdd) AddBookmark();
@@ -52,16 +52,16 @@ void ExecuteCommand(WORD offset) {
     }
     if (!InBookmarkRange(layout, offset)) return;
     work::JumpTarget = work::BookmarkList[offset - layout.FirstBookmark];
-    OpenBookmark();
+    OpenBookmark(site);
 }
 
-HRESULT InvokeMenuCommand(const CMINVOKECOMMANDINFO* info) {
+HRESULT InvokeMenuCommand(const CMINVOKECOMMANDINFO* info, IUnknown* site) {
     // Only lpVerb is read, so the structure must reach at least that far.
     if (!info || info->cbSize < offsetof(CMINVOKECOMMANDINFO, lpVerb) + sizeof(info->lpVerb)) return E_INVALIDARG;
     const auto verb = reinterpret_cast<UINT_PTR>(info->lpVerb);
     // A verb given as a string; none of our items has one.
     if (verb >> 16 != 0) return E_FAIL;
-    ExecuteCommand(static_cast<WORD>(verb));
+    ExecuteCommand(static_cast<WORD>(verb), site);
     return S_OK;
 }
 

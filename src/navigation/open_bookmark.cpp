@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "navigation/site_browser.h"
 #include "navigation/type_into_window.h"
 #include "platform/window_class_name.h"
 #include "store/shortcut_files.h"
@@ -11,6 +12,14 @@ namespace {
 
 void ShellOpen(const char* verb, const std::string& file) noexcept {
     ShellExecuteA(nullptr, verb, file.c_str(), nullptr, nullptr, SW_SHOWNA);
+}
+
+std::wstring Widened(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? length : 0);
+    return wide;
 }
 
 }  // namespace
@@ -23,7 +32,7 @@ TTargetWindowKind TargetWindowKindOf(HWND window) noexcept {
     return twFileDialog;
 }
 
-void OpenBookmark() {
+void OpenBookmark(IUnknown* site) {
     const std::string name = work::JumpTarget;
     const TBookmarkKind bookmarkKind = ClassifyBookmark(name);
     switch (bookmarkKind) {
@@ -42,6 +51,8 @@ void OpenBookmark() {
             const TTargetWindowKind kind = TargetWindowKindOf(active);
             if (work::SelectionKind == skDesktop) {
                 ShellOpen(kind == twExplorer ? "explore" : "open", work::JumpTarget);
+            } else if (SUCCEEDED(BrowseInSite(site, Widened(work::JumpTarget)))) {
+                return;
             } else if (active) {
                 // EnumChildWindows of NULL would walk every top-level window of the desktop.
                 EnumChildWindows(active, TypeIntoEditChild, kind);

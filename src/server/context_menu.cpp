@@ -28,6 +28,7 @@ void* TContextMenu::FindInterface(REFIID iid) noexcept {
     if (IsEqualIID(iid, IID_IContextMenu)) return static_cast<IContextMenu*>(this);
     if (IsEqualIID(iid, IID_IShellExtInit)) return static_cast<IShellExtInit*>(this);
     if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
+    if (IsEqualIID(iid, IID_IObjectWithSite)) return static_cast<IObjectWithSite*>(this);
     return nullptr;
 }
 
@@ -45,7 +46,19 @@ IFACEMETHODIMP TContextMenu::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT 
 }
 
 IFACEMETHODIMP TContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) noexcept {
-    return ShellCall([&] { return InvokeMenuCommand(info); });
+    return ShellCall([&] { return InvokeMenuCommand(info, FSite.get()); });
+}
+
+IFACEMETHODIMP TContextMenu::SetSite(IUnknown* site) noexcept {
+    if (site) site->AddRef();
+    FSite = com_ptr<IUnknown>::attach(site);
+    return S_OK;
+}
+
+IFACEMETHODIMP TContextMenu::GetSite(REFIID iid, void** ppv) noexcept {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    return FSite ? FSite->QueryInterface(iid, ppv) : E_FAIL;
 }
 
 IFACEMETHODIMP TContextMenu::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*, CHAR* name, UINT cchMax) noexcept {

@@ -3,13 +3,14 @@
 #include <shlobj.h>
 
 #include "platform/com_object.h"
+#include "platform/com_ptr.h"
 #include "server/work.h"
 
 namespace jex {
 
-// The context-menu object. It carries only its path buffer; everything a menu needs between
-// shell calls lives in the module-wide state.
-class TContextMenu final : public ComObjectOf<IContextMenu, IShellExtInit, ISupportErrorInfo> {
+// The context-menu object. It carries its path buffer and the site its host gave it; everything
+// else a menu needs between shell calls lives in the module-wide state.
+class TContextMenu final : public ComObjectOf<IContextMenu, IShellExtInit, ISupportErrorInfo, IObjectWithSite> {
 public:
     explicit TContextMenu(IUnknown* outer) noexcept : ComObjectOf(outer) {}
 
@@ -24,11 +25,16 @@ public:
     // ISupportErrorInfo
     IFACEMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) noexcept override;
 
+    // IObjectWithSite
+    IFACEMETHODIMP SetSite(IUnknown* site) noexcept override;
+    IFACEMETHODIMP GetSite(REFIID iid, void** ppv) noexcept override;
+
 protected:
     void* FindInterface(REFIID iid) noexcept override;
 
 private:
     char FPathBuffer[PathBufferSize] = {};
+    com_ptr<IUnknown> FSite;
 };
 
 }  // namespace jex
