@@ -51,9 +51,7 @@ void OpenBookmark(IUnknown* site) {
             const TTargetWindowKind kind = TargetWindowKindOf(active);
             if (work::SelectionKind == skDesktop) {
                 ShellOpen(kind == twExplorer ? "explore" : "open", work::JumpTarget);
-            } else if (SUCCEEDED(BrowseInSite(site, Widened(work::JumpTarget)))) {
-                return;
-            } else if (active) {
+            } else if (FAILED(BrowseInSite(site, Widened(work::JumpTarget))) && active) {
                 // EnumChildWindows of NULL would walk every top-level window of the desktop.
                 EnumChildWindows(active, TypeIntoEditChild, kind);
             }
