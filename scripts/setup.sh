@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth x11-utils imagemagick
+  fonts-wine  # a Recommends of wine: without it title-bar buttons are drawn as letters
   googletest
   nsis
   clang libclang-rt-14-dev

@@ -203,7 +203,8 @@ TEST(AboutBoxForm, PictureIsStoredCompressedWithPureYellowInItsPalette) {
     EXPECT_EQ(info->bmiHeader.biHeight, PictureHeight);
     EXPECT_EQ(info->bmiHeader.biBitCount, 8);
     EXPECT_EQ(info->bmiHeader.biCompression, static_cast<DWORD>(BI_RLE8));
-    EXPECT_LT(SizeofResource(work::ModuleInstance, found), 8192u);
+    // With its words about 9 KB; at 24 bits a pixel it would be 230 KB.
+    EXPECT_LT(SizeofResource(work::ModuleInstance, found), 10240u);
     const RGBQUAD& first = info->bmiColors[0];
     EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), RGB(255, 255, 0));
 }

@@ -5,6 +5,7 @@
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"
 #include "support/top_level_window.h"
+#include "tools/host/shell_browser.h"
 
 namespace jex::test {
 namespace {
@@ -167,6 +168,29 @@ TEST_F(Dispatch, EveryOffsetOfAFolderBackground) {
         EXPECT_TRUE(PathExists(LinkPath("Archive")));
         EXPECT_TRUE(PathExists(LinkPath("Work")));
     }
+}
+
+TEST_F(Dispatch, AFolderGoesToTheSitesBrowserWhileTheObjectHasOne) {
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(window_.get(), {});
+    com_ptr<IObjectWithSite> withSite;
+    ASSERT_EQ(menu_.query_to(IID_IObjectWithSite, withSite), S_OK);
+    ASSERT_EQ(withSite->SetSite(static_cast<IShellBrowser*>(browser.get())), S_OK);
+    SetWindowTextA(location_, "start");
+
+    EXPECT_EQ(Invoke(0), S_OK);
+    ASSERT_EQ(browser->calls().size(), 1u);
+    const std::string archive = Target("archive");
+    EXPECT_EQ(browser->calls()[0].folder, std::wstring(archive.begin(), archive.end()));
+    EXPECT_EQ(Location(), "start") << "nothing is typed";
+    EXPECT_EQ(Invoke(4), S_OK) << "Remove";
+    EXPECT_EQ(browser->calls().size(), 1u);
+
+    ASSERT_EQ(withSite->SetSite(nullptr), S_OK);
+    EXPECT_EQ(browser->references(), 1u);
+    EXPECT_EQ(Invoke(2), S_OK);
+    EXPECT_EQ(browser->calls().size(), 1u);
+    EXPECT_EQ(Location(), Target("work")) << "without a site the path is typed";
 }
 
 TEST_F(Dispatch, EachObjectAnswersFromItsOwnMenu) {
