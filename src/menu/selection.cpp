@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
 #include "platform/window_class_name.h"
 
 namespace jex {
@@ -10,16 +11,18 @@ namespace {
 
 HRESULT CaptureDroppedFiles(IDataObject* dataObject, TMenuState& state) {
     FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM medium = {};
-    const HRESULT hr = dataObject->GetData(&format, &medium);
-    if (FAILED(hr)) return hr;
-    // A medium of another kind would be read as a drop list. An empty list counts as one
-    // item with an empty path, which names nothing.
-    const auto drop = medium.tymed == TYMED_HGLOBAL ? static_cast<HDROP>(medium.hGlobal) : nullptr;
-    const UINT count = drop ? DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) : 0;
     wchar_t path[PathBufferSize] = {};
-    if (count > 0) DragQueryFileW(drop, 0, path, PathBufferSize);
-    ReleaseStgMedium(&medium);
+    UINT count = 0;
+    {
+        unique_stg_medium medium;
+        const HRESULT hr = dataObject->GetData(&format, medium.put());
+        if (FAILED(hr)) return hr;
+        // A medium of another kind would be read as a drop list. An empty list counts as one
+        // item with an empty path, which names nothing.
+        const auto drop = medium.get().tymed == TYMED_HGLOBAL ? static_cast<HDROP>(medium.get().hGlobal) : nullptr;
+        count = drop ? DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+        if (count > 0) DragQueryFileW(drop, 0, path, PathBufferSize);
+    }
     if (path[0] == L'\0') return E_INVALIDARG;
     state.SelectedPath = path;
     // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set.

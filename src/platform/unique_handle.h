@@ -61,18 +61,6 @@ struct find_handle_traits {
     static void close(pointer value) noexcept { FindClose(value); }
 };
 
-struct window_dc_traits {
-    using pointer = HDC;
-    static constexpr pointer invalid() noexcept { return nullptr; }
-    static void close(pointer value) noexcept { ReleaseDC(nullptr, value); }
-};
-
-struct global_lock_traits {
-    using pointer = HGLOBAL;
-    static constexpr pointer invalid() noexcept { return nullptr; }
-    static void close(pointer value) noexcept { GlobalUnlock(value); }
-};
-
 using unique_hkey = unique_any<null_handle_traits<HKEY, RegCloseKey>>;
 using unique_hmenu = unique_any<null_handle_traits<HMENU, DestroyMenu>>;
 using unique_hbitmap = unique_any<null_handle_traits<HBITMAP, DeleteObject>>;
@@ -86,6 +74,22 @@ using unique_hwnd = unique_any<null_handle_traits<HWND, DestroyWindow>>;
 using unique_hmodule = unique_any<null_handle_traits<HMODULE, FreeLibrary>>;
 using unique_file = unique_any<file_handle_traits>;
 using unique_find = unique_any<find_handle_traits>;
+
+// A storage medium a data object handed out; ReleaseStgMedium frees whatever it holds.
+class unique_stg_medium {
+public:
+    unique_stg_medium() noexcept = default;
+    unique_stg_medium(const unique_stg_medium&) = delete;
+    unique_stg_medium& operator=(const unique_stg_medium&) = delete;
+    ~unique_stg_medium() {
+        if (medium_.tymed != TYMED_NULL) ReleaseStgMedium(&medium_);
+    }
+    STGMEDIUM* put() noexcept { return &medium_; }
+    const STGMEDIUM& get() const noexcept { return medium_; }
+
+private:
+    STGMEDIUM medium_ = {};
+};
 
 // Puts the previous object back into a device context when it goes out of scope.
 class select_object_guard {

@@ -55,6 +55,11 @@ bool SameNameIgnoringCase(std::wstring_view left, std::wstring_view right) noexc
                                 TRUE) == CSTR_EQUAL;
 }
 
+bool NameIgnoringCaseLess::operator()(std::wstring_view left, std::wstring_view right) const noexcept {
+    return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()),
+                                TRUE) == CSTR_LESS_THAN;
+}
+
 std::wstring DriveRootOf(std::wstring_view path) {
     if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return {};
     const wchar_t letter = path[0] & ~0x20;

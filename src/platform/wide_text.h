@@ -22,6 +22,11 @@ bool NamesDevice(std::wstring_view fileName);
 
 // Ordinal comparison with case ignored, as the file system compares names.
 bool SameNameIgnoringCase(std::wstring_view left, std::wstring_view right) noexcept;
+// Orders names as the file system tells them apart: ordinal, case ignored.
+struct NameIgnoringCaseLess {
+    bool operator()(std::wstring_view left, std::wstring_view right) const noexcept;
+};
+
 // "X:\" of a path whose first three characters are a drive letter, a colon and a backslash;
 // empty otherwise. The letter is given back upper case.
 std::wstring DriveRootOf(std::wstring_view path);

@@ -42,13 +42,6 @@ void SortForDisplay(TBookmarkList& list) {
     list = std::move(sorted);
 }
 
-struct NameLess {
-    bool operator()(const std::wstring& left, const std::wstring& right) const noexcept {
-        return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()),
-                                    TRUE) == CSTR_LESS_THAN;
-    }
-};
-
 // The shortcut files of one name, as the file system spells them and finds them.
 struct NameFiles {
     TShortcutFile link;
@@ -67,8 +60,8 @@ ShortcutExtension ExtensionOf(const std::wstring& fileName) {
 
 // One pass over the folder; its own test of the extension, so that an 8.3 alias ("x.lnkx" is
 // also "X~1.LNK") never makes a file a bookmark. Folders are never bookmarks.
-std::map<std::wstring, NameFiles, NameLess> ShortcutFilesByName() {
-    std::map<std::wstring, NameFiles, NameLess> names;
+std::map<std::wstring, NameFiles, NameIgnoringCaseLess> ShortcutFilesByName() {
+    std::map<std::wstring, NameFiles, NameIgnoringCaseLess> names;
     WIN32_FIND_DATAW entry;
     const unique_find find(FindFirstFileW(LiteralPath(work::BookmarksFolder + L"*").c_str(), &entry));
     if (!find) return names;

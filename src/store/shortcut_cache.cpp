@@ -9,20 +9,13 @@
 namespace jex {
 namespace {
 
-struct CaseInsensitiveLess {
-    bool operator()(const std::wstring& left, const std::wstring& right) const noexcept {
-        return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()),
-                                    TRUE) == CSTR_LESS_THAN;
-    }
-};
-
 struct CachedReading {
     ULONGLONG size;
     FILETIME lastWrite;
     TShortcutReading reading;
 };
 
-using ReadingMap = std::map<std::wstring, CachedReading, CaseInsensitiveLess>;
+using ReadingMap = std::map<std::wstring, CachedReading, NameIgnoringCaseLess>;
 
 SRWLOCK cacheLock = SRWLOCK_INIT;
 ReadingMap cache;

@@ -16,14 +16,6 @@
 namespace jex::test {
 namespace {
 
-std::wstring AbsentDriveRoot() {
-    const DWORD drives = GetLogicalDrives();
-    for (wchar_t letter = L'Y'; letter > L'G'; --letter) {
-        if (!(drives & (1u << (letter - L'A')))) return std::wstring(1, letter) + L":\\";
-    }
-    return {};
-}
-
 std::string Noise(size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');

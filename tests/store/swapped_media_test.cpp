@@ -17,14 +17,6 @@
 namespace jex::test {
 namespace {
 
-std::wstring AbsentDriveRoot() {
-    const DWORD drives = GetLogicalDrives();
-    for (wchar_t letter = L'Y'; letter > L'G'; --letter) {
-        if (!(drives & (1u << (letter - L'A')))) return std::wstring(1, letter) + L":\\";
-    }
-    return {};
-}
-
 // A name no other run in the prefix uses.
 std::wstring Unique(const std::wstring& name) {
     static unsigned counter = 0;

@@ -55,4 +55,12 @@ std::unique_ptr<BuiltMenu> ModuleStore::MenuOnItems(const std::vector<std::wstri
     return menu;
 }
 
+std::wstring AbsentDriveRoot() {
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Y'; letter > L'G'; --letter) {
+        if (!(drives & (1u << (letter - L'A')))) return std::wstring(1, letter) + L":\\";
+    }
+    return {};
+}
+
 }  // namespace jex::test

@@ -74,4 +74,7 @@ private:
     com_ptr<IClassFactory> factory_;
 };
 
+// The root of a drive letter that no drive of the prefix uses (after the test drives).
+std::wstring AbsentDriveRoot();
+
 }  // namespace jex::test
