@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/recent_answers.h"
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
 
@@ -86,13 +87,16 @@ private:
     UINT used_ = 0;
 };
 
+// The bookmarks folder's short form walks the whole path; it changes only with a rename.
+RecentAnswers<std::wstring> folderShortForms(5000);
+
 class BookmarkBitmapRule {
 public:
     explicit BookmarkBitmapRule(const TMenuState& state) noexcept : state_(state) {}
 
     HBITMAP For(const std::wstring& target) {
         if (state_.SelectionKind != skDesktop && state_.SelectedPath == target) return work::CurrentBitmap.get();
-        if (!folderShortPath_) folderShortPath_ = ShortPath(work::BookmarksFolder);
+        if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
         const std::wstring folder = target + L"\\";
         // GetShortPathNameA walks every component of the path; most targets are told apart
         // from the bookmarks folder by one look at one of them, the same for targets that share

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/recent_answers.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 
@@ -18,9 +19,12 @@ TTargetState StateOf(const std::wstring& target) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TTargetState::Folder : TTargetState::File;
 }
 
+// A drive's type costs a query of its volume; drives come and go far less often than menus.
+RecentAnswers<UINT> driveTypes(DriveTypeMemory);
+
 bool MayStall(const std::wstring& root) {
     if (root.size() > 3) return true;  // a share
-    const UINT type = GetDriveTypeW(root.c_str());
+    const UINT type = driveTypes.Get(root, [&] { return GetDriveTypeW(root.c_str()); });
     return type != DRIVE_FIXED && type != DRIVE_RAMDISK && type != DRIVE_NO_ROOT_DIR;
 }
 
@@ -171,6 +175,9 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
     return states;
 }
 
-void ForgetUnresponsiveRoots() noexcept { unresponsiveRoots.Clear(); }
+void ForgetUnresponsiveRoots() noexcept {
+    unresponsiveRoots.Clear();
+    driveTypes.Clear();
+}
 
 }  // namespace jex

@@ -13,6 +13,8 @@ enum class TTargetState : unsigned char { Missing, File, Folder, Unknown };
 // answer in that time is not asked again.
 constexpr DWORD TargetCheckDeadline = 100;
 constexpr DWORD UnresponsiveRootMemory = 10000;
+// How long a drive's type is taken as known.
+constexpr DWORD DriveTypeMemory = 5000;
 
 // The state of each target. Targets on fixed drives (and paths without a root) are looked at
 // on the calling thread; those on remote, removable or unknown drives and UNC paths on worker
@@ -22,7 +24,7 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
 
 // The root a target's check goes through: "X:\" or "\\server\share\", or empty.
 std::wstring CheckRootOf(const std::wstring& target);
-// Forgets every root remembered as unresponsive.
+// Forgets every root remembered as unresponsive, and every drive type.
 void ForgetUnresponsiveRoots() noexcept;
 
 }  // namespace jex
