@@ -19,7 +19,7 @@
 #include "support/bookmark_install.h"
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 
 namespace bench {
 namespace {
@@ -153,8 +153,8 @@ void RunMenuBench(const Options& options) {
             std::printf("\nmenu build: cannot make %d bookmarks\n", size.bookmarks);
             return;
         }
-        size.folder.folder = jex::test::Wide(size.install->bookmarksFolder());
-        for (const std::string& target : size.install->liveTargets()) size.folder.targets.push_back(jex::test::Wide(target));
+        size.folder.folder = jex::test::Widen(size.install->bookmarksFolder());
+        for (const std::string& target : size.install->liveTargets()) size.folder.targets.push_back(jex::test::Widen(target));
     }
     // Sizes are interleaved too, so a slow minute of the machine spreads over all of them.
     const int mostRounds = std::max_element(sizes.begin(), sizes.end(), [](const Size& a, const Size& b) {

@@ -20,9 +20,10 @@ if [ "${1:-}" != "--inside" ]; then
         export JEX_DEMO_INTERACTIVE="${DISPLAY:+--interactive}"
         echo "== Step 1: packages"
         bash scripts/setup.sh
-        echo "== Step 2: build ($build)"
+        echo "== Step 2: build ($build: the module, the shell host and the demo's tools)"
         cmake --preset win32 -B "$build" >/dev/null
-        cmake --build "$build"
+        # Not the test suite: GoogleTest and the test programs are most of a full build.
+        cmake --build "$build" --target jex jexhost jexdemo jexhook appwiz desktop_holder
     fi
     prefix="$(cd "$build" && pwd)/demo-prefix"
     echo "== Step 3: a fresh Wine prefix ($prefix)"
@@ -38,8 +39,16 @@ build="$JEX_BUILD_DIR"
 loader=wine
 [ "${WINEARCH:-win32}" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
 win() { "$loader" "$@" 2> >(grep -v '^Read access denied for device' >&2); }
+# Each argument as the shell reads it back: quoted when it holds anything but plain characters.
+quoted() {
+    local out="" arg
+    for arg in "$@"; do
+        if [[ "$arg" =~ ^[A-Za-z0-9_./:=+-]+$ ]]; then out+=" $arg"; else out+=" '${arg//\'/\'\\\'\'}'"; fi
+    done
+    echo "${out# }"
+}
 host() {
-    echo "   \$ jexhost $*"
+    echo "   \$ jexhost $(quoted "$@")"
     win "$build/bin/jexhost.exe" "$@" | tr -d '\r' | sed 's/^/   /'
 }
 
@@ -52,14 +61,18 @@ mkdir -p "$install_unix/Bookmarks"
 cp "$build/bin/jex.dll" "$install_unix/"
 win regsvr32 "$install_dir\\jex.dll" | tr -d '\r' | sed 's/^/   /'
 win reg query 'HKCR\CLSID\{31C286DB-4D8B-4EAF-BF24-09017ED712EE}\InprocServer32' | tr -d '\r' | grep -v '^$' | sed 's/^/   /'
+echo "   (a module path with a space is registered in its short form: C:\\PROG~FBU is Wine's short name of C:\\Program Files)"
 
 echo "== Step 5: record the install folder"
 win reg add 'HKCU\SOFTWARE\Jex' /v 'Install Folder' /d "$install_dir" /f >/dev/null
 win reg query 'HKCU\SOFTWARE\Jex' /v 'Install Folder' | tr -d '\r' | grep -v '^$' | sed 's/^/   /'
 
 echo "== Step 6: sample folders and bookmarks in $bookmarks"
+echo "   (to paste the jexhost commands below: export WINEPREFIX=$(quoted "$WINEPREFIX"); jexhost() { $loader $(quoted "$build/bin/jexhost.exe") \"\$@\"; })"
 mkdir -p "$WINEPREFIX/drive_c/Projects/Website"
 printf 'Things to do\r\n' >"$WINEPREFIX/drive_c/Projects/Notes.txt"
+printf '<!doctype html>\r\n<title>Home</title>\r\n' >"$WINEPREFIX/drive_c/Projects/Website/index.html"
+printf 'body { margin: 0 }\r\n' >"$WINEPREFIX/drive_c/Projects/Website/style.css"
 host mklink 'C:\Projects' "$bookmarks\\Projects.lnk"
 host mklink 'C:\Projects\Website' "$bookmarks\\Website.lnk"
 host mklink 'C:\Projects\Notes.txt' "$bookmarks\\Notes.lnk"
@@ -79,11 +92,19 @@ echo "== Step 10: right-click on the selected file C:\\Projects\\Notes.txt"
 host menu --select 'C:\Projects\Notes.txt'
 
 echo "== Step 11: right-click on the desktop"
+echo "   (the desktop is no folder of its own to bookmark: its menu has the bookmarks, no Add or Remove)"
 host menu --desktop
 
-echo "== Step 12: the menu in real windows (jexdemo)"
+echo "== Step 12: choose Projects in an Explorer window: through the window's browser, the site"
+host menu --background 'C:\Projects\Website' --window CabinetWClass --invoke 1 --site
+
+echo "== Step 13: the same without a site: the path is typed into the window's Edit box"
+host menu --background 'C:\Projects\Website' --window CabinetWClass --invoke 1 --no-site
+
+echo "== Step 14: the menu in real windows (jexdemo), in the folders C:\\Jex demo\\Start here and C:\\Jex demo\\New bookmark"
 mkdir -p "$build/demo-shots"
 # Unbuffered: with a display of your own the last line asks you to try the dialog.
 win "$build/bin/jexdemo.exe" --shots "$build/demo-shots" ${JEX_DEMO_INTERACTIVE:-} | sed -u 's/\r$//; s/^/   /'
 
 echo "== Done: the module is registered in $WINEPREFIX; screenshots in $build/demo-shots"
+echo "== Next: with a display of your own, DISPLAY=:0 scripts/demo.sh leaves a dialog open to right-click; scripts/test.sh runs the tests"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the native fuzz targets with clang's libFuzzer and runs each for a bounded time.
-#   scripts/fuzz.sh [SECONDS]   (default 60; the build goes to build/fuzz-native)
+#   scripts/fuzz.sh [SECONDS]   (default 60 for each target; the build goes to build/fuzz-native)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,10 @@ CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 
 # The checked-in seeds stay as they are; what the fuzzer finds goes into the build folder.
-mkdir -p "$build/corpus"
-"$build/internet_shortcut_fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
-    -artifact_prefix="$build/" -print_final_stats=1 "$build/corpus" fuzz/corpus
+for fuzzer in "$build"/*_fuzzer; do
+    name=$(basename "$fuzzer" _fuzzer)
+    echo "== $name: $seconds s"
+    mkdir -p "$build/corpus/$name"
+    "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
+        -artifact_prefix="$build/$name-" -print_final_stats=1 "$build/corpus/$name" "fuzz/corpus/$name"
+done

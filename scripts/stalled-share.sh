@@ -1,16 +1,16 @@
 # Sourced: the stalled share of a test prefix, a network drive whose one folder never answers
 # in time (tools/stallfs, a FUSE file system built natively as BUILD_DIR/native/stallfs).
-#   N:\        the share's root, answers at once
-#   N:\live\   answers at once
-#   N:\slow\   listed at once; every query of anything inside it (look-up, attributes, open,
+#   S:\        the share's root, answers at once
+#   S:\live\   answers at once
+#   S:\slow\   listed at once; every query of anything inside it (look-up, attributes, open,
 #              read, listing) sleeps JEX_STALL_SECONDS (default 3) before it answers
 # The share mirrors a backing folder of the prefix, which tests fill through its own path
 # (JEX_STALLED_SHARE_BACKING, a Z: path); the share itself is read-only.
-# start_stalled_share mounts it for one run and exports JEX_STALLED_SHARE (N:\) and
+# start_stalled_share mounts it for one run and exports JEX_STALLED_SHARE (S:\) and
 # JEX_STALLED_SHARE_BACKING; stop_stalled_share unmounts it by the process id it started.
 # JEX_STALLFS_VERBOSE=1 logs every stalled request to WINEPREFIX/stallfs.log.
 
-stalled_share_drive=n:
+stalled_share_drive=s:
 # The mount table names the real path, with spaces written as \040.
 stalled_share_mount="$(realpath -m "$WINEPREFIX")/stalled-share"
 stalled_share_backing="$WINEPREFIX/stalled-share-backing"
@@ -25,7 +25,7 @@ stalled_share_mounted() {
 start_stalled_share() {
     local program="${JEX_BUILD_DIR:-}/native/stallfs"
     if [ ! -x "$program" ]; then
-        echo "stalled share: $program not built; N: stays empty" >&2
+        echo "stalled share: $program not built; S: stays empty" >&2
         return 0
     fi
     mkdir -p "$stalled_share_mount" "$stalled_share_backing/slow" "$stalled_share_backing/live"

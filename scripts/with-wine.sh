@@ -43,17 +43,21 @@ make_prefix() {
         "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     fi
     # Further machine set-up the tests rely on (drives, overrides), one script a concern. Each
-    # runs once per prefix, and again when it changes, so a prefix made before a script was
-    # added or changed gets it too.
-    local hook stamp ran=""
-    mkdir -p "$WINEPREFIX/.setup-done"
+    # script runs once per prefix and again when it changes, so an existing prefix gets what
+    # was added since it was made; one that exits 75 (what it installs is not built yet) runs
+    # again next time.
+    local hook done_list="$WINEPREFIX/jex-prefix-setup.done" mark status ran=""
+    touch "$done_list"
     for hook in "$repo"/scripts/prefix-setup.d/*.sh; do
         [ -f "$hook" ] || continue
-        stamp="$WINEPREFIX/.setup-done/$(basename "$hook")"
-        [ -f "$stamp" ] && [ "$stamp" -nt "$hook" ] && continue
-        bash "$hook"
-        touch "$stamp"
+        mark="$(basename "$hook") $(sha1sum <"$hook" | cut -d' ' -f1)"
+        grep -qxF "$mark" "$done_list" && continue
+        status=0
+        bash "$hook" || status=$?
         ran=1
+        [ "$status" -eq 75 ] && continue
+        [ "$status" -eq 0 ] || return "$status"
+        echo "$mark" >>"$done_list"
     done
     [ -z "$ran" ] || wineserver -w
 }

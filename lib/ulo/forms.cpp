@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 
 namespace jex::ulo {
 namespace {
@@ -28,6 +29,39 @@ DWORD ExStyleFor(TBorderStyle style) noexcept {
 constexpr DWORD FrameStyles = WS_POPUP | WS_OVERLAPPEDWINDOW;
 constexpr DWORD FrameExStyles = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
 constexpr UINT LabelTextFormat = DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX;
+
+// How far right the text's pixels reach when drawn from 0, which can be past its advance:
+// Wine draws Tahoma's "0" at 8 points a pixel wider than its advance.
+int InkWidth(HFONT font, const std::string& text, const RECT& extent) {
+    const int width = extent.right + extent.bottom;  // room for any overhang
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -extent.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const unique_hbitmap canvas(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const unique_hdc dc(CreateCompatibleDC(nullptr));
+    if (!canvas || !dc || !bits || width <= 0 || extent.bottom <= 0) return extent.right;
+    const select_object_guard selectCanvas(dc.get(), canvas.get());
+    const select_object_guard selectFont(dc.get(), font);
+    std::fill_n(static_cast<DWORD*>(bits), static_cast<std::size_t>(width) * extent.bottom, 0x00FFFFFF);
+    SetBkMode(dc.get(), TRANSPARENT);
+    SetTextColor(dc.get(), RGB(0, 0, 0));
+    RECT area = {0, 0, width, extent.bottom};
+    DrawTextA(dc.get(), text.c_str(), -1, &area, LabelTextFormat);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    int ink = 0;
+    for (int y = 0; y < extent.bottom; ++y)
+        for (int x = width - 1; x >= ink; --x)
+            if ((pixels[static_cast<std::size_t>(y) * width + x] & 0x00FFFFFF) != 0x00FFFFFF) {
+                ink = x + 1;
+                break;
+            }
+    return ink;
+}
 
 [[noreturn]] void UnknownValue(const std::string& property, const TLayoutValue& value) {
     throw ELayoutError("layout: " + property + " cannot be " + value.text);
@@ -273,7 +307,7 @@ void TLabel::AdjustSize() {
     const std::string text = caption_.empty() ? " " : caption_;
     RECT extent = {0, 0, 0, 0};
     DrawTextA(dc.get(), text.c_str(), -1, &extent, LabelTextFormat | DT_CALCRECT);
-    SetBounds(Left(), Top(), extent.right, extent.bottom);
+    SetBounds(Left(), Top(), std::max<int>(extent.right, InkWidth(fontHandle_.get(), text, extent)), extent.bottom);
 }
 
 void TLabel::Paint(HDC dc) {

@@ -2,7 +2,7 @@
 """Draws the About box picture: 266 x 288 pixels, stored with an 8-bit palette, RLE8. Pure
 yellow is the see-through ground; everything else becomes the window's shape. The labels of
 the box lie over the panel: product (111, 64), web site (170, 75), "HELP" (219, 160) and the
-close mark "X" (246, 21)."""
+close mark "X" (246, 21). The picture's own words are drawn in the pixel font below."""
 import struct
 import sys
 
@@ -15,9 +15,10 @@ PANEL_FRAME = (48, 52, 72)
 BANNER = (204, 242, 250)
 BANNER_OUTLINE = (128, 128, 128)
 BANNER_SHINE = (236, 251, 254)
-ISLAND = (112, 128, 160)
+BANNER_TEXT = (16, 84, 108)
 RULE = (200, 204, 216)
-TEXT_LINE = (228, 230, 236)
+TEXT = (56, 60, 76)
+FAINT_TEXT = (108, 116, 136)
 FOLDER = (236, 196, 112)
 FOLDER_EDGE = (156, 112, 40)
 FOLDER_BACK = (214, 170, 84)
@@ -27,7 +28,77 @@ BUTTON = (240, 244, 250)
 BUTTON_EDGE = (150, 160, 184)
 FOOTER = (226, 236, 248)
 FOOTER_EDGE = (188, 204, 226)
-FOOTER_DOT = (150, 170, 204)
+
+# A proportional pixel font: capitals and digits seven rows high, descenders two rows below.
+GLYPHS = {}
+
+
+def glyph(character, *rows):
+    GLYPHS[character] = rows
+
+
+glyph('A',"..#..",".#.#.","#...#","#...#","#####","#...#","#...#")
+glyph('B',"####.","#...#","#...#","####.","#...#","#...#","####.")
+glyph('C',".###.","#...#","#....","#....","#....","#...#",".###.")
+glyph('D',"###..","#..#.","#...#","#...#","#...#","#..#.","###..")
+glyph('E',"#####","#....","#....","####.","#....","#....","#####")
+glyph('F',"#####","#....","#....","####.","#....","#....","#....")
+glyph('G',".###.","#...#","#....","#.###","#...#","#...#",".###.")
+glyph('H',"#...#","#...#","#...#","#####","#...#","#...#","#...#")
+glyph('I',"###",".#.",".#.",".#.",".#.",".#.","###")
+glyph('J',"..###","...#.","...#.","...#.","...#.","#..#.",".##..")
+glyph('K',"#...#","#..#.","#.#..","##...","#.#..","#..#.","#...#")
+glyph('L',"#....","#....","#....","#....","#....","#....","#####")
+glyph('M',"#...#","##.##","#.#.#","#.#.#","#...#","#...#","#...#")
+glyph('N',"#...#","##..#","#.#.#","#..##","#...#","#...#","#...#")
+glyph('O',".###.","#...#","#...#","#...#","#...#","#...#",".###.")
+glyph('P',"####.","#...#","#...#","####.","#....","#....","#....")
+glyph('R',"####.","#...#","#...#","####.","#.#..","#..#.","#...#")
+glyph('S',".####","#....","#....",".###.","....#","....#","####.")
+glyph('T',"#####","..#..","..#..","..#..","..#..","..#..","..#..")
+glyph('U',"#...#","#...#","#...#","#...#","#...#","#...#",".###.")
+glyph('V',"#...#","#...#","#...#","#...#",".#.#.",".#.#.","..#..")
+glyph('W',"#...#","#...#","#...#","#.#.#","#.#.#","#.#.#",".#.#.")
+glyph('Y',"#...#","#...#",".#.#.","..#..","..#..","..#..","..#..")
+glyph('a',"....","....",".##.","...#",".###","#..#",".###")
+glyph('b',"#...","#...","###.","#..#","#..#","#..#","###.")
+glyph('c',"...","...",".##","#..","#..","#..",".##")
+glyph('d',"...#","...#",".###","#..#","#..#","#..#",".###")
+glyph('e',"....","....",".##.","#..#","####","#...",".###")
+glyph('f',".##","#..","###","#..","#..","#..","#..")
+glyph('g',"....","....",".###","#..#","#..#","#..#",".###","...#",".##.")
+glyph('h',"#...","#...","###.","#..#","#..#","#..#","#..#")
+glyph('i',"#",".","#","#","#","#","#")
+glyph('j',".#","..",".#",".#",".#",".#",".#",".#","#.")
+glyph('k',"#...","#...","#..#","#.#.","##..","#.#.","#..#")
+glyph('l',"#","#","#","#","#","#","#")
+glyph('m',".....",".....","####.","#.#.#","#.#.#","#.#.#","#.#.#")
+glyph('n',"....","....","###.","#..#","#..#","#..#","#..#")
+glyph('o',"....","....",".##.","#..#","#..#","#..#",".##.")
+glyph('p',"....","....","###.","#..#","#..#","#..#","###.","#...","#...")
+glyph('r',"...","...","#.#","##.","#..","#..","#..")
+glyph('s',"....","....",".###","#...",".##.","...#","###.")
+glyph('t',".#.",".#.","###",".#.",".#.",".#.","..#")
+glyph('u',"....","....","#..#","#..#","#..#","#..#",".###")
+glyph('v',".....",".....","#...#","#...#",".#.#.",".#.#.","..#..")
+glyph('w',".....",".....","#...#","#...#","#.#.#","#.#.#",".#.#.")
+glyph('x',"....","....","#..#","#..#",".##.","#..#","#..#")
+glyph('y',"....","....","#..#","#..#","#..#","#..#",".###","...#",".##.")
+glyph('z',"....","....","####","...#",".##.","#...","####")
+glyph('0',".##.","#..#","#..#","#..#","#..#","#..#",".##.")
+glyph('1',".#.","##.",".#.",".#.",".#.",".#.","###")
+glyph('2',".##.","#..#","...#","..#.",".#..","#...","####")
+glyph('3',".##.","#..#","...#","..#.","...#","#..#",".##.")
+glyph('6',".##.","#...","#...","###.","#..#","#..#",".##.")
+glyph('.',".",".",".",".",".",".","#")
+glyph(',',".",".",".",".",".",".","#","#")
+glyph(':',".",".",".","#",".",".","#")
+glyph('-',"...","...","...","...","###","...","...")
+glyph("'","#","#",".",".",".",".",".")
+glyph('(',".#","#.","#.","#.","#.","#.",".#")
+glyph(')',"#.",".#",".#",".#",".#",".#","#.")
+glyph('\u00a9',"..###..",".#...#.","#.###.#","#.#...#","#.###.#",".#...#.","..###..")
+glyph(' ',"..","..","..","..","..","..","..")
 
 
 class Canvas:
@@ -61,6 +132,23 @@ class Canvas:
         for x, y in ((left + 1, top + 1), (right - 1, top + 1), (left + 1, bottom - 1), (right - 1, bottom - 1)):
             self.dot(x, y, edge)
 
+    def text(self, left, top, words, colour, bold=False):
+        """Writes words with the cap line at top; bold doubles every stroke one pixel to the
+        right. Returns the width drawn."""
+        x = left
+        for character in words:
+            rows = GLYPHS[character]
+            width = len(rows[0])
+            for dy, row in enumerate(rows):
+                for dx, cell in enumerate(row):
+                    if cell == "#":
+                        self.dot(x + dx, top + dy, colour)
+                        if bold:
+                            self.dot(x + dx + 1, top + dy, colour)
+            x += width + (2 if bold else 1)
+        return x - left - (2 if bold else 1)
+
+
     def bmp(self):
         """An 8-bit palettized BMP, run-length encoded (BI_RLE8): the picture has few colours,
         and the module is loaded into every program that shows a context menu."""
@@ -82,6 +170,11 @@ class Canvas:
                            len(palette), 0)
         offset = 14 + len(info) + len(colours)
         return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + info + colours + bytes(data)
+
+
+def text_width(words, bold=False):
+    gap = 2 if bold else 1
+    return sum(len(GLYPHS[c][0]) + gap for c in words) - gap
 
 
 BI_RLE8 = 1
@@ -127,16 +220,18 @@ def panel(c):
 
 
 def banner(c):
-    """The strip across the top left, reaching 20 pixels past the panel's edge."""
+    """The strip across the top left, reaching 20 pixels past the panel's edge, with the
+    product's line in it."""
     c.fill(1, 35, 191, 50, BANNER)
     c.fill(2, 36, 190, 37, BANNER_SHINE)
     c.frame(1, 35, 191, 50, BANNER_OUTLINE)
+    c.text(36, 39, "FOLDER BOOKMARKS", BANNER_TEXT, bold=True)
 
 
 def islands(c):
-    """Single pixels left of the panel, each on its own."""
-    for x, y in ((5, 72), (13, 96), (8, 131), (16, 168), (4, 207), (11, 246), (7, 270)):
-        c.dot(x, y, ISLAND)
+    """Single pixels left of the panel, each on its own: a dotted line down from the banner."""
+    for y in range(62, 280, 24):
+        c.dot(11, y, BANNER_OUTLINE)
 
 
 def bookmarked_folder(c):
@@ -158,10 +253,19 @@ def bookmarked_folder(c):
             c.dot(x, y, RIBBON_EDGE if edge else RIBBON)
 
 
-def title_rule(c):
+def description(c):
+    """Under the product's name and web site: what it does."""
     c.fill(111, 92, 252, 92, RULE)
-    for top, right in ((104, 246), (112, 232), (120, 240), (128, 204)):
-        c.fill(111, top, right, top + 1, TEXT_LINE)
+    lines = ("Jump to a saved folder from",
+             "the context menu of any",
+             "folder window or file dialog.")
+    for number, line in enumerate(lines):
+        c.text(111, 101 + 11 * number, line, TEXT)
+
+
+def version(c):
+    """Level with "HELP" on its button."""
+    c.text(36, 163, "Version 3.0", TEXT)
 
 
 def help_button(c):
@@ -171,15 +275,16 @@ def help_button(c):
 def footer(c):
     c.fill(22, 240, 262, 284, FOOTER)
     c.fill(22, 240, 262, 240, FOOTER_EDGE)
-    for x in range(40, 250, 12):
-        c.fill(x, 262, x + 1, 263, FOOTER_DOT)
+    line = "Copyright \u00a9 2026 The Jex authors"
+    c.text(142 - text_width(line) // 2, 258, line, FAINT_TEXT)
 
 
 def draw():
     c = Canvas(WIDTH, HEIGHT, SEE_THROUGH)
     panel(c)
     bookmarked_folder(c)
-    title_rule(c)
+    description(c)
+    version(c)
     help_button(c)
     footer(c)
     banner(c)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Wine's appwiz.cpl has no Create Shortcut wizard: the stand-in of tools/appwiz replaces it in
 # the test prefix (system32, or syswow64 for a 32-bit build in a win64 prefix) and is loaded
-# as the native module. Skipped when the build has no stand-in.
+# as the native module. Tried again at the next run (exit 75) while the build has no stand-in.
 set -euo pipefail
 standin="${JEX_BUILD_DIR:-}/bin/appwiz.cpl"
 if [ ! -f "$standin" ]; then
     echo "appwiz-standin: $standin not built; skipped" >&2
-    exit 0
+    exit 75
 fi
 loader=wine
 [ "${WINEARCH:-win32}" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drive N: of the test prefix is a network drive on the stalled share (scripts/stalled-share.sh),
+# Drive S: of the test prefix is a network drive on the stalled share (scripts/stalled-share.sh),
 # which with-wine.sh mounts for each run; without the mount it is an empty drive. The
 # wineserver must restart before Wine sees the drive type, which with-wine.sh does after the hooks.
 set -euo pipefail

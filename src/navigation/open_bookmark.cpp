@@ -24,11 +24,11 @@ bool IsShortcutFileName(const std::wstring& path) {
 }
 
 // A bookmark file named like a device ("aux.lnk") is opened by its literal path, or the shell
-// would open the device.
+// would open the device; so is one whose path is too long for the plain form.
 std::wstring OpenablePath(const std::wstring& bookmarkFile) {
     const size_t slash = bookmarkFile.find_last_of(L'\\');
-    return NamesDevice(bookmarkFile.substr(slash == std::wstring::npos ? 0 : slash + 1)) ? LiteralPath(bookmarkFile)
-                                                                                          : bookmarkFile;
+    const bool device = NamesDevice(bookmarkFile.substr(slash == std::wstring::npos ? 0 : slash + 1));
+    return device || bookmarkFile.size() >= MAX_PATH ? LiteralPath(bookmarkFile) : bookmarkFile;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "platform/com_server.h"
 #include "server/context_menu_factory.h"
 #include "store/install_folder.h"
+#include "store/shortcut_cache.h"
+#include "store/target_check.h"
 
 namespace jex::work {
 
@@ -97,6 +99,8 @@ void ShutDown() noexcept {
     CurrentBitmap.reset();
     BookmarksBitmap.reset();
     SavedEditText.clear();
+    ForgetShortcutReadings();
+    ForgetUnresponsiveRoots();
     BookmarksFolder.clear();
     InstallFolder.clear();
     DestroyContextMenuFactory();

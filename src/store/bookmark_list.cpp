@@ -7,7 +7,9 @@
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
 #include "store/install_folder.h"
+#include "store/shortcut_cache.h"
 #include "store/shortcut_files.h"
+#include "store/target_check.h"
 
 namespace jex {
 
@@ -16,9 +18,28 @@ namespace {
 constexpr DWORD ScannedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     0x08 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
 
-bool NameOrderLess(const TBookmark& left, const TBookmark& right) {
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.Name.data(), static_cast<int>(left.Name.size()),
-                          right.Name.data(), static_cast<int>(right.Name.size())) == CSTR_LESS_THAN;
+// The locale's sort key of a name, case ignored: comparing keys bytewise orders names as
+// CompareStringW does, at a fraction of its cost per comparison.
+std::string SortKeyOf(const std::wstring& name) {
+    const int length = static_cast<int>(name.size());
+    const int size = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::string key(static_cast<size_t>(size), '\0');
+    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length,
+                 reinterpret_cast<LPWSTR>(key.data()), size);
+    return key;
+}
+
+void SortForDisplay(TBookmarkList& list) {
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) keys.emplace_back(SortKeyOf(list[i].Name), i);
+    // Names whose keys are equal keep their scan order.
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    TBookmarkList sorted;
+    sorted.reserve(list.size());
+    for (const auto& key : keys) sorted.push_back(std::move(list[key.second]));
+    list = std::move(sorted);
 }
 
 struct NameLess {
@@ -28,9 +49,9 @@ struct NameLess {
     }
 };
 
-// The shortcut files of one name, as the file system spells them.
+// The shortcut files of one name, as the file system spells them and finds them.
 struct NameFiles {
-    std::wstring linkName;
+    TShortcutFile link;
     std::wstring urlName;
 };
 
@@ -57,22 +78,48 @@ std::map<std::wstring, NameFiles, NameLess> ShortcutFilesByName() {
         const ShortcutExtension extension = ExtensionOf(fileName);
         if (extension == ShortcutExtension::None) continue;
         NameFiles& files = names[fileName.substr(0, fileName.size() - 4)];
-        (extension == ShortcutExtension::Link ? files.linkName : files.urlName) = fileName;
+        if (extension == ShortcutExtension::Url) {
+            files.urlName = fileName;
+        } else {
+            const ULONGLONG size = (ULONGLONG{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+            files.link = {fileName, size, entry.ftLastWriteTime};
+        }
     } while (FindNextFileW(find.get(), &entry));
     return names;
 }
 
-// The live shortcut of the name, when there is one; a provably dead one is deleted.
-bool ReadLiveShortcut(const std::wstring& linkName, TBookmark& bookmark) {
-    const std::wstring linkFile = work::BookmarksFolder + linkName;
-    const std::wstring target = ResolveShortcut(linkFile);
-    const TBookmarkKind kind = KindOfTarget(target);
-    if (kind == bkMissing) {
-        if (TargetIsProvablyGone(target)) DeleteFileW(LiteralPath(linkFile).c_str());
-        return false;
+TBookmarkKind KindOf(TTargetState state, DWORD recordedAttributes) {
+    switch (state) {
+        case TTargetState::File:
+            return bkFile;
+        case TTargetState::Folder:
+            return bkFolder;
+        case TTargetState::Unknown:
+            // Not known in time: the shortcut's own record of its target stands in.
+            return (recordedAttributes & FILE_ATTRIBUTE_DIRECTORY) ? bkFolder : bkFile;
+        default:
+            return bkMissing;
     }
-    bookmark = {linkName.substr(0, linkName.size() - 4), kind, target};
-    return true;
+}
+
+// The time one menu gives the system's searches for moved targets; shortcuts past it wait,
+// kept, for a later menu.
+constexpr ULONGLONG MovedTargetSearchBudget = 250;
+
+// The live bookmark of a shortcut whose target is missing: where the system's search finds
+// the target now. A provably dead one is deleted.
+bool ReviveOrPrune(const std::wstring& linkFileName, TBookmark& bookmark, ULONGLONG searchDeadline) {
+    if (!TargetIsProvablyGone(bookmark.Target) || GetTickCount64() >= searchDeadline) return false;
+    const std::wstring linkFile = work::BookmarksFolder + linkFileName;
+    const std::wstring moved = FindMovedTarget(linkFile);
+    const TBookmarkKind kind = KindOfTarget(moved);
+    if (kind != bkMissing) {
+        bookmark.Kind = kind;
+        bookmark.Target = moved;
+        return true;
+    }
+    DeleteFileW(LiteralPath(linkFile).c_str());
+    return false;
 }
 
 }  // namespace
@@ -80,9 +127,9 @@ bool ReadLiveShortcut(const std::wstring& linkName, TBookmark& bookmark) {
 bool PassesAttributeFilter(DWORD attributes) { return (attributes & ~ScannedAttributes) == 0; }
 
 bool TargetIsProvablyGone(const std::wstring& target) {
-    // A target that filled the path buffer may have been cut short: the cut path being
-    // absent says nothing about the real one.
-    if (target.size() >= MAX_PATH - 1) return false;
+    // A target that filled the path buffer may have been cut short, and one with a wildcard
+    // ('?' is also what a lossy conversion leaves) names no one file: its absence says nothing.
+    if (target.size() >= MAX_PATH - 1 || target.find_first_of(L"*?") != std::wstring::npos) return false;
     const std::wstring root = DriveRootOf(target);
     return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_FIXED && FolderExists(root);
 }
@@ -90,22 +137,41 @@ bool TargetIsProvablyGone(const std::wstring& target) {
 TBookmarkList RefreshBookmarkList() {
     TBookmarkList list;
     if (!BookmarksFolderIsUsable()) return list;
-    for (const auto& [name, files] : ShortcutFilesByName()) {
-        TBookmark bookmark;
-        if (!files.linkName.empty() && ReadLiveShortcut(files.linkName, bookmark)) {
-            list.push_back(std::move(bookmark));
-        } else if (!files.urlName.empty()) {
-            list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
-        }
+    const auto names = ShortcutFilesByName();
+    std::vector<TShortcutFile> links;
+    for (const auto& [name, files] : names) {
+        if (!files.link.FileName.empty()) links.push_back(files.link);
     }
-    // Merge sort: names that compare equal keep their scan order, and a comparison that
-    // the locale makes inconsistent cannot lead the sort outside the list.
-    std::stable_sort(list.begin(), list.end(), NameOrderLess);
+    const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
+    std::vector<std::wstring> targets;
+    for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
+    const std::vector<TTargetState> states = CheckTargets(targets);
+
+    const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
+    size_t link = 0;
+    for (const auto& [name, files] : names) {
+        if (!files.link.FileName.empty()) {
+            const TShortcutReading& reading = readings[link];
+            const TTargetState state = states[link];
+            ++link;
+            const std::wstring& fileName = files.link.FileName;
+            TBookmark bookmark = {fileName.substr(0, fileName.size() - 4), KindOf(state, reading.RecordedAttributes),
+                                  reading.Target};
+            // A file that is no shell link, or names no target, says nothing about one.
+            const bool named = reading.WellFormed && !reading.Target.empty();
+            if (named && (bookmark.Kind != bkMissing || ReviveOrPrune(fileName, bookmark, searchDeadline))) {
+                list.push_back(std::move(bookmark));
+                continue;
+            }
+        }
+        if (!files.urlName.empty()) list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
+    }
+    SortForDisplay(list);
     return list;
 }
 
 bool InlineMenuFor(const TBookmarkList& list) {
-    return WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm") && list.size() > 5;
+    return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");
 }
 
 bool IsBookmarked(const TBookmarkList& list, const std::wstring& selectedPath) {

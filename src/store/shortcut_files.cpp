@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@
 namespace jex {
 
 namespace {
+
+// Milliseconds the system may search for a moved target.
+constexpr DWORD MovedTargetSearchTime = 1000;
 
 std::u16string DecodeAnsi(std::string_view bytes) {
     const std::wstring wide = WidenAnsi(bytes);
@@ -52,6 +56,29 @@ std::wstring ItemListPath(IShellLinkW* link) {
     return named ? path : L"";
 }
 
+// The shell-link object's answer for checked bytes: the stored path, after its search for a
+// moved target when asked to.
+std::wstring ObjectTarget(const std::string& bytes, bool searchForMovedTarget) {
+    const com_ptr<IShellLinkW> link = LoadShellLink(bytes);
+    if (!link) return {};
+    if (searchForMovedTarget) {
+        // A writer may have put a best-fit form ("Cafe" for "Café") in the ANSI path, which
+        // nothing in the file tells apart; the item list names the target whole.
+        const std::wstring named = ItemListPath(link.get());
+        if (!named.empty() && GetFileAttributesW(named.c_str()) != INVALID_FILE_ATTRIBUTES) return named;
+        link->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH | (MovedTargetSearchTime << 16));
+    }
+    wchar_t target[PathBufferSize] = {};
+    // One character short of the buffer, so the last NUL survives a system that fills the
+    // whole count without terminating. No find data: Wine copies the target's last name into
+    // it unbounded.
+    link->GetPath(target, PathBufferSize - 1, nullptr, SLGP_RAWPATH);
+    // No path holds a '?': the object gave the ANSI form of a name outside the code page.
+    // The item list still names the target whole.
+    if (std::wcschr(target, L'?')) return ItemListPath(link.get());
+    return target;
+}
+
 }  // namespace
 
 bool ReadBookmarkFile(const std::wstring& path, std::string& bytes) {
@@ -73,25 +100,35 @@ bool ReadBookmarkFile(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
-std::wstring ResolveShortcut(const std::wstring& path) {
+TShortcutReading ReadShortcut(const std::wstring& path) {
     try {
         std::string bytes;
-        if (!ReadBookmarkFile(path, bytes) || !ReadShellLinkFile(bytes, DecodeAnsi)) return {};
-        const com_ptr<IShellLinkW> link = LoadShellLink(bytes);
-        if (!link) return {};
-        link->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH);
-        wchar_t target[PathBufferSize] = {};
-        WIN32_FIND_DATAW data;
-        // One character short of the buffer, so the last NUL survives a system that fills the
-        // whole count without terminating.
-        link->GetPath(target, PathBufferSize - 1, &data, SLGP_RAWPATH);
-        // No path holds a '?': the object gave the ANSI form of a name outside the code page.
-        // The item list still names the target whole.
-        if (std::wcschr(target, L'?')) return ItemListPath(link.get());
-        return target;
+        if (!ReadBookmarkFile(path, bytes)) return {};
+        const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
+        if (!file) return {};
+        TShortcutReading reading = {true, std::wstring(file->target.begin(), file->target.end()), file->fileAttributes};
+        if (reading.Target.empty()) reading.Target = ObjectTarget(bytes, false);
+        return reading;
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+std::wstring FindMovedTarget(const std::wstring& path) {
+    try {
+        std::string bytes;
+        if (!ReadBookmarkFile(path, bytes) || !ReadShellLinkFile(bytes, DecodeAnsi)) return {};
+        return ObjectTarget(bytes, true);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::wstring ResolveShortcut(const std::wstring& path) {
+    const TShortcutReading reading = ReadShortcut(path);
+    if (!reading.WellFormed || KindOfTarget(reading.Target) != bkMissing) return reading.Target;
+    const std::wstring moved = FindMovedTarget(path);
+    return moved.empty() ? reading.Target : moved;
 }
 
 std::wstring ReadInternetShortcut(const std::wstring& path) {

@@ -7,9 +7,26 @@
 
 namespace jex {
 
-// The target of a shell link after the system had its chance to find a moved target, as
-// stored (environment-variable references not expanded), or empty. The file is read through
-// its literal path and checked whole before the system's shell-link object sees its bytes.
+// What one read of a shell link file gives.
+struct TShortcutReading {
+    // The file is a whole, well-formed shell link.
+    bool WellFormed = false;
+    // The target as the file records it (environment-variable references not expanded), or
+    // empty when it names none.
+    std::wstring Target;
+    // What the file records of its target's attributes.
+    DWORD RecordedAttributes = 0;
+};
+
+// Reads a shell link through its literal path, checked whole. The module's own reader names
+// the target; the system's shell-link object is asked, from the checked bytes, only for a
+// link that names its target by its item list alone.
+TShortcutReading ReadShortcut(const std::wstring& path);
+// The system's search for a moved target (no window, bounded in time): where the link's target
+// is now, or empty when the search finds nothing.
+std::wstring FindMovedTarget(const std::wstring& path);
+// The target of a shell link, after the system's search when the recorded one is missing; or
+// empty.
 std::wstring ResolveShortcut(const std::wstring& path);
 // The address of an internet shortcut in the accepted three-line form, or empty.
 std::wstring ReadInternetShortcut(const std::wstring& path);

@@ -12,7 +12,9 @@
 #include "support/jex_module.h"
 #include "support/pixel_region.h"
 #include "support/process_resources.h"
+#include "support/bookmark_files.h"
 #include "support/temp_folder.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::ulo;
@@ -50,11 +52,11 @@ private:
 
 class ScopedInstallFolder {
 public:
-    explicit ScopedInstallFolder(const std::string& folder) : saved_(work::InstallFolder) { work::InstallFolder = folder; }
+    explicit ScopedInstallFolder(const std::wstring& folder) : saved_(work::InstallFolder) { work::InstallFolder = folder; }
     ~ScopedInstallFolder() { work::InstallFolder = saved_; }
 
 private:
-    std::string saved_;
+    std::wstring saved_;
 };
 
 LOGFONTA FontOf(HWND label) {
@@ -201,7 +203,8 @@ TEST(AboutBoxForm, PictureIsStoredCompressedWithPureYellowInItsPalette) {
     EXPECT_EQ(info->bmiHeader.biHeight, PictureHeight);
     EXPECT_EQ(info->bmiHeader.biBitCount, 8);
     EXPECT_EQ(info->bmiHeader.biCompression, static_cast<DWORD>(BI_RLE8));
-    EXPECT_LT(SizeofResource(work::ModuleInstance, found), 8192u);
+    // With its words about 9 KB; at 24 bits a pixel it would be 230 KB.
+    EXPECT_LT(SizeofResource(work::ModuleInstance, found), 10240u);
     const RGBQUAD& first = info->bmiColors[0];
     EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), RGB(255, 255, 0));
 }
@@ -290,24 +293,32 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
     install.MakeFolder("Tour");
     install.MakeFile("Tour\\index.html", "<html></html>");
     test::TempFolder bare;
+    // The help page stands in this folder too, but the shell's ANSI entry cannot name it.
+    const std::wstring outsideCodePage = test::Widen(bare.path()) + L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\";
+    ASSERT_TRUE(test::MakeFolder(outsideCodePage) && test::MakeFolder(outsideCodePage + L"Tour"));
+    ASSERT_TRUE(test::WriteFileBytes(outsideCodePage + L"Tour\\index.html", "<html></html>"));
+    const std::wstring installed = test::Widen(install.path());
+    const std::wstring unhelpful = test::Widen(bare.path());
     const struct {
         const char* name;
         TLabel* TAboutBoxForm::*label;
-        std::string installFolder;
+        std::wstring installFolder;
         std::string currentFolder;
         ShellCall expected;
     } cases[] = {
-        {"close mark", &TAboutBoxForm::lbClose, install.path(), bare.path(), {}},
-        {"web site", &TAboutBoxForm::lbCompany, install.path(), bare.path(),
+        {"close mark", &TAboutBoxForm::lbClose, installed, bare.path(), {}},
+        {"web site", &TAboutBoxForm::lbCompany, installed, bare.path(),
          {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
-        {"help page", &TAboutBoxForm::lbHelp, install.path(), bare.path(),
+        {"help page", &TAboutBoxForm::lbHelp, installed, bare.path(),
          {"open", "Tour\\index.html", install.path(), false, SW_SHOWMAXIMIZED, false}},
-        {"help without a page", &TAboutBoxForm::lbHelp, bare.path(), install.path(),
+        {"help without a page", &TAboutBoxForm::lbHelp, unhelpful, install.path(),
+         {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
+        {"help in a folder outside the code page", &TAboutBoxForm::lbHelp, outsideCodePage, install.path(),
          {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
         // No install folder: the page is looked for, and opened, in the current folder.
-        {"help page in the current folder", &TAboutBoxForm::lbHelp, "", install.path(),
+        {"help page in the current folder", &TAboutBoxForm::lbHelp, L"", install.path(),
          {"open", "Tour\\index.html", "", false, SW_SHOWMAXIMIZED, false}},
-        {"help without a page in the current folder", &TAboutBoxForm::lbHelp, "", bare.path(),
+        {"help without a page in the current folder", &TAboutBoxForm::lbHelp, L"", bare.path(),
          {"open", WebAddress, "", false, SW_SHOWMAXIMIZED, false}},
     };
     char savedCurrent[MAX_PATH] = "";

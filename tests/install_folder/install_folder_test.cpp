@@ -7,6 +7,7 @@
 #include "server/work.h"
 #include "store/install_folder.h"
 #include "support/scratch_registry.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -42,6 +43,7 @@ const InstallFolderCase InstallFolderCases[] = {
     {"DwordCountsAsMissing", true, REG_DWORD, std::string("\x01\0\0\0", 4), "\\", "\\Bookmarks\\"},
     {"BinaryCountsAsMissing", true, REG_BINARY, "C:\\Jex", "\\", "\\Bookmarks\\"},
     {"MultiSzCountsAsMissing", true, REG_MULTI_SZ, std::string("C:\\Jex\0\0", 8), "\\", "\\Bookmarks\\"},
+    {"HighBytesOfTheCodePage", true, REG_SZ, Sz("C:\\Caf\xe9"), "C:\\Caf\xe9\\", "C:\\Caf\xe9\\Bookmarks\\"},
     {"KeyMissing", false, REG_NONE, "", "", ""},
 };
 
@@ -60,14 +62,33 @@ TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
         }
     }
     work::InstallFolder.clear();
-    work::BookmarksFolder = "left over";
+    work::BookmarksFolder = L"left over";
     LoadInstallFolder();
-    EXPECT_EQ(work::InstallFolder, c.installFolder);
-    EXPECT_EQ(work::BookmarksFolder, c.bookmarksFolder);
+    EXPECT_EQ(work::InstallFolder, Widen(c.installFolder));
+    EXPECT_EQ(work::BookmarksFolder, Widen(c.bookmarksFolder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolder, testing::ValuesIn(InstallFolderCases),
                          [](const testing::TestParamInfo<InstallFolderCase>& info) { return std::string(info.param.name); });
+
+TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
+    // Written through the wide entry, as an installer of this system does.
+    const std::wstring folder = L"C:\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c";
+    for (const bool withNul : {true, false}) {
+        const ScratchRegistry registry;
+        ASSERT_TRUE(registry.ok());
+        unique_hkey key;
+        ASSERT_EQ(RegCreateKeyExW(registry.root(HKEY_CURRENT_USER), L"SOFTWARE\\Jex", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                  key.put(), nullptr),
+                  ERROR_SUCCESS);
+        const DWORD bytes = static_cast<DWORD>((folder.size() + (withNul ? 1 : 0)) * sizeof(wchar_t));
+        ASSERT_EQ(RegSetValueExW(key.get(), L"Install Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), bytes),
+                  ERROR_SUCCESS);
+        LoadInstallFolder();
+        EXPECT_EQ(work::InstallFolder, folder + L"\\") << withNul;
+        EXPECT_EQ(work::BookmarksFolder, folder + L"\\Bookmarks\\") << withNul;
+    }
+}
 
 TEST(InstallFolderKey, IsOnlyReadNeverCreated) {
     const ScratchRegistry registry;
@@ -81,8 +102,8 @@ TEST(InstallFolderKey, IsReadAtStartUp) {
     ASSERT_TRUE(registry.ok());
     ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz("C:\\Jex")));
     work::StartUp();
-    EXPECT_EQ(work::InstallFolder, "C:\\Jex\\");
-    EXPECT_EQ(work::BookmarksFolder, "C:\\Jex\\Bookmarks\\");
+    EXPECT_EQ(work::InstallFolder, L"C:\\Jex\\");
+    EXPECT_EQ(work::BookmarksFolder, L"C:\\Jex\\Bookmarks\\");
     work::ShutDown();
 }
 
@@ -98,7 +119,7 @@ TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
         {"Jex\\Bookmarks\\", false},      {"\\\\\\Bookmarks\\", false},     {"%ProgramFiles%\\Jex\\Bookmarks\\", false},
     };
     for (const UsableCase& c : cases) {
-        work::BookmarksFolder = c.bookmarksFolder;
+        work::BookmarksFolder = Widen(c.bookmarksFolder);
         EXPECT_EQ(BookmarksFolderIsUsable(), c.usable) << c.bookmarksFolder;
     }
     work::BookmarksFolder.clear();

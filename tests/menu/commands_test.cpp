@@ -5,6 +5,7 @@
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"
 #include "support/top_level_window.h"
+#include "tools/host/shell_browser.h"
 
 namespace jex::test {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(Commands, HelpTextInBothFormsAndNothingElse) {
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
     wchar_t wide[MAX_PATH] = L"untouched";
     ASSERT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(wide), MAX_PATH), S_OK);
-    EXPECT_EQ(std::wstring(wide), Wide(Target("docs")));
+    EXPECT_EQ(std::wstring(wide), Widen(Target("docs")));
     for (UINT type : {UINT{GCS_VERBA}, UINT{GCS_VALIDATEA}, UINT{GCS_VERBW}, UINT{GCS_VALIDATEW}, 0x100u}) {
         for (UINT_PTR offset : {0, 2}) {
             char buffer[64] = "untouched";
@@ -169,6 +170,29 @@ TEST_F(Dispatch, EveryOffsetOfAFolderBackground) {
     }
 }
 
+TEST_F(Dispatch, AFolderGoesToTheSitesBrowserWhileTheObjectHasOne) {
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(window_.get(), {});
+    com_ptr<IObjectWithSite> withSite;
+    ASSERT_EQ(menu_.query_to(IID_IObjectWithSite, withSite), S_OK);
+    ASSERT_EQ(withSite->SetSite(static_cast<IShellBrowser*>(browser.get())), S_OK);
+    SetWindowTextA(location_, "start");
+
+    EXPECT_EQ(Invoke(0), S_OK);
+    ASSERT_EQ(browser->calls().size(), 1u);
+    const std::string archive = Target("archive");
+    EXPECT_EQ(browser->calls()[0].folder, std::wstring(archive.begin(), archive.end()));
+    EXPECT_EQ(Location(), "start") << "nothing is typed";
+    EXPECT_EQ(Invoke(4), S_OK) << "Remove";
+    EXPECT_EQ(browser->calls().size(), 1u);
+
+    ASSERT_EQ(withSite->SetSite(nullptr), S_OK);
+    EXPECT_EQ(browser->references(), 1u);
+    EXPECT_EQ(Invoke(2), S_OK);
+    EXPECT_EQ(browser->calls().size(), 1u);
+    EXPECT_EQ(Location(), Target("work")) << "without a site the path is typed";
+}
+
 TEST_F(Dispatch, EachObjectAnswersFromItsOwnMenu) {
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
     // Another menu of the process is built after a bookmark was added, on another folder.
@@ -177,7 +201,7 @@ TEST_F(Dispatch, EachObjectAnswersFromItsOwnMenu) {
     ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IContextMenu, other.put_void()), S_OK);
     TMenuState& otherState = static_cast<TContextMenu*>(other.get())->MenuState();
     otherState.SelectionKind = skBackground;
-    otherState.SelectedPath = Wide(Target("beta"));
+    otherState.SelectedPath = Widen(Target("beta"));
     const unique_hmenu otherHost(CreatePopupMenu());
     ASSERT_EQ(other->QueryContextMenu(otherHost.get(), 0, FirstId, LastId, CMF_NORMAL),
               MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6));

@@ -83,7 +83,7 @@ TMenuState& MenuFixture::State() { return static_cast<TContextMenu*>(menu_.get()
 
 void MenuFixture::Select(TSelectionKind kind, const std::string& targetKey) {
     State().SelectionKind = kind;
-    State().SelectedPath = Wide(Target(targetKey));
+    State().SelectedPath = Widen(Target(targetKey));
 }
 
 HRESULT MenuFixture::Build(UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) {

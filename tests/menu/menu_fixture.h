@@ -13,7 +13,7 @@
 #include "platform/unique_handle.h"
 #include "menu/menu_state.h"
 #include "server/work.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 

@@ -6,13 +6,16 @@
 
 #include "message_log.h"
 #include "navigation/open_bookmark.h"
+#include "platform/com_ptr.h"
+#include "server/context_menu_factory.h"
 #include "server/work.h"
 #include "support/bookmark_files.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "support/top_level_window.h"
 #include "test_windows.h"
+#include "tools/host/shell_browser.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -37,9 +40,19 @@ TEST(TargetWindowKindOf, FollowsTheActiveWindowsClassNameExactly) {
     }
 }
 
+struct JumpCase {
+    const char* name;
+    const char* hostClass;
+    TSelectionKind selection;
+    bool intoRichEdit;
+    bool restores;
+};
+
 class OpenBookmarkTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Before the bookmarks folder is set: the first start-up reads the install folder.
+        work::StartUp();
         ASSERT_FALSE(temp_.path().empty());
         bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
         scoped_ = std::make_unique<ScopedBookmarksFolder>(bookmarks_);
@@ -53,8 +66,8 @@ protected:
         LockWindowUpdate(nullptr);
     }
 
-    void Open(const std::string& name, TSelectionKind selection) {
-        OpenBookmark(Wide(name), selection, nullptr);
+    void Open(const std::string& name, TSelectionKind selection, IUnknown* site = nullptr) {
+        OpenBookmark(Widen(name), selection, site);
     }
 
     // The host window the menu was opened in, active, with an "Edit" before a "RichEdit20W".
@@ -74,19 +87,15 @@ protected:
         return host;
     }
 
+    // The jump of a window whose site does not browse (or that has none): typed, and typed
+    // back in dialogs.
+    void ExpectTypingJump(const JumpCase& param, const host::BrowserBehaviour* site);
+
     TempFolder temp_;
     std::string bookmarks_;
     std::unique_ptr<ScopedBookmarksFolder> scoped_;
     std::string folder_;
     MessageLog log_;
-};
-
-struct JumpCase {
-    const char* name;
-    const char* hostClass;
-    TSelectionKind selection;
-    bool intoRichEdit;
-    bool restores;
 };
 
 void PrintTo(const JumpCase& c, std::ostream* out) { *out << c.name; }
@@ -102,14 +111,64 @@ const JumpCase jumpCases[] = {
 
 class FolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<JumpCase> {};
 
-TEST_P(FolderBookmark, TypesTheResolvedFolderIntoTheActiveWindow) {
+TEST_P(FolderBookmark, TypesTheResolvedFolderIntoTheActiveWindow) { ExpectTypingJump(GetParam(), nullptr); }
+
+TEST_P(FolderBookmark, BrowsesInTheSitesBrowserAndTypesNothing) {
     const JumpCase& param = GetParam();
+    Host host = MakeHost(param.hostClass);
+    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(host.window->get(), {});
+
+    Open("Projects", param.selection, static_cast<IShellBrowser*>(browser.get()));
+    ASSERT_EQ(browser->calls().size(), 1u);
+    EXPECT_EQ(browser->calls()[0].folder, std::wstring(folder_.begin(), folder_.end()));
+    EXPECT_EQ(browser->calls()[0].flags, static_cast<UINT>(SBSP_SAMEBROWSER | SBSP_ABSOLUTE));
+    EXPECT_EQ(work::RestoreTimerId, 0u);
+    EXPECT_FALSE(DesktopIsLocked());
+    DispatchFor(300);
+    EXPECT_TRUE(log_.all().empty());
+    EXPECT_EQ(browser->references(), 1u);
+}
+
+struct FallbackCase {
+    const char* name;
+    host::BrowserBehaviour behaviour;
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
+
+const FallbackCase fallbackCases[] = {
+    {"BrowsingFails", {true, true, true, E_FAIL}},
+    {"NoBrowserService", {true, false, false, S_OK}},
+    {"NoServiceProvider", {false, true, true, S_OK}},
+};
+
+class FolderBookmarkBrowserRefuses : public OpenBookmarkTest,
+                                     public testing::WithParamInterface<std::tuple<JumpCase, FallbackCase>> {};
+
+TEST_P(FolderBookmarkBrowserRefuses, TypesAsWithoutASite) {
+    ExpectTypingJump(std::get<0>(GetParam()), &std::get<1>(GetParam()).behaviour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FolderBookmarkBrowserRefuses,
+                         testing::Combine(testing::ValuesIn(jumpCases), testing::ValuesIn(fallbackCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+void OpenBookmarkTest::ExpectTypingJump(const JumpCase& param, const host::BrowserBehaviour* site) {
     Host host = MakeHost(param.hostClass);
     ASSERT_EQ(GetActiveWindow(), host.window->get());
     HWND typed = param.intoRichEdit ? host.rich : host.edit;
     HWND untouched = param.intoRichEdit ? host.edit : host.rich;
+    com_ptr<host::ShellBrowser> browser;
+    if (site) browser = host::ShellBrowser::Create(host.window->get(), *site);
 
-    Open("Projects", param.selection);
+    Open("Projects", param.selection, browser ? static_cast<IShellBrowser*>(browser.get()) : nullptr);
+    if (browser) {
+        const bool reachesBrowseObject = site->serviceProvider && (site->shellBrowser || site->topLevelBrowser);
+        EXPECT_EQ(browser->calls().size(), reachesBrowseObject ? 1u : 0u);
+        EXPECT_EQ(browser->references(), 1u);
+    }
     EXPECT_EQ(log_.StepsOf(typed), SentOnly(TypingSteps(folder_)));
     EXPECT_EQ(work::RestoreTimerId != 0, param.restores);
 
@@ -129,10 +188,12 @@ TEST_F(OpenBookmarkTest, MissingBookmarkHasNoEffect) {
     ASSERT_TRUE(MakeShellLink(temp_.MakeFolder("Gone"), bookmarks_ + "Gone.lnk"));
     RemoveFolderTree(temp_ / "Gone");
     Host host = MakeHost("#32770");
+    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(host.window->get(), {});
     work::SavedEditText = L"kept";
     for (const char* name : {"Gone", "Never There"}) {
-        Open(name, skBackground);
+        Open(name, skBackground, static_cast<IShellBrowser*>(browser.get()));
         DispatchFor(200);
+        EXPECT_TRUE(browser->calls().empty()) << name;
         EXPECT_TRUE(log_.all().empty()) << name;
         EXPECT_FALSE(DesktopIsLocked()) << name;
         EXPECT_EQ(work::RestoreTimerId, 0u) << name;
@@ -205,8 +266,11 @@ TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindo
     PredefinedKeyOverride redirect(HKEY_CLASSES_ROOT, classes.get());
     ASSERT_TRUE(redirect.active());
     Host host = MakeHost(GetParam().activeClass);
+    // The desktop's own browser is not asked: the folder gets a window of its own.
+    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(host.window->get(), {});
 
-    Open("Projects", skDesktop);
+    Open("Projects", skDesktop, static_cast<IShellBrowser*>(browser.get()));
+    EXPECT_TRUE(browser->calls().empty());
     ASSERT_TRUE(WaitForFile(output, 15000));
     const std::string recorded = ReadFileBytes(output);
     EXPECT_NE(recorded.find(std::string(" ") + GetParam().verb + " \"" + folder_ + "\""), std::string::npos) << recorded;
@@ -222,12 +286,18 @@ INSTANTIATE_TEST_SUITE_P(Windows, DesktopFolderBookmark,
                                          DesktopCase{"Cabinet", "CabinetWClass", "open"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The jump in a real Explorer-style open dialog of the system, driven from its hook once the
-// dialog is up: the dialog moves to the folder and gets its file name back.
+// The jump in a real Explorer-style open dialog of the system, through the module's menu
+// object as a host drives it once the dialog is up: with the dialog's browser as the site
+// (what WM_GETISHELLBROWSER gives), or with no site, when the file-name box is typed into.
 struct DialogRun {
-    OpenBookmarkTest* test = nullptr;
+    bool withSite = false;
+    MessageLog* log = nullptr;
     HWND dialog = nullptr;
+    HWND box = nullptr;
     HWND activeAtJump = nullptr;
+    HRESULT invoked = E_UNEXPECTED;
+    bool restorePendingAfterJump = false;
+    bool lockedAfterJump = false;
     std::string folderAfter;
     std::string specAfter;
 };
@@ -243,32 +313,80 @@ std::string DialogString(HWND dialog, UINT message) {
     return text;
 }
 
+BOOL CALLBACK FindFirstVisibleEdit(HWND child, LPARAM param) {
+    char name[16] = "";
+    if (!IsWindowVisible(child) || !GetClassNameA(child, name, sizeof(name)) || std::string(name) != "Edit") return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
+// Initialize on the dialog's folder, QueryContextMenu, the site, then InvokeCommand of the
+// first bookmark (the only one: Projects).
+HRESULT JumpThroughTheMenuObject(const DialogRun& run) {
+    com_ptr<IShellExtInit> init;
+    com_ptr<IContextMenu> menu;
+    com_ptr<IObjectWithSite> withSite;
+    HRESULT hr = ContextMenuFactory()->CreateInstance(nullptr, IID_IShellExtInit, init.put_void());
+    if (FAILED(hr) || FAILED(hr = init.query_to(IID_IContextMenu, menu)) || FAILED(hr = init.query_to(IID_IObjectWithSite, withSite)))
+        return hr;
+    PIDLIST_ABSOLUTE folder = ILCreateFromPathA(DialogString(run.dialog, CDM_GETFOLDERPATH).c_str());
+    hr = init->Initialize(folder, nullptr, nullptr);
+    ILFree(folder);
+    if (FAILED(hr)) return hr;
+    const unique_hmenu host(CreatePopupMenu());
+    hr = menu->QueryContextMenu(host.get(), 0, 1, 0x7FFF, CMF_NORMAL);
+    if (FAILED(hr)) return hr;
+    if (run.withSite) {
+        auto* browser = reinterpret_cast<IShellBrowser*>(SendMessageA(run.dialog, host::WM_GETISHELLBROWSER, 0, 0));
+        if (!browser) return E_NOINTERFACE;
+        if (FAILED(hr = withSite->SetSite(browser))) return hr;
+    }
+    CMINVOKECOMMANDINFO info = {};
+    info.cbSize = sizeof(info);
+    info.hwnd = run.dialog;
+    info.lpVerb = MAKEINTRESOURCEA(0);
+    info.nShow = SW_SHOWNORMAL;
+    hr = menu->InvokeCommand(&info);
+    withSite->SetSite(nullptr);
+    return hr;
+}
+
 UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogRun& run = *dialogRun;
     if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) {
-        dialogRun->dialog = GetParent(hook);
+        run.dialog = GetParent(hook);
         SetTimer(hook, JumpTimer, 300, nullptr);
         SetTimer(hook, GiveUpTimer, 15000, nullptr);
     } else if (message == WM_TIMER && wParam == JumpTimer) {
         KillTimer(hook, JumpTimer);
-        SetForegroundWindow(dialogRun->dialog);
-        SetActiveWindow(dialogRun->dialog);
-        dialogRun->activeAtJump = GetActiveWindow();
-        OpenBookmark(L"Projects", skBackground, nullptr);
+        EnumChildWindows(run.dialog, FindFirstVisibleEdit, reinterpret_cast<LPARAM>(&run.box));
+        if (run.box) run.log->Watch(run.box);
+        SetForegroundWindow(run.dialog);
+        SetActiveWindow(run.dialog);
+        run.activeAtJump = GetActiveWindow();
+        run.invoked = JumpThroughTheMenuObject(run);
+        run.restorePendingAfterJump = work::RestoreTimerId != 0;
+        run.lockedAfterJump = DesktopIsLocked();
         SetTimer(hook, CheckTimer, 1500, nullptr);
     } else if (message == WM_TIMER && (wParam == CheckTimer || wParam == GiveUpTimer)) {
         KillTimer(hook, wParam);
         if (wParam == CheckTimer) {
-            dialogRun->folderAfter = DialogString(dialogRun->dialog, CDM_GETFOLDERPATH);
-            dialogRun->specAfter = DialogString(dialogRun->dialog, CDM_GETSPEC);
+            run.folderAfter = DialogString(run.dialog, CDM_GETFOLDERPATH);
+            run.specAfter = DialogString(run.dialog, CDM_GETSPEC);
         }
-        PostMessageA(dialogRun->dialog, WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(run.dialog, WM_COMMAND, IDCANCEL, 0);
     }
     return 0;
 }
 
-TEST_F(OpenBookmarkTest, FolderJumpInARealOpenDialogKeepsTheFileName) {
+class RealOpenDialog : public OpenBookmarkTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RealOpenDialog, MovesToTheFolderAndKeepsTheFileName) {
+    const bool withSite = GetParam();
     const std::string start = temp_.MakeFolder("Start");
     DialogRun run;
+    run.withSite = withSite;
+    run.log = &log_;
     dialogRun = &run;
     char file[MAX_PATH] = "report.txt";
     OPENFILENAMEA dialog{};
@@ -284,11 +402,23 @@ TEST_F(OpenBookmarkTest, FolderJumpInARealOpenDialogKeepsTheFileName) {
     dialogRun = nullptr;
 
     ASSERT_NE(run.dialog, nullptr);
+    ASSERT_NE(run.box, nullptr);
     EXPECT_EQ(run.activeAtJump, run.dialog);
+    EXPECT_EQ(run.invoked, S_OK);
     EXPECT_EQ(run.folderAfter, folder_);
     EXPECT_EQ(run.specAfter, "report.txt");
+    // Browsing touches nothing: no keystroke, no restore to wait for, no lock.
+    std::vector<Step> chars;
+    for (const Step& step : log_.StepsOf(run.box))
+        if (step.message == WM_CHAR) chars.push_back(step);
+    EXPECT_EQ(chars.empty(), withSite);
+    EXPECT_EQ(run.restorePendingAfterJump, !withSite);
+    EXPECT_EQ(run.lockedAfterJump, !withSite);
     EXPECT_EQ(work::RestoreTimerId, 0u);
     EXPECT_FALSE(DesktopIsLocked());
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RealOpenDialog, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "BrowserAsSite" : "NoSite"); });
 
 }  // namespace

@@ -6,9 +6,10 @@
 
 #include "message_log.h"
 #include "navigation/type_into_window.h"
+#include "platform/wide_text.h"
 #include "server/work.h"
 #include "support/top_level_window.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "test_windows.h"
 
 using namespace jex;
@@ -33,7 +34,7 @@ protected:
         const TTypingRequest request = {static_cast<TTargetWindowKind>(kind), &path};
         return EnumChildWindows(host, TypeIntoEditChild, reinterpret_cast<LPARAM>(&request));
     }
-    static BOOL Jump(HWND host, const std::string& path, int kind) { return Jump(host, Wide(path), kind); }
+    static BOOL Jump(HWND host, const std::string& path, int kind) { return Jump(host, Widen(path), kind); }
     bool WaitForRestore() {
         const bool restored = DispatchUntil([] { return work::RestoreTimerId == 0; }, RestoreWait);
         DispatchFor(300);

@@ -11,7 +11,7 @@
 #include "platform/com_ptr.h"
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "server/work.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"

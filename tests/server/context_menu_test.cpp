@@ -10,7 +10,8 @@
 #include "server/context_menu_factory.h"
 #include "server/work.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
+#include "tools/host/shell_browser.h"
 #include "tools/host/shell_selection.h"
 
 using namespace jex;
@@ -53,7 +54,7 @@ public:
 };
 
 TEST_F(ContextMenuObject, AggregationIsRefusedForEveryInterfaceButIUnknown) {
-    for (const IID* iid : {&IID_IContextMenu, &IID_IShellExtInit, &IID_ISupportErrorInfo}) {
+    for (const IID* iid : {&IID_IContextMenu, &IID_IShellExtInit, &IID_ISupportErrorInfo, &IID_IObjectWithSite}) {
         Outer outer;
         const LONG objects = com_server::ObjectCount();
         void* object = &outer;
@@ -128,10 +129,44 @@ TEST_F(ContextMenuObject, SupportsErrorInfoForItsOwnInterfacesOnly) {
     const struct {
         const IID& iid;
         HRESULT expected;
-    } cases[] = {{IID_IContextMenu, S_OK},    {IID_IShellExtInit, S_OK},      {IID_ISupportErrorInfo, S_OK},
-                 {IID_IUnknown, S_OK},        {IID_IContextMenu2, S_FALSE},   {IID_IContextMenu3, S_FALSE},
-                 {IID_IClassFactory, S_FALSE}, {IID_IPersistFile, S_FALSE}};
+    } cases[] = {{IID_IContextMenu, S_OK},      {IID_IShellExtInit, S_OK},      {IID_ISupportErrorInfo, S_OK},
+                 {IID_IObjectWithSite, S_OK},   {IID_IUnknown, S_OK},           {IID_IContextMenu2, S_FALSE},
+                 {IID_IContextMenu3, S_FALSE},  {IID_IClassFactory, S_FALSE},   {IID_IPersistFile, S_FALSE}};
     for (const auto& c : cases) EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(c.iid), c.expected);
+}
+
+TEST_F(ContextMenuObject, HoldsItsSiteUntilSetSiteNullOrItsEnd) {
+    com_ptr<host::ShellBrowser> first = host::ShellBrowser::Create(nullptr, {});
+    com_ptr<host::ShellBrowser> second = host::ShellBrowser::Create(nullptr, {});
+    IUnknown* firstSite = static_cast<IShellBrowser*>(first.get());
+    com_ptr<IObjectWithSite> object;
+    ASSERT_EQ(Create(IID_IObjectWithSite).query_to(IID_IObjectWithSite, object), S_OK);
+
+    void* got = reinterpret_cast<void*>(static_cast<UINT_PTR>(0x1234));
+    EXPECT_EQ(object->GetSite(IID_IUnknown, &got), E_FAIL) << "no site yet";
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(object->GetSite(IID_IUnknown, nullptr), E_POINTER);
+
+    ASSERT_EQ(object->SetSite(firstSite), S_OK);
+    EXPECT_EQ(first->references(), 2u);
+    com_ptr<IShellBrowser> asked;
+    ASSERT_EQ(object->GetSite(IID_IShellBrowser, asked.put_void()), S_OK);
+    EXPECT_EQ(asked.get(), static_cast<IShellBrowser*>(first.get()));
+    asked.reset();
+    EXPECT_EQ(object->GetSite(IID_IDataObject, &got), E_NOINTERFACE) << "the site's own answer";
+    EXPECT_EQ(got, nullptr);
+
+    ASSERT_EQ(object->SetSite(static_cast<IShellBrowser*>(second.get())), S_OK);
+    EXPECT_EQ(first->references(), 1u) << "a new site releases the old one";
+    EXPECT_EQ(second->references(), 2u);
+    ASSERT_EQ(object->SetSite(nullptr), S_OK);
+    EXPECT_EQ(second->references(), 1u);
+    EXPECT_EQ(object->GetSite(IID_IUnknown, &got), E_FAIL);
+
+    ASSERT_EQ(object->SetSite(firstSite), S_OK);
+    EXPECT_EQ(first->references(), 2u);
+    object.reset();
+    EXPECT_EQ(first->references(), 1u) << "the object's end releases its site";
 }
 
 TEST_F(ContextMenuObject, LockServerCountsAsAnObject) {
@@ -161,9 +196,9 @@ TEST_F(ContextMenuObject, EachObjectKeepsItsOwnSelection) {
     ASSERT_EQ(host::ItemListForPath(second, background), S_OK);
     ASSERT_EQ(two->Initialize(background.get(), nullptr, nullptr), S_OK);
     EXPECT_EQ(stateOf(one.get()).SelectionKind, skFolder);
-    EXPECT_EQ(stateOf(one.get()).SelectedPath, test::Wide(first));
+    EXPECT_EQ(stateOf(one.get()).SelectedPath, test::Widen(first));
     EXPECT_EQ(stateOf(two.get()).SelectionKind, skBackground);
-    EXPECT_EQ(stateOf(two.get()).SelectedPath, test::Wide(second));
+    EXPECT_EQ(stateOf(two.get()).SelectedPath, test::Widen(second));
 
     EXPECT_EQ(one->Initialize(nullptr, nullptr, nullptr), E_INVALIDARG);
     EXPECT_EQ(stateOf(one.get()).SelectionKind, skNone);

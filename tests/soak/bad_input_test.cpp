@@ -14,64 +14,34 @@
 
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
+#include "platform/wide_text.h"
 #include "support/bookmark_files.h"
 #include "support/bookmark_install.h"
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
+#include "support/link_target_oracle.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    const int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    wide.resize(count > 0 ? count - 1 : 0);
-    return wide;
-}
-
-// Paths past MAX_PATH only work through the wide functions with the \\?\ prefix.
-std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
 
 // The shortcut files of the folder, by wide name (names past MAX_PATH included).
 std::set<std::wstring> LinkFiles(const std::string& folder) {
     std::set<std::wstring> names;
     WIN32_FIND_DATAW entry;
-    const unique_find find(FindFirstFileW(Long(Wide(folder) + L"*.lnk").c_str(), &entry));
+    const unique_find find(FindFirstFileW(LiteralPath(Widen(folder) + L"*.lnk").c_str(), &entry));
     if (!find) return names;
     do names.insert(entry.cFileName);
     while (FindNextFileW(find.get(), &entry));
     return names;
 }
 
-enum class Verdict { Live, Dead, Unknown };
-
-// Independent of the module: the stored target in full, through the wide interface. Dead
-// means provably gone: the target was read whole, its drive is there, the target is not.
-// A file that is no shell link, or a target too long for the module's path buffer, says
-// nothing about where the shortcut points.
-Verdict Judge(const std::wstring& linkPath) {
-    com_ptr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())))
-        return Verdict::Unknown;
-    com_ptr<IPersistFile> file;
-    if (FAILED(link.query_to(IID_IPersistFile, file)) || FAILED(file->Load(linkPath.c_str(), STGM_READ)))
-        return Verdict::Unknown;
-    std::vector<wchar_t> buffer(32768, L'\0');
-    WIN32_FIND_DATAW data;
-    link->GetPath(buffer.data(), static_cast<int>(buffer.size()) - 1, &data, SLGP_RAWPATH);
-    const std::wstring target = buffer.data();
-    if (target.empty()) return Verdict::Unknown;
-    if (GetFileAttributesW(Long(target).c_str()) != INVALID_FILE_ATTRIBUTES) return Verdict::Live;
-    const bool driveThere = target.size() >= 3 && GetFileAttributesW(target.substr(0, 3).c_str()) != INVALID_FILE_ATTRIBUTES;
-    return target.size() < MAX_PATH - 1 && driveThere ? Verdict::Dead : Verdict::Unknown;
-}
-
-std::vector<std::string> MenuTexts(HMENU host) {
-    std::vector<std::string> texts;
+std::vector<std::wstring> MenuTexts(HMENU host) {
+    std::vector<std::wstring> texts;
     const HMENU popup = GetSubMenu(host, 0);
     for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
-        char text[1024] = "";
-        GetMenuStringA(popup, i, text, sizeof text, MF_BYPOSITION);
+        wchar_t text[1024] = L"";
+        GetMenuStringW(popup, i, text, 1024, MF_BYPOSITION);
         texts.push_back(text);
     }
     return texts;
@@ -120,39 +90,37 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
         ASSERT_TRUE(WriteFileBytes(folder_ + "truncated " + std::to_string(length) + ".lnk", whole.substr(0, length)));
     // A 10 MB internet shortcut: listed, never read by the build.
     ASSERT_TRUE(WriteFileBytes(folder_ + "huge.url", "[InternetShortcut]\r\nURL=" + std::string(10 << 20, 'a') + "\r\n\r\n"));
-    // Names the menu must show as they are.
-    const std::vector<std::string> awkward = {"Tom & Jerry", "&&double", "end&", "caf\xE9 \xFC\xDF\xA9", "\xC0\xFF"};
-    for (const std::string& name : awkward) ASSERT_TRUE(MakeShellLink(Live(), folder_ + name + ".lnk")) << name;
+    // Names the menu must show as they are, some outside the code page, one a device's.
+    const std::wstring folder = Widen(folder_);
+    const std::vector<std::wstring> awkward = {L"Tom & Jerry", L"&&double", L"end&", L"caf\u00e9 \u00fc\u00df\u00a9", L"\u00c0\u00ff",
+                                               L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c", L"aux"};
+    for (const std::wstring& name : awkward) ASSERT_TRUE(MakeShellLink(Widen(Live()), folder + name + L".lnk")) << Narrow(name);
     // Names up to the file system's 255 characters, so full paths pass MAX_PATH.
-    for (const size_t length : {size_t{200}, MAX_PATH - 1 - folder_.size() - 4, MAX_PATH - folder_.size() - 4, size_t{251}}) {
-        const std::wstring path = Long(Wide(folder_) + std::wstring(length, L'n') + L".lnk");
-        const std::string target = Live();
-        com_ptr<IShellLinkA> link;
-        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())));
-        link->SetPath(target.c_str());
-        com_ptr<IPersistFile> file;
-        ASSERT_TRUE(SUCCEEDED(link.query_to(IID_IPersistFile, file)));
-        file->Save(path.c_str(), TRUE);
-    }
+    for (const size_t length : {size_t{200}, MAX_PATH - 1 - folder_.size() - 4, MAX_PATH - folder_.size() - 4, size_t{251}})
+        ASSERT_TRUE(MakeShellLink(Widen(Live()), folder + std::wstring(length, L'n') + L".lnk")) << length;
+    ASSERT_TRUE(MakeShellLink(Widen(targets_ / "never made either"), folder + std::wstring(251, L'g') + L".lnk"));
     // Targets past MAX_PATH: one that exists (made through \\?\), one that does not.
-    std::wstring deep = Wide(targets_.path()) + L"deep";
-    CreateDirectoryW(Long(deep).c_str(), nullptr);
+    std::wstring deep = Widen(targets_.path()) + L"deep";
+    ASSERT_TRUE(MakeFolder(deep));
     while (deep.size() < 300) {
         deep += L"\\" + std::wstring(40, L'd');
-        ASSERT_TRUE(CreateDirectoryW(Long(deep).c_str(), nullptr));
+        ASSERT_TRUE(MakeFolder(deep));
     }
-    std::string deepAnsi(deep.begin(), deep.end());
+    const std::string deepAnsi = Narrow(deep);
     ASSERT_TRUE(MakeRawShellLink(deepAnsi, folder_ + "deep existing.lnk"));
     ASSERT_TRUE(MakeRawShellLink(deepAnsi + "\\gone", folder_ + "deep missing.lnk"));
     ASSERT_TRUE(MakeShellLink(targets_ / "never made", folder_ + "plain missing.lnk"));
 
-    std::map<std::wstring, Verdict> verdicts;
-    int dead = 0;
+    // The oracle reads each file's bytes itself: the system's shell-link object faults on
+    // some of these.
+    std::map<std::wstring, LinkVerdict> verdicts;
+    int dead = 0, live = 0;
     for (const std::wstring& name : LinkFiles(folder_)) {
-        verdicts[name] = Judge(Long(Wide(folder_) + name));
-        dead += verdicts[name] == Verdict::Dead;
+        verdicts[name] = JudgeLinkFile(folder + name);
+        dead += verdicts[name] == LinkVerdict::Dead;
+        live += verdicts[name] == LinkVerdict::Live;
     }
-    ASSERT_GE(dead, 1);
+    ASSERT_GE(dead, 2);
 
     JexModule module;
     ASSERT_TRUE(module.loaded());
@@ -164,22 +132,27 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
     const HRESULT hr = menu.Query(host.get());
     const DWORD elapsed = GetTickCount() - start;
     ASSERT_TRUE(SUCCEEDED(hr));
-    std::printf("menu of %zu shortcuts built in %lu ms\n", verdicts.size(), static_cast<unsigned long>(elapsed));
+    std::printf("menu of %zu shortcuts (%d live, %d dead, the rest unknown to the oracle) built in %lu ms\n", verdicts.size(),
+                live, dead, static_cast<unsigned long>(elapsed));
 
     const std::set<std::wstring> left = LinkFiles(folder_);
     for (const auto& [name, verdict] : verdicts) {
-        const std::string shown = std::string(name.begin(), name.end()).substr(0, 80);
-        if (verdict != Verdict::Dead) {
-            EXPECT_TRUE(left.count(name)) << "shortcut deleted though not provably dead: " << shown;
-        } else if (folder_.size() + name.size() < MAX_PATH) {
-            // Pruning reaches every dead shortcut the ANSI functions can name.
+        const std::string shown = Narrow(name).substr(0, 80);
+        // Pruning reaches every dead shortcut, whatever the length of its name.
+        if (verdict == LinkVerdict::Dead) {
             EXPECT_FALSE(left.count(name)) << "dead shortcut kept: " << shown;
+        } else {
+            EXPECT_TRUE(left.count(name)) << "shortcut deleted though not provably dead: " << shown;
         }
     }
-    const std::vector<std::string> texts = MenuTexts(host.get());
-    for (const std::string& name : awkward)
-        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "huge"), texts.end());
+    // A menu item shows '&' doubled, so that it is not taken for an accelerator.
+    std::vector<std::wstring> texts = MenuTexts(host.get());
+    for (std::wstring& text : texts) {
+        for (size_t at = text.find(L"&&"); at != std::wstring::npos; at = text.find(L"&&", at + 1)) text.erase(at, 1);
+    }
+    for (const std::wstring& name : awkward)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << Narrow(name);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"huge"), texts.end());
 }
 
 }  // namespace

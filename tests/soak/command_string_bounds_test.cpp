@@ -11,6 +11,7 @@
 #include "support/bookmark_install.h"
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {
@@ -73,11 +74,14 @@ TEST(CommandStringBounds, MaximumLengthPathsStayInsideTheBuffer) {
     const std::string file = deep + "\\" + std::string(MAX_PATH - 2 - deep.size(), 'f');
     ASSERT_EQ(file.size(), size_t{MAX_PATH - 1});
     ASSERT_TRUE(WriteFileBytes(file, "x"));
-    // Names as long as the ANSI functions can reach through the bookmarks folder.
+    // Names as long as a full path of MAX_PATH allows, and as long as the file system allows
+    // (the module reads them through their literal paths).
     const size_t longest = MAX_PATH - 1 - folder.size() - 4;
     ASSERT_TRUE(MakeShellLink(file, folder + std::string(longest, 'a') + ".lnk"));
     ASSERT_TRUE(MakeShellLink(deep, folder + std::string(longest - 1, 'b') + ".lnk"));
     ASSERT_TRUE(WriteInternetShortcut(folder + std::string(longest, 'c') + ".url", "http://example.com/" + std::string(2000, 'u')));
+    ASSERT_TRUE(MakeShellLink(Widen(file), Widen(folder) + std::wstring(251, L'd') + L".lnk"));
+    ASSERT_TRUE(WriteFileBytes(Widen(folder) + std::wstring(251, L'e') + L".url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
 
     JexModule module;
     ASSERT_TRUE(module.loaded());
@@ -88,7 +92,8 @@ TEST(CommandStringBounds, MaximumLengthPathsStayInsideTheBuffer) {
     const HRESULT built = menu.Query(host.get());
     ASSERT_TRUE(SUCCEEDED(built));
     const UINT offsets = HRESULT_CODE(built);
-    ASSERT_GE(offsets, 3u);
+    // The five bookmarks, the separator and the Remove item of the bookmarked folder.
+    ASSERT_EQ(offsets, 5u + 2);
 
     for (const UINT type : {UINT{GCS_HELPTEXTA}, UINT{GCS_HELPTEXTW}, UINT{GCS_VERBA}, UINT{GCS_VERBW}, UINT{GCS_VALIDATEA}}) {
         const bool wide = type & GCS_UNICODE;

@@ -9,6 +9,7 @@
 #include "support/internet_shortcut_reference.h"
 #include "store/shortcut_files.h"
 #include "support/temp_folder.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {
@@ -66,7 +67,7 @@ TEST(InternetShortcutRandom, FilesReadAsTheirText) {
         }
         const std::string path = folder / ("case" + std::to_string(i) + ".url");
         ASSERT_TRUE(WriteFileBytes(path, text));
-        ASSERT_EQ(ReadInternetShortcut(path), ReferenceInternetShortcutAddress(text))
+        ASSERT_EQ(ReadInternetShortcut(Widen(path)), Widen(ReferenceInternetShortcutAddress(text)))
             << "case " << i << ", " << text.size() << " bytes";
     }
 }

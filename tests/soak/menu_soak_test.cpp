@@ -18,9 +18,7 @@ namespace {
 
 constexpr int Bookmarks = 50;
 
-// Under Wine one menu of 50 bookmarks takes 0.3 to 0.8 s, nearly all of it in the system's
-// shell-link object, so the suite runs 1,000 menus (minutes, beside the other tests);
-// JEX_SOAK_BUILDS=10000 runs the long soak (about an hour).
+// The suite runs 1,000 menus; JEX_SOAK_BUILDS=10000 runs the long soak.
 int SoakBuilds() {
     const char* text = std::getenv("JEX_SOAK_BUILDS");
     const int builds = text ? std::atoi(text) : 0;
@@ -36,6 +34,37 @@ void AddFileAndInternetBookmarks(const BookmarkInstall& install, TempFolder& fil
                                           "http://example.com/" + std::to_string(i)));
     }
 }
+
+// A later menu reads again only the shortcuts whose write time or size changed: each menu of
+// the soak finds ten of them changed, so reading shortcuts stays in every menu.
+class ChangingShortcuts {
+public:
+    explicit ChangingShortcuts(const std::string& folder) {
+        WIN32_FIND_DATAA entry;
+        const unique_find find(FindFirstFileA((folder + "*.lnk").c_str(), &entry));
+        if (!find) return;
+        do paths_.push_back(folder + entry.cFileName);
+        while (FindNextFileA(find.get(), &entry));
+    }
+    size_t size() const noexcept { return paths_.size(); }
+
+    bool TouchNext(int count) {
+        for (int i = 0; i < count && !paths_.empty(); ++i) {
+            const unique_file file(CreateFileA(paths_[next_++ % paths_.size()].c_str(), FILE_WRITE_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+            ULARGE_INTEGER time;
+            time.QuadPart = 130000000000000000ULL + ++stamp_ * 10000000ULL;
+            const FILETIME written = {time.LowPart, time.HighPart};
+            if (!file || !SetFileTime(file.get(), nullptr, nullptr, &written)) return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::string> paths_;
+    size_t next_ = 0;
+    unsigned long long stamp_ = 0;
+};
 
 bool BuildAndDescribe(IClassFactory* factory, const std::string& folder) {
     DrivenContextMenu menu(factory);
@@ -84,15 +113,17 @@ TEST(MenuSoak, MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind) {
         const com_ptr<IClassFactory> factory = ContextMenuFactoryOf(module);
         ASSERT_TRUE(factory);
         const std::string folder = install.unbookmarkedFolder();
-        // The first menus fill caches of the system (shell-link class, menu heap); the level
-        // is taken after them.
-        for (int i = 0; i < 20; ++i) ASSERT_TRUE(BuildAndDescribe(factory.get(), folder));
+        ChangingShortcuts changing(install.bookmarksFolder());
+        ASSERT_EQ(changing.size(), size_t{Bookmarks - 10});
+        // The first menus fill caches of the system (shell-link class, menu heap) and the
+        // module's own; the level is taken after them.
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(changing.TouchNext(10) && BuildAndDescribe(factory.get(), folder));
         const ProcessResources before = MeasureProcessResources();
 
         const int builds = SoakBuilds();
         int failed = 0;
         const DWORD start = GetTickCount();
-        for (int i = 0; i < builds; ++i) failed += !BuildAndDescribe(factory.get(), folder);
+        for (int i = 0; i < builds; ++i) failed += !(changing.TouchNext(10) && BuildAndDescribe(factory.get(), folder));
         const DWORD elapsed = GetTickCount() - start;
         EXPECT_EQ(failed, 0);
 

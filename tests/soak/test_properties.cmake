@@ -5,3 +5,9 @@ set_tests_properties(MenuSoak.MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind 
 set_tests_properties(BadInput.MenuIsBuiltAndOnlyDeadShortcutsAreDeleted PROPERTIES TIMEOUT 600)
 # Two thousand loads of the module: ten seconds alone.
 set_tests_properties(ModuleReload.LoadAfterLoadLeavesNoSlotsHandlesOrMemoryBehind PROPERTIES TIMEOUT 600)
+# Five hundred damaged shortcuts a seed, written, judged and scanned: seconds alone, minutes on a
+# machine busy with the rest of the suite.
+foreach(seed 1 2 3 4 5 6)
+    set_tests_properties("Seeds/DamagedShortcuts.MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted/Seed${seed}  # GetParam() = ${seed}"
+                         PROPERTIES TIMEOUT 600)
+endforeach()

@@ -18,7 +18,7 @@
 #include "support/host_thread.h"
 #include "support/jex_module.h"
 #include "support/stalled_share.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {
@@ -86,13 +86,13 @@ protected:
             // What the menu lists the bookmark by while its target does not answer, as Windows
             // would have recorded it.
             ASSERT_TRUE(RecordTargetAttributes(link, FILE_ATTRIBUTE_DIRECTORY)) << link;
-            stalled_[Wide(name)] = Wide(target);
+            stalled_[Widen(name)] = Widen(target);
             links_.push_back(link);
         }
         for (int i = 0; i < LiveCount; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "Bookmark %04d", i);
-            live_[Wide(name)] = Wide(install_.liveTargets()[i]);
+            live_[Widen(name)] = Widen(install_.liveTargets()[i]);
             links_.push_back(install_.bookmarksFolder() + name + ".lnk");
         }
         ASSERT_TRUE(share_.Stall());

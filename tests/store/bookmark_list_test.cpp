@@ -5,22 +5,52 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/wide_text.h"
 #include "server/work.h"
 #include "store/bookmark_list.h"
+#include "store/shell_link_format.h"
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
 
 namespace {
 
-using Names = std::vector<std::string>;
+using Names = std::vector<std::wstring>;
+
+const std::wstring Greek = L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
+const std::wstring Japanese = L"\u65e5\u672c\u8a9e";
+
+Names NamesOf(const TBookmarkList& list) {
+    Names names;
+    for (const TBookmark& bookmark : list) names.push_back(bookmark.Name);
+    return names;
+}
+
+// "name | kind | target", for comparing whole entries.
+std::wstring Entry(const std::wstring& name, TBookmarkKind kind, const std::wstring& target = {}) {
+    const wchar_t* const kinds[] = {L"missing", L"file", L"folder", L"internet"};
+    const size_t at = static_cast<size_t>(kind);
+    return name + L" | " + (at < 4 ? kinds[at] : L"?") + L" | " + target;
+}
+
+Names EntriesOf(const TBookmarkList& list) {
+    Names entries;
+    for (const TBookmark& bookmark : list) entries.push_back(Entry(bookmark.Name, bookmark.Kind, bookmark.Target));
+    return entries;
+}
+
+bool InDisplayOrder(const std::wstring& left, const std::wstring& right) {
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.c_str(), -1, right.c_str(), -1) != CSTR_GREATER_THAN;
+}
 
 std::string UnmappedDriveRoot() {
     const DWORD drives = GetLogicalDrives();
@@ -32,123 +62,159 @@ std::string UnmappedDriveRoot() {
 
 class BookmarkStore : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(temp_.path().empty());
-        work::BookmarkList.clear();
-        work::SelectedPath.clear();
-    }
+    void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
 
-    std::string Link(const std::string& name, const std::string& target) {
-        const std::string path = bookmarks_ + name + ".lnk";
-        EXPECT_TRUE(MakeShellLink(target, path)) << name;
+    std::wstring Link(const std::wstring& name, const std::wstring& target) {
+        const std::wstring path = bookmarks_ + name + L".lnk";
+        EXPECT_TRUE(MakeShellLink(target, path)) << Narrow(name);
         return path;
     }
-    std::string RawLink(const std::string& name, const std::string& target) {
-        const std::string path = bookmarks_ + name + ".lnk";
-        EXPECT_TRUE(MakeRawShellLink(target, path)) << name;
+    // A link whose stored path is target byte for byte, for targets that SetPath would change.
+    std::wstring RawLink(const std::wstring& name, const std::string& target) {
+        const std::wstring path = bookmarks_ + name + L".lnk";
+        EXPECT_TRUE(MakeRawShellLink(target, Narrow(path))) << Narrow(name);
         return path;
     }
-    std::string Url(const std::string& name, const std::string& bytes = "[InternetShortcut]\r\nURL=http://a/\r\n\r\n") {
-        const std::string path = bookmarks_ + name + ".url";
-        EXPECT_TRUE(WriteFileBytes(path, bytes)) << name;
+    std::wstring Url(const std::wstring& name, const std::string& bytes = "[InternetShortcut]\r\nURL=http://a/\r\n\r\n") {
+        const std::wstring path = bookmarks_ + name + L".url";
+        EXPECT_TRUE(WriteFileBytes(path, bytes)) << Narrow(name);
+        return path;
+    }
+    std::wstring File(const std::wstring& fileName, const std::string& bytes) {
+        const std::wstring path = bookmarks_ + fileName;
+        EXPECT_TRUE(WriteFileBytes(path, bytes)) << Narrow(fileName);
+        return path;
+    }
+    std::wstring Folder(const std::wstring& fileName) {
+        const std::wstring path = bookmarks_ + fileName;
+        EXPECT_TRUE(MakeFolder(path)) << Narrow(fileName);
         return path;
     }
     // A file or folder target that is removed again: its link is genuinely dead.
-    std::string GoneFile(const std::string& name) {
+    std::wstring GoneFile(const std::string& name) {
         const std::string path = temp_.MakeFile(name, "x");
         gone_.push_back(path);
-        return path;
+        return Widen(path);
     }
     void RemoveGoneTargets() {
         for (const std::string& path : gone_) {
             if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
         }
     }
-    Names Refresh() {
-        RefreshBookmarkList();
-        return work::BookmarkList;
-    }
+    Names Refresh() { return NamesOf(RefreshBookmarkList()); }
 
     TempFolder temp_;
-    const std::string bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
-    const std::string file_ = temp_.MakeFile("song.mp3", "x");
-    const std::string folder_ = temp_.MakeFolder("Projects");
-    ScopedBookmarksFolder scoped_{bookmarks_};
+    const std::wstring bookmarks_ = Widen(temp_.MakeFolder("Bookmarks") + "\\");
+    const std::wstring file_ = Widen(temp_.MakeFile("song.mp3", "x"));
+    const std::wstring folder_ = Widen(temp_.MakeFolder("Projects"));
+    ScopedBookmarksFolder scoped_{Narrow(bookmarks_)};
     std::vector<std::string> gone_;
 };
 
 TEST_F(BookmarkStore, SortedMixedList) {
-    Link("Work", folder_);
-    Url("news");
-    Link("Music", file_);
-    EXPECT_EQ(Refresh(), (Names{"Music", "news", "Work"}));
+    Link(L"Work", folder_);
+    Url(L"news");
+    Link(L"Music", file_);
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
+              (Names{Entry(L"Music", bkFile, file_), Entry(L"news", bkInternet), Entry(L"Work", bkFolder, folder_)}));
 }
 
-TEST_F(BookmarkStore, EachScanSortsTheWholeList) {
-    Url("mid");
-    work::BookmarkList = {"zeta", "Alpha"};
-    ScanBookmarks("*.url");
-    EXPECT_EQ(work::BookmarkList, (Names{"Alpha", "mid", "zeta"}));
-}
+TEST_F(BookmarkStore, EachNameIsListedOnce) {
+    // The live shortcut when the name has one, otherwise its internet shortcut; a folder is
+    // never a bookmark, whatever its name.
+    std::string noise(300, '\0');
+    std::mt19937 random(3);
+    for (char& c : noise) c = static_cast<char>(random());
+    Link(L"Live", folder_);
+    RawLink(L"Live by its link information", Narrow(folder_));
+    Link(L"Live with address", file_);
+    Url(L"Live with address");
+    Link(L"Spelt", folder_);
+    Url(L"SPELT");
+    const std::wstring dead = Link(L"Dead with address", GoneFile("gone.txt"));
+    Url(L"Dead with address");
+    const std::wstring deadOtherCase = Link(L"Gone", GoneFile("gone too.txt"));
+    Url(L"GONE");
+    const std::wstring kept = RawLink(L"Other disc with address", "D:\\jex not on this disc.txt");
+    Url(L"Other disc with address");
+    const std::wstring noiseLink = File(L"Noise with address.lnk", noise);
+    Url(L"Noise with address");
+    Folder(L"Folder with address.lnk");
+    Url(L"Folder with address");
+    Url(L"Address only");
+    const std::wstring noiseOnly = File(L"Noise only.lnk", noise);
+    Folder(L"Folder only.lnk");
+    Folder(L"Folder only.url");
+    RemoveGoneTargets();
 
-TEST_F(BookmarkStore, NameWithLiveLinkAndAddressIsListedOncePerScan) {
-    Link("Both", folder_);
-    Url("Both");
-    Link("after", file_);
-    EXPECT_EQ(Refresh(), (Names{"after", "Both", "Both"}));
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), (Names{
+                                                    Entry(L"Address only", bkInternet),
+                                                    Entry(L"Dead with address", bkInternet),
+                                                    Entry(L"Folder with address", bkInternet),
+                                                    Entry(L"GONE", bkInternet),
+                                                    Entry(L"Live", bkFolder, folder_),
+                                                    Entry(L"Live by its link information", bkFolder, folder_),
+                                                    Entry(L"Live with address", bkFile, file_),
+                                                    Entry(L"Noise with address", bkInternet),
+                                                    Entry(L"Other disc with address", bkInternet),
+                                                    Entry(L"Spelt", bkFolder, folder_),
+                                                }));
+    EXPECT_FALSE(PathExists(dead));
+    EXPECT_FALSE(PathExists(deadOtherCase));
+    for (const std::wstring& path : {kept, noiseLink, noiseOnly}) EXPECT_TRUE(PathExists(path)) << Narrow(path);
 }
 
 TEST_F(BookmarkStore, DeadLinksAreDeletedAndNotListed) {
-    const std::string deadFile = Link("Dead file", GoneFile("old.txt"));
+    const std::wstring deadFile = Link(L"Dead file", GoneFile("old.txt"));
     const std::string deadFolderTarget = temp_.MakeFolder("old folder");
-    const std::string deadFolder = Link("Dead folder", deadFolderTarget);
+    const std::wstring deadFolder = Link(L"Dead folder", Widen(deadFolderTarget));
     gone_.push_back(deadFolderTarget);
-    const std::string deadWithUrl = Link("Dead with address", GoneFile("older.txt"));
-    const std::string itsUrl = Url("Dead with address");
-    const std::string live = Link("Live", file_);
+    const std::wstring deadWithUrl = Link(L"Dead with address", GoneFile("older.txt"));
+    const std::wstring itsUrl = Url(L"Dead with address");
+    const std::wstring live = Link(L"Live", file_);
     RemoveGoneTargets();
 
-    EXPECT_EQ(Refresh(), (Names{"Dead with address", "Live"}));
+    EXPECT_EQ(Refresh(), (Names{L"Dead with address", L"Live"}));
     EXPECT_FALSE(PathExists(deadFile));
     EXPECT_FALSE(PathExists(deadFolder));
     EXPECT_FALSE(PathExists(deadWithUrl));
     EXPECT_TRUE(PathExists(itsUrl));
     EXPECT_TRUE(PathExists(live));
-    EXPECT_EQ(ClassifyBookmark("Dead with address"), bkInternet);
+    EXPECT_EQ(ClassifyBookmark(L"Dead with address"), bkInternet);
 }
 
 TEST_F(BookmarkStore, EveryUrlFileIsListedWhateverItHolds) {
-    Url("Empty", "");
-    Url("Four lines", "[InternetShortcut]\r\nURL=http://a/\r\nIconIndex=0\r\nHotKey=0\r\n");
+    Url(L"Empty", "");
+    Url(L"Four lines", "[InternetShortcut]\r\nURL=http://a/\r\nIconIndex=0\r\nHotKey=0\r\n");
     std::mt19937 random(5);
     std::string noise(10 * 1024 * 1024, '\0');
     for (char& c : noise) c = static_cast<char>(random());
-    Url("Ten megabytes of noise", noise);
-    EXPECT_EQ(Refresh(), (Names{"Empty", "Four lines", "Ten megabytes of noise"}));
+    Url(L"Ten megabytes of noise", noise);
+    EXPECT_EQ(Refresh(), (Names{L"Empty", L"Four lines", L"Ten megabytes of noise"}));
 }
 
 TEST_F(BookmarkStore, HiddenReadOnlyAndSystemShortcutsAreListed) {
     const struct {
-        const char* name;
+        const wchar_t* name;
         DWORD attributes;
     } cases[] = {
-        {"Hidden", FILE_ATTRIBUTE_HIDDEN},
-        {"Read-only", FILE_ATTRIBUTE_READONLY},
-        {"System", FILE_ATTRIBUTE_SYSTEM},
-        {"All three", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        {L"Hidden", FILE_ATTRIBUTE_HIDDEN},
+        {L"Read-only", FILE_ATTRIBUTE_READONLY},
+        {L"System", FILE_ATTRIBUTE_SYSTEM},
+        {L"All three", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
     };
     Names expected;
     for (const auto& c : cases) {
-        const std::string link = Link(c.name, folder_);
-        const std::string url = Url(std::string(c.name) + " address");
-        ASSERT_TRUE(SetFileAttributesA(link.c_str(), c.attributes)) << c.name;
-        ASSERT_TRUE(SetFileAttributesA(url.c_str(), c.attributes)) << c.name;
-        ASSERT_EQ(GetFileAttributesA(link.c_str()) & c.attributes, c.attributes) << c.name;
+        const std::wstring link = Link(c.name, folder_);
+        const std::wstring url = Url(std::wstring(c.name) + L" address");
+        ASSERT_TRUE(SetFileAttributesW(link.c_str(), c.attributes)) << c.attributes;
+        ASSERT_TRUE(SetFileAttributesW(url.c_str(), c.attributes)) << c.attributes;
+        ASSERT_EQ(GetFileAttributesW(link.c_str()) & c.attributes, c.attributes) << c.attributes;
         expected.push_back(c.name);
-        expected.push_back(std::string(c.name) + " address");
+        expected.push_back(std::wstring(c.name) + L" address");
     }
     std::sort(expected.begin(), expected.end(),
-              [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+              [](const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) < 0; });
     EXPECT_EQ(Refresh(), expected);
 }
 
@@ -184,130 +250,161 @@ TEST(AttributeFilter, OnlyTheSixClassicAttributesPass) {
 }
 
 TEST_F(BookmarkStore, MissingBookmarksFolderListsNothing) {
-    Link("Live", folder_);
+    Link(L"Live", folder_);
     ScopedBookmarksFolder missing(temp_ / "no such folder\\");
-    work::BookmarkList = {"stale"};
     EXPECT_EQ(Refresh(), Names{});
 }
 
-TEST(DeadShortcutRoot, RootsOfTargets) {
+TEST(DeadShortcutRoot, DriveRootsOfTargets) {
     const struct {
-        const char* target;
-        const char* root;
+        const wchar_t* target;
+        const wchar_t* root;
     } cases[] = {
-        {"C:\\docs\\a.txt", "C:\\"},
-        {"q:\\a", "q:\\"},
-        {"C:\\", "C:\\"},
-        {"C:", ""},
-        {"C:docs", ""},
-        {"\\\\server\\share\\docs\\a.txt", "\\\\server\\share\\"},
-        {"\\\\server\\share", "\\\\server\\share\\"},
-        {"\\\\server\\share\\", "\\\\server\\share\\"},
-        {"\\\\server", ""},
-        {"\\\\server\\", ""},
-        {"\\\\\\share\\a", ""},
-        {"\\\\?\\C:\\a", ""},
-        {"\\\\.\\pipe\\a", ""},
-        {"\\docs\\a.txt", ""},
-        {"docs\\a.txt", ""},
-        {"%USERPROFILE%\\a.txt", ""},
-        {"1:\\a", ""},
-        {"", ""},
+        {L"C:\\docs\\a.txt", L"C:\\"},
+        {L"q:\\a", L"Q:\\"},
+        {L"C:\\", L"C:\\"},
+        {L"C:", L""},
+        {L"C:docs", L""},
+        {L"\\\\server\\share\\docs\\a.txt", L""},
+        {L"\\\\?\\C:\\a", L""},
+        {L"\\\\.\\pipe\\a", L""},
+        {L"\\docs\\a.txt", L""},
+        {L"docs\\a.txt", L""},
+        {L"%USERPROFILE%\\a.txt", L""},
+        {L"1:\\a", L""},
+        {L"@:\\a", L""},
+        {L"[:\\a", L""},
+        {L"\u00e9:\\a", L""},
+        {L"\u0141:\\a", L""},
+        {L"", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(TargetRoot(c.target), c.root) << c.target;
+    for (const auto& c : cases) EXPECT_EQ(DriveRootOf(c.target), c.root) << Narrow(c.target);
 }
 
-TEST(DeadShortcutRoot, OnlyATargetUnderAPresentRootIsGivenUp) {
+TEST(DeadShortcutRoot, OnlyATargetOnAPresentFixedDriveIsProvablyGone) {
     const std::string unmapped = UnmappedDriveRoot();
     ASSERT_FALSE(unmapped.empty());
+    // scripts/prefix-setup.d/cdrom-drive.sh makes D: a CD-ROM drive, its disc present.
+    ASSERT_EQ(GetDriveTypeW(L"D:\\"), UINT{DRIVE_CDROM});
+    ASSERT_EQ(GetDriveTypeW(L"Z:\\"), UINT{DRIVE_FIXED});
     const struct {
         std::string target;
-        bool keep;
+        bool gone;
     } cases[] = {
-        {"C:\\jex no such folder\\a.txt", false},
-        {"c:\\jex no such folder\\a.txt", false},
-        {"Z:\\jex no such folder\\a.txt", false},
-        {unmapped + "docs\\a.txt", true},
-        {"A:\\letter.doc", true},
-        {"a:\\letter.doc", true},  // no drive A: in the prefix
-        {"D:\\jex no such file.txt", true},  // first CD-ROM drive, its disc present
-        {"\\\\jex-no-such-server\\share\\a.txt", true},
-        {"%USERPROFILE%\\a.txt", true},
-        {"docs\\a.txt", true},
-        {"", true},
-        {"C:\\" + std::string(MAX_PATH - 4, 'x'), true},
-        {"C:\\" + std::string(MAX_PATH - 5, 'x'), false},
+        {"C:\\jex no such folder\\a.txt", true},
+        {"c:\\jex no such folder\\a.txt", true},
+        {"Z:\\jex no such folder\\a.txt", true},
+        {unmapped + "docs\\a.txt", false},
+        {"A:\\letter.doc", false},  // no drive A: in the prefix
+        {"a:\\letter.doc", false},
+        {"D:\\jex no such file.txt", false},
+        {"d:\\jex no such file.txt", false},
+        {"\\\\jex-no-such-server\\share\\a.txt", false},
+        {"\\\\?\\C:\\jex no such folder\\a.txt", false},
+        {"%USERPROFILE%\\a.txt", false},
+        {"docs\\a.txt", false},
+        {"C:docs\\a.txt", false},
+        {"", false},
+        {"C:\\" + std::string(MAX_PATH - 4, 'x'), false},
+        {"C:\\" + std::string(MAX_PATH - 5, 'x'), true},
     };
-    for (const auto& c : cases) EXPECT_EQ(KeepDeadShortcut(c.target), c.keep) << c.target;
+    for (const auto& c : cases) EXPECT_EQ(TargetIsProvablyGone(Widen(c.target)), c.gone) << c.target;
 }
 
 TEST_F(BookmarkStore, ShortcutsToAbsentMediaAreKeptButNotListed) {
     const std::string unmapped = UnmappedDriveRoot();
     ASSERT_FALSE(unmapped.empty());
-    ASSERT_EQ(FirstCdRomDrive(), "D:\\");
-    const std::string kept[] = {
-        RawLink("Unmapped drive", unmapped + "docs\\a.txt"),
-        RawLink("Floppy", "A:\\letter.doc"),
-        RawLink("Other disc", "D:\\jex not on this disc.txt"),
-        RawLink("Silent share", "\\\\jex-no-such-server\\share\\a.txt"),
-        RawLink("Unexpanded", "%USERPROFILE%\\jex no such file.txt"),
-        RawLink("Long", "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + ".txt"),
+    ASSERT_EQ(GetDriveTypeW(L"D:\\"), UINT{DRIVE_CDROM});
+    const std::wstring kept[] = {
+        RawLink(L"Unmapped drive", unmapped + "docs\\a.txt"),
+        RawLink(L"Floppy", "A:\\letter.doc"),
+        RawLink(L"Other disc", "D:\\jex not on this disc.txt"),
+        RawLink(L"Other disc in lower case", "d:\\jex not on this disc.txt"),
+        RawLink(L"Silent share", "\\\\jex-no-such-server\\share\\a.txt"),
+        RawLink(L"Unexpanded", "%USERPROFILE%\\jex no such file.txt"),
+        RawLink(L"Long", "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + ".txt"),
     };
-    const std::string dead = RawLink("Dead", "C:\\jex no such folder\\a.txt");
-    Link("Disc file", "D:\\disc.txt");
-    Link("Disc folder", "D:\\Disc Folder");
+    const std::wstring dead[] = {
+        RawLink(L"Dead", "C:\\jex no such folder\\a.txt"),
+        RawLink(L"Dead in lower case", "c:\\jex no such folder\\a.txt"),
+    };
+    Link(L"Disc file", L"D:\\disc.txt");
+    Link(L"Disc folder", L"D:\\Disc Folder");
 
-    EXPECT_EQ(Refresh(), (Names{"Disc file", "Disc folder"}));
-    for (const std::string& path : kept) EXPECT_TRUE(PathExists(path)) << path;
-    EXPECT_FALSE(PathExists(dead));
+    const Names listed = {Entry(L"Disc file", bkFile, L"D:\\disc.txt"), Entry(L"Disc folder", bkFolder, L"D:\\Disc Folder")};
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), listed);
+    for (const std::wstring& path : kept) EXPECT_TRUE(PathExists(path)) << Narrow(path);
+    for (const std::wstring& path : dead) EXPECT_FALSE(PathExists(path)) << Narrow(path);
     // A second menu finds them just the same.
-    EXPECT_EQ(Refresh(), (Names{"Disc file", "Disc folder"}));
-    for (const std::string& path : kept) EXPECT_TRUE(PathExists(path)) << path;
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), listed);
+    for (const std::wstring& path : kept) EXPECT_TRUE(PathExists(path)) << Narrow(path);
 }
 
 TEST_F(BookmarkStore, FilesThatAreNoShellLinkAreKeptButNotListed) {
     std::mt19937 random(11);
     std::string noise(4096, '\0');
     for (char& c : noise) c = static_cast<char>(random());
-    const std::string kept[] = {
-        temp_.MakeFile("Bookmarks\\Noise.lnk", noise),
-        temp_.MakeFile("Bookmarks\\Empty.lnk", ""),
-        temp_.MakeFile("Bookmarks\\Text.lnk", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"),
-        temp_.MakeFile("Bookmarks\\Big noise.lnk", std::string(10 * 1024 * 1024, 'N')),
-        temp_.MakeFolder("Bookmarks\\Folder.lnk"),
+    const std::wstring overTheLimit = Link(L"Over the limit", folder_);
+    std::string bytes;
+    ASSERT_TRUE(ReadBookmarkFile(overTheLimit, bytes));
+    bytes.resize(MaxShellLinkFileSize + 1, '\0');
+    const std::wstring kept[] = {
+        File(L"Noise.lnk", noise),
+        File(L"Empty.lnk", ""),
+        File(L"Text.lnk", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"),
+        File(L"Big noise.lnk", std::string(10 * 1024 * 1024, 'N')),
+        File(L"Over the limit.lnk", bytes),
+        Folder(L"Folder.lnk"),
     };
-    Link("Live", folder_);
-    EXPECT_EQ(Refresh(), Names{"Live"});
-    for (const std::string& path : kept) EXPECT_TRUE(PathExists(path)) << path;
+    Link(L"Live", folder_);
+    EXPECT_EQ(Refresh(), Names{L"Live"});
+    for (const std::wstring& path : kept) EXPECT_TRUE(PathExists(path)) << Narrow(path);
 }
 
-TEST_F(BookmarkStore, NamesWithAmpersandHighBytesAndFullLength) {
-    // The longest name whose link still fits a path buffer is listed; a file name of 255
-    // characters does not fit after this folder, and is kept but not listed. (Wine's ANSI
-    // calls refuse its full path, so only a wildcard search still sees it.)
-    const std::string longest(MAX_PATH - 1 - bookmarks_.size() - 4, 'l');
-    const std::string tooLong(251, 'n');
-    const Names names = {"Tom & Jerry", "Caf\xe9 \xc0 la carte", "&&", longest};
-    for (const std::string& name : names) Link(name, folder_);
-    Link(tooLong, folder_);
-    const auto tooLongIsThere = [&] {
-        WIN32_FIND_DATAA entry;
-        const HANDLE find = FindFirstFileA((bookmarks_ + "nnnn*.lnk").c_str(), &entry);
-        if (find == INVALID_HANDLE_VALUE) return false;
-        FindClose(find);
-        return entry.cFileName == tooLong + ".lnk";
-    };
-    ASSERT_TRUE(tooLongIsThere());
-    const std::string deadAmpersand = Link("Dead & gone \xfc", GoneFile("gone & away \xfc.txt"));
-    Url("\xe9t\xe9 & hiver");
+TEST_F(BookmarkStore, NamesKeepTheirCaseAndCharacters) {
+    // Listed as the folder spells them, in display order. An extension of any case counts; a
+    // longer one does not, though Wine's 8.3 alias of "x.lnkx" ends in ".LNK".
+    const Names names = {L"Tom & Jerry",     L"Caf\u00e9 \u00c0 la carte", L"&&", Greek, Japanese + L" & " + Greek,
+                         L"UPPER and lower", L"aux",                       L"Aux. notes"};
+    for (const std::wstring& name : names) Link(name, folder_);
+    std::string liveBytes;
+    ASSERT_TRUE(ReadBookmarkFile(bookmarks_ + L"aux.lnk", liveBytes));
+    File(L"Upper extension.LNK", liveBytes);
+    File(L"Mixed extension.Url", "");
+    File(L"Alias.lnkx", liveBytes);
+    File(L"Alias.urlx", "");
+    File(L"Double.lnk.txt", liveBytes);
+    File(L".lnk", liveBytes);
+    const std::wstring deadAmpersand = Link(L"Dead & gone \u00fc " + Greek, GoneFile("gone & away \xfc.txt"));
+    Url(L"\u00e9t\u00e9 & hiver");
     RemoveGoneTargets();
 
-    const Names expected = {"&&", "Caf\xe9 \xc0 la carte", "\xe9t\xe9 & hiver", longest, "Tom & Jerry"};
-    EXPECT_EQ(Refresh(), expected);
+    const Names listed = Refresh();
+    Names expected = names;
+    expected.insert(expected.end(), {L"Upper extension", L"Mixed extension", L"\u00e9t\u00e9 & hiver"});
+    EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()), std::set<std::wstring>(expected.begin(), expected.end()));
+    EXPECT_EQ(listed.size(), expected.size());
+    for (size_t i = 1; i < listed.size(); ++i)
+        EXPECT_TRUE(InDisplayOrder(listed[i - 1], listed[i])) << Narrow(listed[i - 1]) << " before " << Narrow(listed[i]);
     EXPECT_FALSE(PathExists(deadAmpersand));
-    EXPECT_TRUE(tooLongIsThere());
-    work::SelectedPath = folder_;
-    EXPECT_TRUE(IsBookmarked());
+}
+
+TEST_F(BookmarkStore, NamesUpToTheFileSystemsLimitAreListed) {
+    // Read through their literal paths: a name of 251 characters and ".lnk" reaches past
+    // MAX_PATH after this folder and is listed all the same.
+    ASSERT_LT(bookmarks_.size() + 4, size_t{MAX_PATH - 1});
+    const std::wstring longest(MAX_PATH - 1 - bookmarks_.size() - 4, L'l');
+    const std::wstring pastMaxPath(MAX_PATH - bookmarks_.size() - 4, L'm');
+    const std::wstring fullLength(251, L'n');
+    for (const std::wstring& name : {longest, pastMaxPath, fullLength}) Link(name, folder_);
+    const std::wstring deadFullLength = Link(std::wstring(251, L'd'), GoneFile("gone.txt"));
+    RemoveGoneTargets();
+    ASSERT_GT(deadFullLength.size(), size_t{MAX_PATH});
+
+    const TBookmarkList list = RefreshBookmarkList();
+    EXPECT_EQ(NamesOf(list), (Names{longest, pastMaxPath, fullLength}));
+    EXPECT_FALSE(PathExists(deadFullLength));
+    EXPECT_TRUE(IsBookmarked(list, folder_));
 }
 
 TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
@@ -329,87 +426,108 @@ TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
         TopLevelWindow window(c.className);
         ASSERT_TRUE(window.Activate()) << c.className;
         ASSERT_EQ(window.ClassName(), c.className);
-        for (int i = 0; i < c.names; ++i) Url("Site " + std::to_string(i));
-        EXPECT_EQ(Refresh().size(), size_t(c.names));
-        EXPECT_EQ(work::InlineMenu, c.inlineMenu) << c.className << " with " << c.names;
-        for (int i = 0; i < c.names; ++i) DeleteFileA((bookmarks_ + "Site " + std::to_string(i) + ".url").c_str());
+        for (int i = 0; i < c.names; ++i) Url(L"Site " + std::to_wstring(i));
+        const TBookmarkList list = RefreshBookmarkList();
+        EXPECT_EQ(list.size(), size_t(c.names));
+        EXPECT_EQ(InlineMenuFor(list), c.inlineMenu) << c.className << " with " << c.names;
+        for (int i = 0; i < c.names; ++i) DeleteFileW((bookmarks_ + L"Site " + std::to_wstring(i) + L".url").c_str());
     }
 }
 
-TEST_F(BookmarkStore, InlineMenuCountsEveryEntryAndNeedsAnActiveWindow) {
-    for (const char* name : {"One", "Two", "Three"}) {
+TEST_F(BookmarkStore, InlineMenuCountsNamesAndNeedsAnActiveWindow) {
+    std::vector<std::wstring> addressOnly;
+    for (const wchar_t* name : {L"One", L"Two", L"Three"}) {
         Link(name, folder_);
         Url(name);
+        addressOnly.push_back(Url(std::wstring(name) + L" more"));
     }
-    work::InlineMenu = true;
-    EXPECT_EQ(Refresh().size(), 6u);
-    EXPECT_FALSE(work::InlineMenu) << "no active window";
+    const TBookmarkList six = RefreshBookmarkList();
+    EXPECT_EQ(six.size(), 6u);
+    EXPECT_FALSE(InlineMenuFor(six)) << "no active window";
     TopLevelWindow window("bosa_sdm_Mso96");
     ASSERT_TRUE(window.Activate());
-    Refresh();
-    EXPECT_TRUE(work::InlineMenu);
+    EXPECT_TRUE(InlineMenuFor(six));
+    for (const std::wstring& path : addressOnly) ASSERT_TRUE(DeleteFileW(path.c_str()));
+    const TBookmarkList three = RefreshBookmarkList();
+    EXPECT_EQ(three.size(), 3u);
+    EXPECT_FALSE(InlineMenuFor(three)) << "six files, three names";
 }
 
 TEST_F(BookmarkStore, IsBookmarkedComparesTargetsExactly) {
-    Link("Projects", folder_);
-    Refresh();
-    std::string upper = folder_;
-    CharUpperA(upper.data());
+    const std::wstring greekFolder = Widen(temp_.path()) + Greek;
+    ASSERT_TRUE(MakeFolder(greekFolder));
+    Link(L"Projects", folder_);
+    Link(Greek, greekFolder);
+    const TBookmarkList list = RefreshBookmarkList();
+    std::wstring upper = folder_;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
     ASSERT_NE(upper, folder_);
     const struct {
-        std::string selected;
+        std::wstring selected;
         bool bookmarked;
     } cases[] = {
-        {folder_, true}, {upper, false}, {folder_ + "\\", false}, {file_, false}, {"", false},
+        {folder_, true}, {greekFolder, true}, {upper, false}, {folder_ + L"\\", false}, {file_, false}, {L"", false},
     };
-    for (const auto& c : cases) {
-        work::SelectedPath = c.selected;
-        EXPECT_EQ(IsBookmarked(), c.bookmarked) << c.selected;
-    }
+    for (const auto& c : cases) EXPECT_EQ(IsBookmarked(list, c.selected), c.bookmarked) << Narrow(c.selected);
+}
+
+TEST_F(BookmarkStore, IsBookmarkedAsksTheListAndRemoveTheShortcutItself) {
+    // The menu's list says what was bookmarked when it opened; removal reads each shortcut
+    // again, so a shortcut changed since is judged by its new target.
+    const std::wstring link = Link(L"Projects", folder_);
+    const TBookmarkList list = RefreshBookmarkList();
+    ASSERT_TRUE(MakeShellLink(file_, link));
+    EXPECT_TRUE(IsBookmarked(list, folder_));
+    EXPECT_FALSE(IsBookmarked(list, file_));
+    RemoveBookmark(list, folder_);
+    EXPECT_TRUE(PathExists(link));
+    RemoveBookmark(list, file_);
+    EXPECT_FALSE(PathExists(link));
+    EXPECT_TRUE(IsBookmarked(list, folder_)) << "the next menu reads the folder again";
 }
 
 TEST_F(BookmarkStore, InternetBookmarksMatchOnlyAnEmptySelection) {
-    const std::string url = Url("Web");
-    Refresh();
-    work::SelectedPath = folder_;
-    EXPECT_FALSE(IsBookmarked());
-    RemoveBookmark();
+    const std::wstring url = Url(L"Web");
+    const TBookmarkList list = RefreshBookmarkList();
+    EXPECT_FALSE(IsBookmarked(list, folder_));
+    RemoveBookmark(list, folder_);
     EXPECT_TRUE(PathExists(url));
-    work::SelectedPath.clear();
-    EXPECT_TRUE(IsBookmarked());
+    EXPECT_TRUE(IsBookmarked(list, L""));
 }
 
 TEST_F(BookmarkStore, RemoveDeletesTheFirstMatchOnly) {
-    const std::string first = Link("alpha", folder_);
-    const std::string second = Link("Beta", folder_);
-    const std::string other = Link("Gamma", file_);
-    const Names listed = Refresh();
-    ASSERT_EQ(listed, (Names{"alpha", "Beta", "Gamma"}));
+    const std::wstring first = Link(L"alpha", folder_);
+    const std::wstring device = Link(L"aux", folder_);
+    const std::wstring third = Link(L"Beta", folder_);
+    const std::wstring other = Link(L"Gamma", file_);
+    const TBookmarkList list = RefreshBookmarkList();
+    ASSERT_EQ(NamesOf(list), (Names{L"alpha", L"aux", L"Beta", L"Gamma"}));
 
-    work::SelectedPath = folder_;
-    RemoveBookmark();
+    RemoveBookmark(list, folder_);
     EXPECT_FALSE(PathExists(first));
-    EXPECT_TRUE(PathExists(second));
-    EXPECT_TRUE(PathExists(other));
-    EXPECT_EQ(work::BookmarkList, listed) << "the next menu rebuilds the list";
-
-    RemoveBookmark();
-    EXPECT_FALSE(PathExists(second));
+    EXPECT_TRUE(PathExists(device));
+    EXPECT_TRUE(PathExists(third));
     EXPECT_TRUE(PathExists(other));
 
-    work::SelectedPath = temp_ / "nothing bookmarked";
-    RemoveBookmark();
+    RemoveBookmark(list, folder_);
+    EXPECT_FALSE(PathExists(device)) << "the file itself, not the device of its name";
+    EXPECT_TRUE(PathExists(third));
+
+    RemoveBookmark(list, folder_);
+    EXPECT_FALSE(PathExists(third));
+    EXPECT_TRUE(PathExists(other));
+
+    RemoveBookmark(list, Widen(temp_ / "nothing bookmarked"));
     EXPECT_TRUE(PathExists(other));
 }
 
 TEST_F(BookmarkStore, RemoveWithAnEmptySelectionDeletesNothing) {
-    // The list is the one the last menu left; the files may have changed since.
-    const std::string url = Url("A web");
-    const std::string noise = temp_.MakeFile("Bookmarks\\B noise.lnk", "not a link");
-    const std::string live = Link("C live", folder_);
-    work::BookmarkList = {"B noise", "A web", "C live"};
-    work::SelectedPath.clear();
-    RemoveBookmark();
+    // The list is the one the menu was built with; the files may have changed since.
+    const std::wstring url = Url(L"A web");
+    const std::wstring noise = File(L"B noise.lnk", "not a link");
+    const std::wstring live = Link(L"C live", folder_);
+    const TBookmarkList list = {{L"B noise", bkFile, file_}, {L"A web", bkInternet, {}}, {L"C live", bkFolder, folder_}};
+    RemoveBookmark(list, L"");
     EXPECT_TRUE(PathExists(url));
     EXPECT_TRUE(PathExists(noise));
     EXPECT_TRUE(PathExists(live));
@@ -427,74 +545,74 @@ private:
 };
 
 TEST_F(BookmarkStore, WithoutAnInstalledStoreNothingIsListedOrDeleted) {
-    ASSERT_TRUE(SetCurrentDirectoryA(bookmarks_.c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(bookmarks_.c_str()));
     CurrentDriveBookmarks rootFolder;
-    std::vector<std::string> files;
-    for (const std::string& folder : {bookmarks_, rootFolder.path()}) {
-        ASSERT_TRUE(MakeShellLink(folder_, folder + "Live.lnk"));
-        ASSERT_TRUE(MakeShellLink(GoneFile("gone " + std::to_string(files.size()) + ".txt"), folder + "Dead.lnk"));
-        ASSERT_TRUE(WriteInternetShortcut(folder + "Web.url", "http://a/"));
-        files.insert(files.end(), {folder + "Live.lnk", folder + "Dead.lnk", folder + "Web.url"});
+    std::vector<std::wstring> files;
+    for (const std::wstring& folder : {bookmarks_, Widen(rootFolder.path())}) {
+        ASSERT_TRUE(MakeShellLink(folder_, folder + L"Live.lnk"));
+        ASSERT_TRUE(MakeShellLink(GoneFile("gone " + std::to_string(files.size()) + ".txt"), folder + L"Dead.lnk"));
+        ASSERT_TRUE(WriteFileBytes(folder + L"Web.url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
+        files.insert(files.end(), {folder + L"Live.lnk", folder + L"Dead.lnk", folder + L"Web.url"});
     }
     RemoveGoneTargets();
 
+    const TBookmarkList stale = {{L"Live", bkFolder, folder_}, {L"Dead", bkFile, L"C:\\gone.txt"}, {L"Web", bkInternet, {}}};
     for (const char* unusable : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
         ScopedBookmarksFolder scoped(unusable);
-        EXPECT_EQ(Refresh(), Names{}) << unusable;
-        work::SelectedPath = folder_;
-        EXPECT_FALSE(IsBookmarked()) << unusable;
-        work::BookmarkList = {"Live", "Dead", "Web"};
-        RemoveBookmark();
-        ScanBookmarks("*.lnk");
-        for (const std::string& file : files) EXPECT_TRUE(PathExists(file)) << unusable << ": " << file;
+        const TBookmarkList list = RefreshBookmarkList();
+        EXPECT_EQ(NamesOf(list), Names{}) << unusable;
+        EXPECT_FALSE(IsBookmarked(list, folder_)) << unusable;
+        RemoveBookmark(stale, folder_);
+        RemoveBookmark(stale, L"");
+        for (const std::wstring& file : files) EXPECT_TRUE(PathExists(file)) << unusable << ": " << Narrow(file);
     }
 }
 
 TEST_F(BookmarkStore, TenThousandShortcuts) {
-    // Copies of one saved link's bytes: the same target, the shell-link object reads each.
-    Link("template live", folder_);
-    Link("template dead", GoneFile("soon gone.txt"));
-    const std::string liveBytes = ReadFileBytes(bookmarks_ + "template live.lnk");
-    const std::string deadBytes = ReadFileBytes(bookmarks_ + "template dead.lnk");
+    // Copies of one saved link's bytes: the same target, each read on its own.
+    const std::wstring liveTemplate = Link(L"template live", folder_);
+    const std::wstring deadTemplate = Link(L"template dead", GoneFile("soon gone.txt"));
+    std::string liveBytes, deadBytes;
+    ASSERT_TRUE(ReadBookmarkFile(liveTemplate, liveBytes));
+    ASSERT_TRUE(ReadBookmarkFile(deadTemplate, deadBytes));
     ASSERT_FALSE(liveBytes.empty());
     ASSERT_FALSE(deadBytes.empty());
-    DeleteFileA((bookmarks_ + "template live.lnk").c_str());
-    DeleteFileA((bookmarks_ + "template dead.lnk").c_str());
+    DeleteFileW(liveTemplate.c_str());
+    DeleteFileW(deadTemplate.c_str());
     RemoveGoneTargets();
 
     std::mt19937 random(10000);
     Names live;
-    std::vector<std::string> dead;
+    std::vector<std::wstring> dead;
     for (int i = 0; i < 10000; ++i) {
         // Shuffled names in mixed case, so the scan order is far from the sorted order.
-        std::string name = (i % 3 ? "bookmark " : "Bookmark ") + std::to_string(random() % 1000000) + "-" + std::to_string(i);
+        const std::wstring name =
+            (i % 3 ? L"bookmark " : L"Bookmark ") + std::to_wstring(random() % 1000000) + L"-" + std::to_wstring(i);
         if (i % 20 == 19) {
-            ASSERT_TRUE(WriteFileBytes(bookmarks_ + name + ".lnk", deadBytes));
-            dead.push_back(bookmarks_ + name + ".lnk");
+            dead.push_back(File(name + L".lnk", deadBytes));
         } else if (i % 10 == 3) {
-            ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + name + ".url", "http://a/"));
+            Url(name);
             live.push_back(name);
         } else {
-            ASSERT_TRUE(WriteFileBytes(bookmarks_ + name + ".lnk", liveBytes));
+            File(name + L".lnk", liveBytes);
             live.push_back(name);
         }
+        if (HasFailure()) return;
     }
 
-    const Names listed = Refresh();
+    TBookmarkList list = RefreshBookmarkList();
+    // A menu gives the system's searches for moved targets a bounded time: the dead go over
+    // a few menus.
+    const auto someLeft = [&] { return std::any_of(dead.begin(), dead.end(), [](const std::wstring& path) { return PathExists(path); }); };
+    for (int menu = 0; menu < 100 && someLeft(); ++menu) list = RefreshBookmarkList();
+    const Names listed = NamesOf(list);
     ASSERT_EQ(listed.size(), live.size());
-    Names sortedLive = live;
-    std::sort(sortedLive.begin(), sortedLive.end());
-    Names sortedListed = listed;
-    std::sort(sortedListed.begin(), sortedListed.end());
-    EXPECT_EQ(sortedListed, sortedLive) << "every live name once";
-    for (size_t i = 1; i < listed.size(); ++i) {
-        ASSERT_NE(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, listed[i - 1].c_str(), -1, listed[i].c_str(), -1),
-                  CSTR_GREATER_THAN)
-            << listed[i - 1] << " before " << listed[i];
-    }
-    for (const std::string& path : dead) ASSERT_FALSE(PathExists(path)) << path;
-    work::SelectedPath = folder_;
-    EXPECT_TRUE(IsBookmarked());
+    EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()), std::set<std::wstring>(live.begin(), live.end()))
+        << "every live name once";
+    for (size_t i = 1; i < listed.size(); ++i)
+        ASSERT_TRUE(InDisplayOrder(listed[i - 1], listed[i])) << Narrow(listed[i - 1]) << " before " << Narrow(listed[i]);
+    for (const std::wstring& path : dead) ASSERT_FALSE(PathExists(path)) << Narrow(path);
+    EXPECT_TRUE(IsBookmarked(list, folder_));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -71,11 +72,25 @@ protected:
     int count_ = 0;
 };
 
+std::wstring Read(const std::string& path) { return ReadInternetShortcut(Widen(path)); }
+
 TEST_F(InternetShortcutFile, ReadsTheSameAsTheText) {
-    for (const ParseCase& c : parseCases) EXPECT_EQ(ReadInternetShortcut(Write(c.text)), c.address) << c.what;
-    EXPECT_EQ(ReadInternetShortcut(temp_ / "missing.url"), "");
-    EXPECT_EQ(ReadInternetShortcut(temp_.MakeFolder("folder.url")), "");
-    EXPECT_EQ(ReadInternetShortcut(""), "");
+    // The address comes back in UTF-16, decoded from the ANSI code page.
+    for (const ParseCase& c : parseCases) EXPECT_EQ(Read(Write(c.text)), Widen(c.address)) << c.what;
+    EXPECT_EQ(Read(temp_ / "missing.url"), L"");
+    EXPECT_EQ(Read(temp_.MakeFolder("folder.url")), L"");
+    EXPECT_EQ(Read(""), L"");
+}
+
+TEST_F(InternetShortcutFile, NamesOutsideTheCodePageAndDeviceNamesAreTheFilesThemselves) {
+    // A device name would open the device (a serial port that never answers) unless the file
+    // is opened by its literal path.
+    for (const wchar_t* name : {L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac.url", L"aux.url", L"com1.url",
+                                L"Aux. notes.url", L"nul.url", L"con.url"}) {
+        const std::wstring path = Widen(temp_.path()) + name;
+        ASSERT_TRUE(WriteFileBytes(path, "[InternetShortcut]\r\nURL=http://a/\r\n\r\n")) << name;
+        EXPECT_EQ(ReadInternetShortcut(path), L"http://a/") << name;
+    }
 }
 
 TEST_F(InternetShortcutFile, LineEndAcrossReadChunks) {
@@ -86,7 +101,7 @@ TEST_F(InternetShortcutFile, LineEndAcrossReadChunks) {
             const std::string header = "[InternetShortcut]\r\n";
             const std::string address = "URL=" + std::string(boundary - header.size() - 4 - 1 + shift, 'a');
             const std::string path = Write(header + address + "\r\n" + "IconIndex=0");
-            EXPECT_EQ(ReadInternetShortcut(path), address.substr(4)) << boundary << "+" << shift;
+            EXPECT_EQ(Read(path), Widen(address.substr(4))) << boundary << "+" << shift;
         }
     }
 }
@@ -94,26 +109,26 @@ TEST_F(InternetShortcutFile, LineEndAcrossReadChunks) {
 TEST_F(InternetShortcutFile, TenMegabyteFiles) {
     const size_t size = 10 * 1024 * 1024;
     const std::string head = "[InternetShortcut]\r\nURL=http://a/\r\n";
-    EXPECT_EQ(ReadInternetShortcut(Write(head + std::string(size, 'x'))), "http://a/") << "one long third line";
-    EXPECT_EQ(ReadInternetShortcut(Write(head + std::string(size, '\n'))), "") << "many lines";
-    EXPECT_EQ(ReadInternetShortcut(Write(std::string(size, 'x'))), "") << "one long first line";
+    EXPECT_EQ(Read(Write(head + std::string(size, 'x'))), L"http://a/") << "one long third line";
+    EXPECT_EQ(Read(Write(head + std::string(size, '\n'))), L"") << "many lines";
+    EXPECT_EQ(Read(Write(std::string(size, 'x'))), L"") << "one long first line";
     const std::string longAddress(size, 'u');
-    EXPECT_EQ(ReadInternetShortcut(Write("[InternetShortcut]\nURL=" + longAddress + "\n\n")), longAddress);
+    EXPECT_EQ(Read(Write("[InternetShortcut]\nURL=" + longAddress + "\n\n")), Widen(longAddress));
     std::mt19937 random(7);
     std::string noise(size, '\0');
     for (char& c : noise) c = static_cast<char>(random());
-    EXPECT_EQ(ReadInternetShortcut(Write(noise)), "") << "random bytes";
+    EXPECT_EQ(Read(Write(noise)), L"") << "random bytes";
 }
 
 TEST_F(InternetShortcutFile, FileOpenForWritingElsewhereIsStillRead) {
     const std::string path = Write("[InternetShortcut]\nURL=http://a/\n\n");
     const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ReadInternetShortcut(path), "http://a/");
+    EXPECT_EQ(Read(path), L"http://a/");
     CloseHandle(writer);
     const HANDLE locked = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ReadInternetShortcut(path), "") << "locked";
+    EXPECT_EQ(Read(path), L"") << "locked";
     CloseHandle(locked);
 }
 

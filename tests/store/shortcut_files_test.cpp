@@ -1,5 +1,6 @@
-// Reading shell links through the system's shell-link object, classifying bookmark names,
-// and the file-system questions behind them.
+// Reading shell links (through their literal paths, checked before the system's shell-link
+// object sees their bytes), classifying bookmark names, and the file-system questions behind
+// them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,14 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "store/shell_link_format.h"
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
 
 namespace {
+
+const std::wstring Greek = L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
 
 std::string RandomBytes(size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -23,26 +28,29 @@ std::string RandomBytes(size_t size, unsigned seed) {
     return bytes;
 }
 
+std::wstring Resolve(const std::string& path) { return ResolveShortcut(Widen(path)); }
+
 class ShortcutFiles : public testing::Test {
 protected:
     TempFolder temp_;
     const std::string file_ = temp_.MakeFile("target file.txt", "t");
     const std::string folder_ = temp_.MakeFolder("target folder");
+    const std::wstring wideTemp_ = Widen(temp_.path());
 };
 
 TEST_F(ShortcutFiles, ResolveGivesTheStoredTarget) {
     ASSERT_TRUE(MakeShellLink(file_, temp_ / "file.lnk"));
     ASSERT_TRUE(MakeShellLink(folder_, temp_ / "folder.lnk"));
     ASSERT_TRUE(MakeShellLink("C:\\", temp_ / "root.lnk"));
-    EXPECT_EQ(ResolveShortcut(temp_ / "file.lnk"), file_);
-    EXPECT_EQ(ResolveShortcut(temp_ / "folder.lnk"), folder_);
-    EXPECT_EQ(ResolveShortcut(temp_ / "root.lnk"), "C:\\");
+    EXPECT_EQ(Resolve(temp_ / "file.lnk"), Widen(file_));
+    EXPECT_EQ(Resolve(temp_ / "folder.lnk"), Widen(folder_));
+    EXPECT_EQ(Resolve(temp_ / "root.lnk"), L"C:\\");
 }
 
 TEST_F(ShortcutFiles, ResolveLeavesEnvironmentReferencesUnexpanded) {
     ASSERT_TRUE(MakeRawShellLink("%WINDIR%\\notepad.exe", temp_ / "env.lnk"));
-    const std::string target = ResolveShortcut(temp_ / "env.lnk");
-    EXPECT_EQ(target, "%WINDIR%\\notepad.exe");
+    const std::wstring target = Resolve(temp_ / "env.lnk");
+    EXPECT_EQ(target, L"%WINDIR%\\notepad.exe");
     EXPECT_FALSE(FileExists(target));
     EXPECT_FALSE(FolderExists(target));
 }
@@ -58,11 +66,32 @@ TEST_F(ShortcutFiles, ResolveOfWhatIsNoShellLinkIsEmpty) {
         {"a large random file", RandomBytes(1 << 20, 2)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ResolveShortcut(temp_.MakeFile("bad.lnk", c.bytes)), "") << c.what;
+        EXPECT_EQ(Resolve(temp_.MakeFile("bad.lnk", c.bytes)), L"") << c.what;
     }
-    EXPECT_EQ(ResolveShortcut(temp_ / "missing.lnk"), "");
-    EXPECT_EQ(ResolveShortcut(folder_), "");
-    EXPECT_EQ(ResolveShortcut(""), "");
+    EXPECT_EQ(Resolve(temp_ / "missing.lnk"), L"");
+    EXPECT_EQ(Resolve(folder_), L"");
+    EXPECT_EQ(Resolve(""), L"");
+}
+
+TEST_F(ShortcutFiles, ResolveReadsNoShellLinkLargerThanTheLimit) {
+    // Whatever follows the terminal block is not read; the size alone decides.
+    ASSERT_TRUE(MakeShellLink(file_, temp_ / "whole.lnk"));
+    const std::string whole = ReadFileBytes(temp_ / "whole.lnk");
+    ASSERT_LT(whole.size(), size_t{MaxShellLinkFileSize});
+    const struct {
+        size_t size;
+        bool read;
+    } cases[] = {
+        {whole.size() + 1, true},
+        {MaxShellLinkFileSize - 1, true},
+        {MaxShellLinkFileSize, true},
+        {MaxShellLinkFileSize + 1, false},
+        {size_t{MaxShellLinkFileSize} * 4, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(temp_ / "padded.lnk", whole + std::string(c.size - whole.size(), '\0')));
+        EXPECT_EQ(Resolve(temp_ / "padded.lnk"), c.read ? Widen(file_) : L"") << c.size;
+    }
 }
 
 TEST_F(ShortcutFiles, ResolveOfDamagedLinks) {
@@ -72,11 +101,12 @@ TEST_F(ShortcutFiles, ResolveOfDamagedLinks) {
     const std::string whole = ReadFileBytes(temp_ / "whole.lnk");
     ASSERT_GT(whole.size(), 78u);
     const std::string cut = temp_ / "cut.lnk";
+    const std::wstring target = Widen(file_);
     for (size_t size = 0; size < whole.size(); ++size) {
         ASSERT_TRUE(WriteFileBytes(cut, whole.substr(0, size)));
-        const std::string target = ResolveShortcut(cut);
+        const std::wstring resolved = Resolve(cut);
         // Wine gives the folder of the items that survived, an ancestor of the target.
-        EXPECT_EQ(target, file_.substr(0, target.size())) << size;
+        EXPECT_EQ(resolved, target.substr(0, resolved.size())) << size;
     }
     std::mt19937 random(99);
     for (int round = 0; round < 1500; ++round) {
@@ -84,25 +114,49 @@ TEST_F(ShortcutFiles, ResolveOfDamagedLinks) {
         for (int n = 1 + random() % 4; n > 0; --n) damaged[random() % damaged.size()] = static_cast<char>(random());
         if (random() % 2) damaged.resize(random() % damaged.size());
         ASSERT_TRUE(WriteFileBytes(cut, damaged));
-        EXPECT_LE(ResolveShortcut(cut).size(), size_t{MAX_PATH}) << round;
+        EXPECT_LE(Resolve(cut).size(), size_t{MAX_PATH}) << round;
     }
 }
 
 TEST_F(ShortcutFiles, ResolveOfATargetLongerThanAPathBuffer) {
     const std::string target = "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + "\\x.txt";
     ASSERT_TRUE(MakeRawShellLink(target, temp_ / "long.lnk"));
-    // Wine fills the whole count of 260 without a NUL; the buffer's 261st character ends it.
-    const std::string resolved = ResolveShortcut(temp_ / "long.lnk");
+    // Cut to the path buffer at most, never beyond it.
+    const std::wstring resolved = Resolve(temp_ / "long.lnk");
     EXPECT_LE(resolved.size(), size_t{MAX_PATH});
-    EXPECT_EQ(resolved, target.substr(0, resolved.size()));
+    EXPECT_EQ(resolved, Widen(target).substr(0, resolved.size()));
 }
 
-TEST_F(ShortcutFiles, ResolveOfNamesWithAmpersandAndHighBytes) {
+TEST_F(ShortcutFiles, ResolveOfNamesWithAmpersandHighBytesAndOtherScripts) {
     const std::string name = "Tom & Jerry \xe9\xfc";
     const std::string target = temp_.MakeFolder(name);
-    ASSERT_TRUE(FolderExists(target)) << "needs a code page with these bytes";
+    ASSERT_TRUE(FolderExists(Widen(target))) << "needs a code page with these bytes";
     ASSERT_TRUE(MakeShellLink(target, temp_ / (name + ".lnk")));
-    EXPECT_EQ(ResolveShortcut(temp_ / (name + ".lnk")), target);
+    EXPECT_EQ(Resolve(temp_ / (name + ".lnk")), Widen(target));
+    // Outside the code page, in the target and in the shortcut's own name: the system's ANSI
+    // form of the path has '?' where the item list has the name.
+    const std::wstring wideTarget = wideTemp_ + Greek + L" \u65e5\u672c";
+    ASSERT_TRUE(MakeFolder(wideTarget));
+    ASSERT_TRUE(MakeShellLink(wideTarget, wideTemp_ + Greek + L".lnk"));
+    EXPECT_EQ(ResolveShortcut(wideTemp_ + Greek + L".lnk"), wideTarget);
+}
+
+TEST_F(ShortcutFiles, FilesNamedLikeDevicesAreReadThemselves) {
+    // Opened by its plain path, "aux.lnk" would be the serial port, whose read never returns.
+    const std::string bytes = [&] {
+        EXPECT_TRUE(MakeShellLink(file_, temp_ / "source.lnk"));
+        return ReadFileBytes(temp_ / "source.lnk");
+    }();
+    ASSERT_FALSE(bytes.empty());
+    for (const wchar_t* name : {L"aux.lnk", L"AUX.lnk", L"com1.lnk", L"lpt1.lnk", L"Aux. notes.lnk", L"nul.lnk", L"con.lnk",
+                                L"prn.lnk"}) {
+        const std::wstring path = wideTemp_ + name;
+        ASSERT_TRUE(WriteFileBytes(path, bytes)) << name;
+        EXPECT_TRUE(BookmarkFileExists(path)) << name;
+        EXPECT_EQ(ResolveShortcut(path), Widen(file_)) << name;
+    }
+    EXPECT_FALSE(BookmarkFileExists(wideTemp_ + L"com2.lnk")) << "no file of that name";
+    EXPECT_FALSE(BookmarkFileExists(Widen(folder_))) << "a folder";
 }
 
 TEST_F(ShortcutFiles, ExistenceTests) {
@@ -121,12 +175,18 @@ TEST_F(ShortcutFiles, ExistenceTests) {
         {"%WINDIR%", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FileExists(c.path), c.file) << c.path;
-        EXPECT_EQ(FolderExists(c.path), c.folder) << c.path;
+        EXPECT_EQ(FileExists(Widen(c.path)), c.file) << c.path;
+        EXPECT_EQ(FolderExists(Widen(c.path)), c.folder) << c.path;
+        const TBookmarkKind kind = c.file ? bkFile : c.folder ? bkFolder : bkMissing;
+        EXPECT_EQ(KindOfTarget(Widen(c.path)), kind) << c.path;
     }
     const std::string hidden = temp_.MakeFile("hidden.txt");
     ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(FileExists(hidden));
+    EXPECT_TRUE(FileExists(Widen(hidden)));
+    const std::wstring greekFile = wideTemp_ + Greek + L".txt";
+    ASSERT_TRUE(WriteFileBytes(greekFile, "x"));
+    EXPECT_TRUE(FileExists(greekFile));
+    EXPECT_EQ(KindOfTarget(greekFile), bkFile);
 }
 
 class Classify : public ShortcutFiles {
@@ -145,23 +205,43 @@ TEST_F(Classify, KindsOfBookmarkNames) {
     ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "Both.url", "http://a/"));
     ASSERT_TRUE(MakeShellLink(gone, bookmarks_ + "DeadBoth.lnk"));
     ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "DeadBoth.url", "http://a/"));
+    ASSERT_TRUE(WriteFileBytes(bookmarks_ + "NoiseBoth.lnk", RandomBytes(100, 5)));
+    ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "NoiseBoth.url", "http://a/"));
     ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "Web.url", "http://a/"));
     ASSERT_TRUE(WriteFileBytes(bookmarks_ + "Junk.url", RandomBytes(100, 3)));
     ASSERT_TRUE(WriteFileBytes(bookmarks_ + "Empty.url", ""));
     ASSERT_TRUE(WriteFileBytes(bookmarks_ + "Noise.lnk", RandomBytes(100, 4)));
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
     CreateDirectoryA((bookmarks_ + "Dir.lnk").c_str(), nullptr);
+    CreateDirectoryA((bookmarks_ + "DirUrl.url").c_str(), nullptr);
+    const std::wstring wideBookmarks = Widen(bookmarks_);
+    ASSERT_TRUE(MakeShellLink(Widen(folder_), wideBookmarks + Greek + L".lnk"));
+    ASSERT_TRUE(WriteFileBytes(wideBookmarks + L"aux.url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
 
     const struct {
-        const char* name;
+        std::wstring name;
         TBookmarkKind kind;
     } cases[] = {
-        {"File", bkFile},        {"Folder", bkFolder}, {"Root", bkFolder},      {"Dead", bkMissing},
-        {"Both", bkFile},        {"DeadBoth", bkMissing}, {"Web", bkInternet}, {"Junk", bkInternet},
-        {"Empty", bkInternet},   {"Noise", bkMissing}, {"Dir", bkMissing},      {"Nothing", bkMissing},
-        {"file", bkFile},  // the file system ignores case, so the name does too
+        {L"File", bkFile},
+        {L"Folder", bkFolder},
+        {L"Root", bkFolder},
+        {L"Dead", bkMissing},
+        {L"Both", bkFile},
+        // A shortcut that names nothing live does not hide the internet shortcut of its name.
+        {L"DeadBoth", bkInternet},
+        {L"NoiseBoth", bkInternet},
+        {L"Web", bkInternet},
+        {L"Junk", bkInternet},
+        {L"Empty", bkInternet},
+        {L"Noise", bkMissing},
+        {L"Dir", bkMissing},
+        {L"DirUrl", bkMissing},
+        {L"Nothing", bkMissing},
+        {Greek, bkFolder},
+        {L"aux", bkInternet},
+        {L"file", bkFile},  // the file system ignores case, so the name does too
     };
-    for (const auto& c : cases) EXPECT_EQ(ClassifyBookmark(c.name), c.kind) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(ClassifyBookmark(c.name), c.kind) << Narrow(c.name);
 }
 
 TEST_F(Classify, NoInstalledStoreClassifiesNothing) {
@@ -169,62 +249,65 @@ TEST_F(Classify, NoInstalledStoreClassifiesNothing) {
     ASSERT_TRUE(SetCurrentDirectoryA(temp_.path().c_str()));
     for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
         ScopedBookmarksFolder unusable(folder);
-        EXPECT_EQ(ClassifyBookmark("Here"), bkMissing) << folder;
+        EXPECT_EQ(ClassifyBookmark(L"Here"), bkMissing) << folder;
     }
     ScopedBookmarksFolder installed(temp_.path());
-    EXPECT_EQ(ClassifyBookmark("Here"), bkFile);
+    EXPECT_EQ(ClassifyBookmark(L"Here"), bkFile);
 }
 
 TEST_F(ShortcutFiles, ShortPathOfPresentAndMissingPaths) {
-    const std::string longFolder = temp_.MakeFolder("a rather long folder name");
-    const std::string shortForm = ShortPath(longFolder);
+    const std::wstring longFolder = Widen(temp_.MakeFolder("a rather long folder name"));
+    const std::wstring shortForm = ShortPath(longFolder);
     EXPECT_NE(shortForm, longFolder);
     EXPECT_LT(shortForm.size(), longFolder.size());
     EXPECT_TRUE(FolderExists(shortForm));
     EXPECT_EQ(ShortPath(shortForm), shortForm);
-    EXPECT_EQ(ShortPath(temp_ / "no such folder at all"), temp_ / "no such folder at all");
-    EXPECT_EQ(ShortPath(""), "");
-    const std::string tooLong = "C:\\" + std::string(300, 'x');
+    EXPECT_EQ(ShortPath(Widen(temp_ / "no such folder at all")), Widen(temp_ / "no such folder at all"));
+    EXPECT_EQ(ShortPath(L""), L"");
+    const std::wstring tooLong = L"C:\\" + std::wstring(300, L'x');
     EXPECT_EQ(ShortPath(tooLong), tooLong);
+    const std::wstring greekFolder = wideTemp_ + Greek + L" of a long name";
+    ASSERT_TRUE(MakeFolder(greekFolder));
+    EXPECT_TRUE(FolderExists(ShortPath(greekFolder)));
 }
 
-// The menu skips GetShortPathNameA when this says the short forms differ; it must never say
+// The menu skips GetShortPathNameW when this says the short forms differ; it must never say
 // so for two spellings of one folder, and should say so for plain different folders.
 TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
-    const std::string longFolder = temp_.MakeFolder("Bookmarks of a long name");
-    const std::string sibling = temp_.MakeFolder("targets");
-    const std::string nested = temp_.MakeFolder("targets\\Bookmarks of a long name");
+    const std::wstring longFolder = Widen(temp_.MakeFolder("Bookmarks of a long name"));
+    const std::wstring sibling = Widen(temp_.MakeFolder("targets"));
+    const std::wstring nested = Widen(temp_.MakeFolder("targets\\Bookmarks of a long name"));
     temp_.MakeFolder("UPPER");
-    std::string lowerCase = longFolder;
-    for (char& c : lowerCase)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const std::vector<std::string> paths = {
-        longFolder, ShortPath(longFolder), lowerCase, sibling, nested, temp_ / "upper", temp_ / "UPPER",
-        temp_ / "no such folder", temp_ / "targets\\..\\UPPER", temp_ / "targ*", file_, "C:", "", "\\\\server\\share",
-        longFolder + "\\",
+    const std::wstring greek = wideTemp_ + Greek + L" of a long name";
+    ASSERT_TRUE(MakeFolder(greek));
+    std::wstring lowerCase = longFolder;
+    CharLowerBuffW(lowerCase.data(), static_cast<DWORD>(lowerCase.size()));
+    std::wstring greekUpper = greek;
+    CharUpperBuffW(greekUpper.data(), static_cast<DWORD>(greekUpper.size()));
+    ASSERT_NE(greekUpper, greek);
+    const std::vector<std::wstring> paths = {
+        longFolder, ShortPath(longFolder), lowerCase, sibling, nested, wideTemp_ + L"upper", wideTemp_ + L"UPPER",
+        wideTemp_ + L"no such folder", wideTemp_ + L"targets\\..\\UPPER", wideTemp_ + L"targ*", Widen(file_), L"C:", L"",
+        L"\\\\server\\share", longFolder + L"\\", greek, greekUpper, ShortPath(greek),
     };
-    for (const std::string& right : paths) {
-        const std::string rightShort = ShortPath(right + "\\");
+    for (const std::wstring& right : paths) {
+        const std::wstring rightShort = ShortPath(right + L"\\");
         ShortFormLookup last;
-        for (const std::string& left : paths) {
-            const bool differ = ShortFormsSurelyDiffer(left + "\\", rightShort, right + "\\");
+        for (const std::wstring& left : paths) {
+            const bool differ = ShortFormsSurelyDiffer(left + L"\\", rightShort, right + L"\\");
             if (differ) {
-                EXPECT_NE(ShortPath(left + "\\"), rightShort) << left << " | " << right;
+                EXPECT_NE(ShortPath(left + L"\\"), rightShort) << Narrow(left) << " | " << Narrow(right);
             }
-            EXPECT_EQ(ShortFormsSurelyDiffer(left + "\\", rightShort, right + "\\", &last), differ) << left << " | " << right;
+            EXPECT_EQ(ShortFormsSurelyDiffer(left + L"\\", rightShort, right + L"\\", &last), differ)
+                << Narrow(left) << " | " << Narrow(right);
         }
     }
-    const std::string folder = longFolder + "\\";
-    EXPECT_TRUE(ShortFormsSurelyDiffer(sibling + "\\", ShortPath(folder), folder));
-    EXPECT_TRUE(ShortFormsSurelyDiffer(nested + "\\", ShortPath(folder), folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(ShortPath(longFolder) + "\\", ShortPath(folder), folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(lowerCase + "\\", ShortPath(folder), folder));
-}
-
-TEST(FirstCdRomDrive, IsTheDiscDriveOfThePrefix) {
-    // scripts/prefix-setup.d/cdrom-drive.sh makes D: a CD-ROM drive.
-    ASSERT_EQ(GetDriveTypeA("D:\\"), UINT{DRIVE_CDROM});
-    EXPECT_EQ(FirstCdRomDrive(), "D:\\");
+    const std::wstring folder = longFolder + L"\\";
+    EXPECT_TRUE(ShortFormsSurelyDiffer(sibling + L"\\", ShortPath(folder), folder));
+    EXPECT_TRUE(ShortFormsSurelyDiffer(nested + L"\\", ShortPath(folder), folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(ShortPath(longFolder) + L"\\", ShortPath(folder), folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(lowerCase + L"\\", ShortPath(folder), folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(greekUpper + L"\\", ShortPath(greek + L"\\"), greek + L"\\"));
 }
 
 }  // namespace

@@ -10,39 +10,37 @@
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 #include "server/work.h"
-#include "support/wide.h"
+#include "platform/wide_text.h"
+#include "wide_text.h"
 
 namespace jex::test {
 
 namespace {
 
-std::wstring Widen(const std::string& text) {
-    const int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (count <= 0) return {};
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), count);
-    wide.resize(static_cast<size_t>(count - 1));
-    return wide;
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 20));
+        DWORD done = 0;
+        if (!WriteFile(file, bytes.data() + written, chunk, &done, nullptr) || done == 0) return false;
+        written += done;
+    }
+    return true;
+}
+
+std::string ReadAll(HANDLE file) {
+    std::string bytes;
+    char chunk[65536];
+    DWORD done = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &done, nullptr) && done > 0) bytes.append(chunk, done);
+    return bytes;
 }
 
 void PutDword(std::string& bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-}  // namespace
-
-bool MakeShellLink(const std::string& target, const std::string& linkPath, const std::string& arguments) {
-    com_ptr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
-        return false;
-    if (FAILED(link->SetPath(target.c_str()))) return false;
-    if (!arguments.empty() && FAILED(link->SetArguments(arguments.c_str()))) return false;
-    com_ptr<IPersistFile> file;
-    if (FAILED(link.query_to(IID_IPersistFile, file))) return false;
-    return SUCCEEDED(file->Save(Widen(linkPath).c_str(), TRUE));
-}
-
-bool MakeRawShellLink(const std::string& target, const std::string& linkPath) {
+std::string RawShellLinkBytes(const std::string& target) {
     // Shell link header, then a link information block with a local base path; no item
     // list, no strings, no extra data.
     std::string bytes;
@@ -79,7 +77,24 @@ bool MakeRawShellLink(const std::string& target, const std::string& linkPath) {
     bytes.push_back('\0');
     bytes.push_back('\0');  // empty common path suffix
     PutDword(bytes, 0);     // terminal block
-    return WriteFileBytes(linkPath, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+bool MakeShellLink(const std::string& target, const std::string& linkPath, const std::string& arguments) {
+    com_ptr<IShellLinkA> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
+        return false;
+    if (FAILED(link->SetPath(target.c_str()))) return false;
+    if (!arguments.empty() && FAILED(link->SetArguments(arguments.c_str()))) return false;
+    com_ptr<IPersistFile> file;
+    if (FAILED(link.query_to(IID_IPersistFile, file))) return false;
+    return SUCCEEDED(file->Save(Widen(linkPath).c_str(), TRUE));
+}
+
+bool MakeRawShellLink(const std::string& target, const std::string& linkPath) {
+    return WriteFileBytes(linkPath, RawShellLinkBytes(target));
 }
 
 bool WriteInternetShortcut(const std::string& path, const std::string& url) {
@@ -89,32 +104,60 @@ bool WriteInternetShortcut(const std::string& path, const std::string& url) {
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     const unique_file file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 20));
-        DWORD done = 0;
-        if (!WriteFile(file.get(), bytes.data() + written, chunk, &done, nullptr) || done == 0) return false;
-        written += done;
-    }
-    return true;
+    return file && WriteAll(file.get(), bytes);
 }
 
 std::string ReadFileBytes(const std::string& path) {
     const unique_file file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
-    std::string bytes;
-    char chunk[65536];
-    DWORD done = 0;
-    while (ReadFile(file.get(), chunk, sizeof chunk, &done, nullptr) && done > 0) bytes.append(chunk, done);
-    return bytes;
+    return file ? ReadAll(file.get()) : std::string();
 }
 
 bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool MakeShellLink(const std::wstring& target, const std::wstring& linkPath) {
+    com_ptr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())))
+        return false;
+    if (FAILED(link->SetPath(target.c_str()))) return false;
+    com_ptr<IPersistFile> file;
+    if (FAILED(link.query_to(IID_IPersistFile, file))) return false;
+    return SUCCEEDED(file->Save(LiteralPath(linkPath).c_str(), TRUE));
+}
+
+bool MakeRawShellLink(const std::string& target, const std::wstring& linkPath) {
+    return WriteFileBytes(linkPath, RawShellLinkBytes(target));
+}
+
+bool WriteInternetShortcut(const std::wstring& path, const std::string& url) {
+    return WriteFileBytes(path, "[InternetShortcut]\r\nURL=" + url + "\r\n\r\n");
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    const unique_file file(
+        CreateFileW(LiteralPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && WriteAll(file.get(), bytes);
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    const unique_file file(CreateFileW(LiteralPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file ? ReadAll(file.get()) : std::string();
+}
+
+bool PathExists(const std::wstring& path) {
+    return GetFileAttributesW(LiteralPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolder(const std::wstring& path) {
+    const std::wstring literal = LiteralPath(path);
+    CreateDirectoryW(literal.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(literal.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 ScopedBookmarksFolder::ScopedBookmarksFolder(const std::string& folder) : saved_(work::BookmarksFolder) {
-    work::BookmarksFolder = Wide(folder);
+    work::BookmarksFolder = Widen(folder);
 }
 
 ScopedBookmarksFolder::~ScopedBookmarksFolder() { work::BookmarksFolder = saved_; }

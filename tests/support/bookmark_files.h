@@ -19,6 +19,17 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
 
+// The same for wide paths (names outside the ANSI code page, \\?\ paths); a link is saved
+// through IShellLinkW.
+bool MakeShellLink(const std::wstring& target, const std::wstring& linkPath);
+bool MakeRawShellLink(const std::string& target, const std::wstring& linkPath);
+bool WriteInternetShortcut(const std::wstring& path, const std::string& url);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadFileBytes(const std::wstring& path);
+bool PathExists(const std::wstring& path);
+// Creates a folder; true when it is there afterwards.
+bool MakeFolder(const std::wstring& path);
+
 // Sets work::BookmarksFolder for the lifetime of the object and puts the old value back.
 class ScopedBookmarksFolder {
 public:

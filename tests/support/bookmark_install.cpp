@@ -19,6 +19,15 @@ bool InstallFolderRedirect::Set(const std::string& installFolder) {
                           static_cast<DWORD>(installFolder.size() + 1)) == ERROR_SUCCESS;
 }
 
+bool InstallFolderRedirect::Set(const std::wstring& installFolder) {
+    unique_hkey key;
+    if (RegCreateKeyExW(scratch_.get(), L"SOFTWARE\\Jex", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    return RegSetValueExW(key.get(), L"Install Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(installFolder.c_str()),
+                          static_cast<DWORD>((installFolder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
 BookmarkInstall::BookmarkInstall(int liveLinks) {
     if (root_.path().empty()) return;
     root_.MakeFolder("Jex");

@@ -17,6 +17,8 @@ public:
     bool active() const noexcept { return override_.active(); }
     // Takes effect at the module's next load.
     bool Set(const std::string& installFolder);
+    // As a wide REG_SZ, for a folder whose name the ANSI code page cannot hold.
+    bool Set(const std::wstring& installFolder);
 
 private:
     ScratchKey scratch_;

@@ -2,8 +2,21 @@
 
 #include "jex_module.h"
 #include "server/work.h"
+#include "wide_text.h"
 
 namespace jex::test {
+namespace {
+
+void FreeItemList(PIDLIST_ABSOLUTE list) { CoTaskMemFree(list); }
+
+// A text no help text can be, so that a comparison with the expected text fails and says why.
+std::string FailedCall(HRESULT hr) {
+    char text[64];
+    wsprintfA(text, "<GetCommandString failed: 0x%08lX>", static_cast<unsigned long>(hr));
+    return text;
+}
+
+}  // namespace
 
 com_ptr<IClassFactory> ContextMenuFactoryOf(const JexModule& module) {
     com_ptr<IClassFactory> factory;
@@ -17,20 +30,80 @@ DrivenContextMenu::DrivenContextMenu(IClassFactory* factory) {
 }
 
 HRESULT DrivenContextMenu::InitializeOnBackground(const std::string& folder) {
+    return InitializeOnBackground(Widen(folder));
+}
+
+HRESULT DrivenContextMenu::InitializeOnBackground(const std::wstring& folder) {
     if (!init_) return E_UNEXPECTED;
-    PIDLIST_ABSOLUTE pidl = ILCreateFromPathA(folder.c_str());
+    PIDLIST_ABSOLUTE pidl = ILCreateFromPathW(folder.c_str());
     if (!pidl) return E_FAIL;
     const HRESULT hr = init_->Initialize(pidl, nullptr, nullptr);
     ILFree(pidl);
     return hr;
 }
 
-HRESULT DrivenContextMenu::Query(HMENU host, UINT flags) {
-    return menu_ ? menu_->QueryContextMenu(host, 0, FirstCommandId, LastCommandId, flags) : E_UNEXPECTED;
+HRESULT DrivenContextMenu::InitializeOnItems(const std::vector<std::wstring>& paths) {
+    if (!init_) return E_UNEXPECTED;
+    if (paths.empty()) return E_INVALIDARG;
+    std::vector<PIDLIST_ABSOLUTE> lists;
+    const auto freeLists = [&] {
+        for (PIDLIST_ABSOLUTE list : lists) FreeItemList(list);
+    };
+    for (const std::wstring& path : paths) {
+        PIDLIST_ABSOLUTE list = nullptr;
+        const HRESULT hr = SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr);
+        if (FAILED(hr)) {
+            freeLists();
+            return hr;
+        }
+        lists.push_back(list);
+    }
+    com_ptr<IShellFolder> parent;
+    PCUITEMID_CHILD first = nullptr;
+    HRESULT hr = SHBindToParent(lists[0], IID_IShellFolder, parent.put_void(), &first);
+    com_ptr<IDataObject> data;
+    if (SUCCEEDED(hr)) {
+        std::vector<PCUITEMID_CHILD> children{first};
+        for (size_t i = 1; i < lists.size(); ++i) children.push_back(ILFindLastID(lists[i]));
+        hr = parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()), children.data(), IID_IDataObject, nullptr,
+                                   data.put_void());
+    }
+    freeLists();
+    if (FAILED(hr)) return hr;
+    return init_->Initialize(nullptr, data.get(), nullptr);
+}
+
+HRESULT DrivenContextMenu::Query(HMENU host, UINT flags, UINT index) {
+    return menu_ ? menu_->QueryContextMenu(host, index, FirstCommandId, LastCommandId, flags) : E_UNEXPECTED;
 }
 
 HRESULT DrivenContextMenu::CommandString(UINT offset, UINT type, char* buffer, UINT count) {
     return menu_ ? menu_->GetCommandString(offset, type, nullptr, buffer, count) : E_UNEXPECTED;
+}
+
+std::wstring DrivenContextMenu::HelpTextW(UINT offset) {
+    wchar_t text[1024] = L"";
+    const HRESULT hr = CommandString(offset, GCS_HELPTEXTW, reinterpret_cast<char*>(text), ARRAYSIZE(text));
+    if (FAILED(hr)) return Widen(FailedCall(hr));
+    text[ARRAYSIZE(text) - 1] = L'\0';
+    return text;
+}
+
+std::string DrivenContextMenu::HelpTextA(UINT offset) {
+    char text[2048] = "";
+    const HRESULT hr = CommandString(offset, GCS_HELPTEXTA, text, sizeof text);
+    if (FAILED(hr)) return FailedCall(hr);
+    text[sizeof text - 1] = '\0';
+    return text;
+}
+
+HRESULT DrivenContextMenu::Invoke(UINT offset) {
+    if (!menu_) return E_UNEXPECTED;
+    CMINVOKECOMMANDINFO info = {};
+    info.cbSize = sizeof info;
+    info.lpVerb = MAKEINTRESOURCEA(offset);
+    info.nShow = SW_SHOWNORMAL;
+    return menu_->InvokeCommand(&info);
 }
 
 }  // namespace jex::test

@@ -1,10 +1,12 @@
 #pragma once
 // A context-menu object of a loaded jex.dll driven the way the shell drives it: created
-// through the class factory, initialised on a folder's background, asked for its menu.
+// through the class factory, initialised on a folder's background or on selected items,
+// asked for its menu, its help texts and its commands.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/com_ptr.h"
 
@@ -25,9 +27,20 @@ public:
     bool created() const noexcept { return bool(menu_); }
     // IShellExtInit::Initialize with the folder's item list and no data object.
     HRESULT InitializeOnBackground(const std::string& folder);
-    // IContextMenu::QueryContextMenu into host at position 0.
-    HRESULT Query(HMENU host, UINT flags = CMF_NORMAL);
+    HRESULT InitializeOnBackground(const std::wstring& folder);
+    // IShellExtInit::Initialize with the data object that the folder of the items gives for
+    // them (IShellFolder::GetUIObjectOf), as Explorer does for a selection.
+    HRESULT InitializeOnItems(const std::vector<std::wstring>& paths);
+    // IContextMenu::QueryContextMenu into host at position index.
+    HRESULT Query(HMENU host, UINT flags = CMF_NORMAL, UINT index = 0);
     HRESULT CommandString(UINT offset, UINT type, char* buffer, UINT count);
+    // GCS_HELPTEXTW and GCS_HELPTEXTA of an offset; "<GetCommandString failed: 0x...>" when the
+    // call fails.
+    std::wstring HelpTextW(UINT offset);
+    std::string HelpTextA(UINT offset);
+    // IContextMenu::InvokeCommand with the offset as the verb, as the shell does when an item
+    // is chosen.
+    HRESULT Invoke(UINT offset);
     IContextMenu* get() const noexcept { return menu_.get(); }
 
 private:

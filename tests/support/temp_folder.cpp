@@ -4,6 +4,7 @@
 
 #include "bookmark_files.h"
 #include "platform/unique_handle.h"
+#include "wide_text.h"
 
 namespace jex::test {
 
@@ -38,29 +39,41 @@ std::string TempFolder::MakeFile(const std::string& relative, const std::string&
     return file;
 }
 
-void RemoveFolderTree(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    const unique_find find(FindFirstFileA((folder + "\\*").c_str(), &entry));
+namespace {
+
+// Wide and verbatim, so entries whose names the ANSI code page cannot hold, and device names
+// such as "aux.lnk", are removed too.
+void RemoveVerbatimTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    const unique_find find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
     if (find) {
         do {
-            const std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string child = folder + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = folder + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             // A linked folder is unlinked, never entered.
             const bool descend = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                                  !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
             if (descend) {
-                RemoveFolderTree(child);
+                RemoveVerbatimTree(child);
             } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveDirectoryA(child.c_str());
+                RemoveDirectoryW(child.c_str());
             } else {
-                DeleteFileA(child.c_str());
+                DeleteFileW(child.c_str());
             }
-        } while (FindNextFileA(find.get(), &entry));
+        } while (FindNextFileW(find.get(), &entry));
     }
-    SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(folder.c_str());
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+void RemoveFolderTree(const std::string& folder) { RemoveFolderTree(Widen(folder)); }
+
+void RemoveFolderTree(const std::wstring& folder) {
+    if (!folder.empty()) RemoveVerbatimTree(Verbatim(folder));
 }
 
 }  // namespace jex::test

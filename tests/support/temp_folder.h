@@ -27,5 +27,6 @@ private:
 
 // Removes a folder and its whole content; clears read-only, hidden and system first.
 void RemoveFolderTree(const std::string& folder);
+void RemoveFolderTree(const std::wstring& folder);
 
 }  // namespace jex::test

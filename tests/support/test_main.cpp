@@ -3,14 +3,18 @@
 #include <objbase.h>
 
 #include "server/work.h"
+#include "support/child_entry.h"
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
     // A crash ends the test program at once instead of waiting on a debugger or a dialog.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     jex::work::ModuleInstance = GetModuleHandleA(nullptr);
     CoInitialize(nullptr);
-    const int result = RUN_ALL_TESTS();
+    int result = 0;
+    if (!jex::test::RunChildEntryIfAsked(result)) {
+        testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
     CoUninitialize();
     return result;
 }

@@ -1,14 +1,30 @@
 #include "top_level_window.h"
 
+#include <map>
+
 namespace jex::test {
+namespace {
+
+// Windows of one class alive at a time, so that only the last one unregisters it: Wine's
+// UnregisterClassA of a name with no class of this program left removes the system's class of
+// that name ("#32770" too, after which no dialog can be created in the process).
+std::map<std::string, int> windowsOfClass;
+
+int& WindowsOfClass(const std::string& className) {
+    std::string key = className;
+    CharLowerBuffA(key.data(), static_cast<DWORD>(key.size()));
+    return windowsOfClass[key];
+}
+
+}  // namespace
 
 TopLevelWindow::TopLevelWindow(const std::string& className, const std::string& title) : className_(className) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = className.c_str();
-    // Registered once per process; a second window of the class reuses it.
-    RegisterClassA(&windowClass);
+    // Registered by the first window of the class; a second one alive at the same time reuses it.
+    if (WindowsOfClass(className_)++ == 0) RegisterClassA(&windowClass);
     window_.reset(CreateWindowExA(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
     Activate();
@@ -16,7 +32,7 @@ TopLevelWindow::TopLevelWindow(const std::string& className, const std::string& 
 
 TopLevelWindow::~TopLevelWindow() {
     window_.reset();
-    UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
+    if (--WindowsOfClass(className_) == 0) UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
 }
 
 std::string TopLevelWindow::ClassName() const {

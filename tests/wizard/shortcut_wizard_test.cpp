@@ -12,7 +12,7 @@
 #include "store/shortcut_files.h"
 #include "store/shortcut_wizard.h"
 #include "support/temp_folder.h"
-#include "support/wide.h"
+#include "support/wide_text.h"
 #include "tools/appwiz/resource.h"
 
 using namespace jex;
@@ -73,8 +73,8 @@ TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) 
     const std::string bookmarks = temp_ / "Bookmarks\\";
     ScopedBookmarksFolder scoped(bookmarks);
     const std::string target = temp_.MakeFolder(GetParam().folderName);
-    EXPECT_TRUE(AddBookmark(Wide(target)));
-    EXPECT_TRUE(FolderExists(Wide(bookmarks)));
+    EXPECT_TRUE(AddBookmark(Widen(target)));
+    EXPECT_TRUE(FolderExists(Widen(bookmarks)));
 
     HWND wizard = FindWizard();
     ASSERT_NE(wizard, nullptr);
@@ -88,11 +88,11 @@ TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) 
     PostMessageA(nameBox, WM_KEYUP, VK_RETURN, 0);
     const std::string shortcut = bookmarks + GetParam().folderName + ".lnk";
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard) && PathExists(shortcut); }, WizardWait));
-    EXPECT_EQ(ResolveShortcut(Wide(shortcut)), Wide(target));
+    EXPECT_EQ(ResolveShortcut(Widen(shortcut)), Widen(target));
 
     const TBookmarkList list = RefreshBookmarkList();
     EXPECT_TRUE(std::any_of(list.begin(), list.end(),
-                            [&](const TBookmark& bookmark) { return bookmark.Name == Wide(GetParam().folderName); }));
+                            [&](const TBookmark& bookmark) { return bookmark.Name == Widen(GetParam().folderName); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, WizardRoundTrip,
@@ -115,7 +115,7 @@ TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
     // The parent of the bookmarks folder is missing: only the last level would be created.
     const std::string bookmarks = temp_ / "Missing\\Bookmarks\\";
     ScopedBookmarksFolder scoped(bookmarks);
-    const std::wstring data = Wide(temp_.MakeFolder("Data"));
+    const std::wstring data = Widen(temp_.MakeFolder("Data"));
     SetEnvironmentVariableA("JEX_WIZARD_MODE", GetParam().mode);
 
     const ULONGLONG start = GetTickCount64();

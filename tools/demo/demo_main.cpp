@@ -2,6 +2,7 @@
 //   jexdemo [--shots UNIX_DIR] [--interactive]    (--interactive: then leave a dialog open)
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -44,9 +45,9 @@ std::string ShotPath(const Options& options, const char* name) {
     return options.shots.empty() ? std::string() : options.shots + "/" + name;
 }
 
-void Screenshot(const Options& options, const char* name) {
+void Screenshot(const Options& options, const char* name, HWND window) {
     const std::string path = ShotPath(options, name);
-    if (!path.empty()) Check(TakeScreenshot(path), "screenshot " + path);
+    if (!path.empty()) Check(TakeScreenshot(path, WindowArea(window)), "screenshot " + path);
 }
 
 // The box belongs to the dialog's thread: every message is bounded.
@@ -82,9 +83,16 @@ std::optional<Report> ChooseFromMenu(ReportListener& listener, HWND root, const 
     const std::vector<std::string> levels = SplitChoice(choice);
     Check(r["chosen"] == levels.back(), "chosen item \"" + r["chosen"] + "\"");
     if (!r["help"].empty()) Say("  help text: " + r["help"]);
+    Say("  site: " + r["site"]);
     Check(r["invoke"] == "ok", "InvokeCommand succeeded");
     if (!menuShot.empty()) Check(r["menu-shot"] == "yes", "screenshot of the open menu " + menuShot);
     return report;
+}
+
+std::string DisplayName(const std::string& path) {
+    SHFILEINFOA info = {};
+    if (!SHGetFileInfoA(path.c_str(), 0, &info, sizeof(info), SHGFI_DISPLAYNAME)) return {};
+    return info.szDisplayName;
 }
 
 std::vector<Bookmark> FolderBookmarks(const std::vector<Bookmark>& all) {
@@ -107,8 +115,8 @@ void JumpInFileDialog(const Options& options, ReportListener& listener, const Bo
     const std::string folder = dialog.FolderPath();
     Check(SamePath(folder, bookmark.target), "the dialog moved to " + bookmark.target + " (it shows " + folder + ")");
     const std::string nameInBox = dialog.FileName();
-    Check(nameInBox == FileNameTyped, "the file name is back in its box (\"" + nameInBox + "\")");
-    Screenshot(options, "dialog-after-jump.png");
+    Check(nameInBox == FileNameTyped, "the file name is still in its box (\"" + nameInBox + "\")");
+    Screenshot(options, "dialog-after-jump.png", dialog.window());
     Check(dialog.Close(), "the dialog closed");
 }
 
@@ -123,8 +131,14 @@ void JumpInExplorer(const Options& options, ReportListener& listener, const Book
     if (!report) return;
     Check(SamePath((*report)["folder"], bookmark.target),
           "the explorer window moved to " + bookmark.target + " (it shows " + (*report)["folder"] + ")");
+    // Wine's explorer writes the display name of the folder it browsed to into its Location
+    // box, and the path only when one was typed there.
+    const std::string location = (*report)["edit"];
+    const std::string shown = DisplayName(bookmark.target);
+    Check(SamePath(location, bookmark.target) || location == shown,
+          "its Location box shows the new folder: \"" + location + "\" (the shell's name for " + bookmark.target + ")");
     Say("  window title: " + explorer.Title());
-    Screenshot(options, "explorer-after-jump.png");
+    Screenshot(options, "explorer-after-jump.png", explorer.window());
     Check(explorer.Close(), "the explorer window closed");
 }
 
@@ -230,7 +244,7 @@ void ShowAbout(const Options& options) {
         EnumWindows(AboutWindow::Find, reinterpret_cast<LPARAM>(&about));
     if (Check(about.found != nullptr, "the About box is shown")) {
         PumpFor(500);  // its picture is drawn after it appears
-        Screenshot(options, "about.png");
+        Screenshot(options, "about.png", about.found);
         // Only its own "X" closes it, as a person would: a click on that label.
         HWND close = nullptr;
         EnumChildWindows(about.found, FindCloseLabel, reinterpret_cast<LPARAM>(&close));

@@ -106,6 +106,64 @@ std::string HelpText(IContextMenu* menu, UINT offset) {
     return text;
 }
 
+// Which of the two browser services the site answers, for the session to print.
+std::string ServicesOf(IShellBrowser* browser) {
+    com_ptr<IServiceProvider> services;
+    if (!browser || FAILED(browser->QueryInterface(IID_IServiceProvider, services.put_void())) || !services)
+        return "no IServiceProvider";
+    std::string text;
+    for (const auto& [service, name] : {std::pair{&SID_SShellBrowser, "SID_SShellBrowser"},
+                                         std::pair{&SID_STopLevelBrowser, "SID_STopLevelBrowser"}}) {
+        com_ptr<IShellBrowser> answer;
+        const bool answers = SUCCEEDED(services->QueryService(*service, IID_IShellBrowser, answer.put_void())) && answer;
+        text += std::string(text.empty() ? "" : ", ") + name + (answers ? " yes" : " no");
+    }
+    return text;
+}
+
+// What the shell gives a handler as its site: the view, whose IServiceProvider hands out the
+// view's browser as SID_SShellBrowser and SID_STopLevelBrowser. Wine's explorer browser has
+// no IServiceProvider of its own, so the browser alone would not do.
+class ViewSite final : public IServiceProvider {
+public:
+    explicit ViewSite(com_ptr<IShellBrowser> browser) noexcept : browser_(std::move(browser)) {}
+
+    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IServiceProvider)) return E_NOINTERFACE;
+        *ppv = static_cast<IServiceProvider*>(this);
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return InterlockedIncrement(&references_); }
+    IFACEMETHODIMP_(ULONG) Release() noexcept override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return left;
+    }
+    IFACEMETHODIMP QueryService(REFGUID service, REFIID iid, void** ppv) noexcept override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualGUID(service, SID_SShellBrowser) || IsEqualGUID(service, SID_STopLevelBrowser))
+            return browser_->QueryInterface(iid, ppv);
+        com_ptr<IServiceProvider> further;
+        if (FAILED(browser_->QueryInterface(IID_IServiceProvider, further.put_void())) || !further) return E_NOINTERFACE;
+        return further->QueryService(service, iid, ppv);
+    }
+
+private:
+    ~ViewSite() = default;
+    com_ptr<IShellBrowser> browser_;
+    LONG references_ = 1;
+};
+
+void SetSite(IContextMenu* menu, IUnknown* site) {
+    com_ptr<IObjectWithSite> withSite;
+    if (menu && SUCCEEDED(menu->QueryInterface(IID_IObjectWithSite, withSite.put_void())) && withSite)
+        withSite->SetSite(site);
+}
+
 com_ptr<IContextMenu> ModuleMenu(const ITEMIDLIST* folder, IDataObject* selection) {
     com_ptr<IShellExtInit> init;
     com_ptr<IContextMenu> menu;
@@ -117,6 +175,8 @@ com_ptr<IContextMenu> ModuleMenu(const ITEMIDLIST* folder, IDataObject* selectio
 }
 
 void ShowShellMenu(HWND view, POINT screen) {
+    // Browsing to another folder destroys the view while its command runs.
+    HWND root = GetAncestor(view, GA_ROOT);
     com_ptr<IShellBrowser> browser = BrowserOf(view);
     com_ptr<IShellView> shellView;
     if (browser) browser->QueryActiveShellView(shellView.put());
@@ -137,6 +197,10 @@ void ShowShellMenu(HWND view, POINT screen) {
     const UINT index = GetMenuItemCount(menu.get()) > 0 ? 1 : 0;
     if (moduleMenu && FAILED(moduleMenu->QueryContextMenu(menu.get(), index, ModuleFirst, ModuleLast, CMF_NORMAL)))
         moduleMenu.reset();
+    if (moduleMenu && browser) {
+        const com_ptr<IServiceProvider> site = com_ptr<IServiceProvider>::attach(new ViewSite(browser));
+        SetSite(moduleMenu.get(), site.get());
+    }
 
     const std::string choice = EnvironmentText(ChooseVariable);
     std::unique_ptr<MenuDriver> driver;
@@ -148,6 +212,8 @@ void ShowShellMenu(HWND view, POINT screen) {
     Report report;
     report["selection"] = onItem ? "items" : "background";
     report["module-items"] = moduleMenu ? "yes" : "no";
+    report["site"] = browser ? "the view, serving its browser (WM_GETISHELLBROWSER; on its own: " + ServicesOf(browser.get()) + ")"
+                             : "none";
     if (driver) {
         const MenuScriptOutcome outcome = driver->Finish();
         if (!outcome.failure.empty()) report["failure"] = outcome.failure;
@@ -155,7 +221,7 @@ void ShowShellMenu(HWND view, POINT screen) {
     }
     CMINVOKECOMMANDINFO invoke = {};
     invoke.cbSize = sizeof(invoke);
-    invoke.hwnd = GetAncestor(view, GA_ROOT);
+    invoke.hwnd = root;
     invoke.nShow = SW_SHOWNORMAL;
     if (moduleMenu && id >= ModuleFirst) {
         char text[256] = "";
@@ -169,6 +235,7 @@ void ShowShellMenu(HWND view, POINT screen) {
         shellMenu->InvokeCommand(&invoke);
         report["chosen"] = "shell item";
     }
+    SetSite(moduleMenu.get(), nullptr);
     // The host destroys its menu, and the module's submenu with it.
     menu.reset();
 
@@ -176,7 +243,7 @@ void ShowShellMenu(HWND view, POINT screen) {
     if (listener.empty()) return;
     auto pending = std::make_unique<PendingReport>();
     pending->listener = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(listener)));
-    pending->root = GetAncestor(view, GA_ROOT);
+    pending->root = root;
     pending->browser = browser;
     pending->report = std::move(report);
     Pending = std::move(pending);

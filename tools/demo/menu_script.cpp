@@ -128,7 +128,7 @@ void MenuDriver::Drive() {
         }
         if (!script_.shotPath.empty()) {
             Sleep(150);  // let the highlight be drawn
-            outcome_.screenshotTaken = TakeScreenshot(script_.shotPath);
+            outcome_.screenshotTaken = TakeScreenshot(script_.shotPath, ThreadWindowsArea(menuThread_));
         }
         PressKey(VK_RETURN);
         outcome_.chosen = true;

@@ -26,9 +26,33 @@ std::string WindowsPath(const std::string& unixPath) {
     return path;
 }
 
+BOOL CALLBACK AddThreadWindow(HWND window, LPARAM param) {
+    RECT bounds = {};
+    if (IsWindowVisible(window) && GetWindowRect(window, &bounds)) {
+        RECT& area = *reinterpret_cast<RECT*>(param);
+        UnionRect(&area, &area, &bounds);
+    }
+    return TRUE;
+}
+
 }  // namespace
 
-bool TakeScreenshot(const std::string& unixPath) {
+RECT WindowArea(HWND window) {
+    RECT area = {};
+    if (window) GetWindowRect(window, &area);
+    return area;
+}
+
+RECT ThreadWindowsArea(DWORD thread) {
+    RECT area = {};
+    EnumThreadWindows(thread, AddThreadWindow, reinterpret_cast<LPARAM>(&area));
+    return area;
+}
+
+bool TakeScreenshot(const std::string& unixPath, const RECT& area) {
+    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT crop = {};
+    if (!IntersectRect(&crop, &area, &screen)) return false;
     const std::string partial = unixPath + ".part";
     const std::string finished = WindowsPath(unixPath);
     const std::string written = WindowsPath(partial);
@@ -36,7 +60,9 @@ bool TakeScreenshot(const std::string& unixPath) {
     DeleteFileA(finished.c_str());
     // import writes its file progressively: it writes a side file, renamed here once its size
     // has stopped changing.
-    std::string command = "/usr/bin/import -window root \"png:" + partial + "\"";
+    const std::string geometry = std::to_string(crop.right - crop.left) + "x" + std::to_string(crop.bottom - crop.top) +
+                                 "+" + std::to_string(crop.left) + "+" + std::to_string(crop.top);
+    std::string command = "/usr/bin/import -window root -crop " + geometry + " +repage \"png:" + partial + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

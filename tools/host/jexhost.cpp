@@ -14,6 +14,7 @@
 #include "platform/unique_handle.h"
 #include "server/work.h"
 #include "tools/host/menu_text.h"
+#include "tools/host/shell_browser.h"
 #include "tools/host/shell_selection.h"
 
 using namespace jex;
@@ -32,9 +33,14 @@ const char Usage[] =
     "      Initialize with an item list (background, desktop) or the data object of the\n"
     "      selected items, QueryContextMenu on a popup menu holding \"&Open\" and\n"
     "      \"P&roperties\", then print the menu with help texts\n"
-    "      --window CLASS   make a new top-level window of CLASS active first\n"
+    "      --window CLASS   make a new top-level window of CLASS active first, with an\n"
+    "                       Edit box holding the --background folder\n"
     "                       (--desktop: \"Progman\" unless given)\n"
     "      --title TEXT     that window's title\n"
+    "      --site           the window answers WM_GETISHELLBROWSER with a browser of the\n"
+    "                       host, handed to IObjectWithSite::SetSite as the shell does\n"
+    "                       (the default with --window)\n"
+    "      --no-site        no SetSite: a folder bookmark is typed into the Edit box\n"
     "      --flags F        uFlags: normal (CMF_NORMAL, default), explore (CMF_EXPLORE) or a number\n"
     "      --first N        idCmdFirst (default 1)\n"
     "      --last N         idCmdLast (default 0x7FFF)\n"
@@ -108,7 +114,8 @@ int ShowClassObject() {
         const char* name;
     } interfaces[] = {{IID_IContextMenu, "IContextMenu"},   {IID_IShellExtInit, "IShellExtInit"},
                       {IID_ISupportErrorInfo, "ISupportErrorInfo"}, {IID_IContextMenu2, "IContextMenu2"},
-                      {IID_IContextMenu3, "IContextMenu3"}, {IID_IPersistFile, "IPersistFile"}};
+                      {IID_IObjectWithSite, "IObjectWithSite"}, {IID_IContextMenu3, "IContextMenu3"},
+                      {IID_IPersistFile, "IPersistFile"}};
     for (const auto& entry : interfaces) {
         com_ptr<IUnknown> answer;
         const HRESULT qi = object->QueryInterface(entry.iid, answer.put_void());
@@ -130,6 +137,7 @@ struct MenuRequest {
     bool invoke = false;
     UINT invokeOffset = 0;
     UINT pumpMs = 500;
+    enum class Site { Default, Browser, None } site = Site::Default;
 };
 
 bool ParseMenuRequest(int argc, char** argv, MenuRequest& request) {
@@ -170,30 +178,101 @@ bool ParseMenuRequest(int argc, char** argv, MenuRequest& request) {
             request.invoke = true;
         } else if (option == "--pump") {
             if (!number(request.pumpMs)) return false;
+        } else if (option == "--site") {
+            request.site = MenuRequest::Site::Browser;
+        } else if (option == "--no-site") {
+            request.site = MenuRequest::Site::None;
         } else {
             return false;
         }
     }
     if (request.mode == MenuRequest::Mode::Desktop && request.windowClass.empty()) request.windowClass = "Progman";
+    if (request.site == MenuRequest::Site::Default)
+        request.site = request.windowClass.empty() ? MenuRequest::Site::None : MenuRequest::Site::Browser;
+    // The browser belongs to a window.
+    if (request.site == MenuRequest::Site::Browser && request.windowClass.empty()) return false;
     return request.mode != MenuRequest::Mode::None;
 }
 
-// The window whose menu is being shown: a plain top-level window of the requested class.
-unique_hwnd MakeActiveWindow(const MenuRequest& request) {
-    if (request.windowClass.empty()) return {};
+std::string Narrow(const std::wstring& text) {
+    char narrow[MAX_PATH * 2] = "";
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow, sizeof(narrow), nullptr, nullptr);
+    return narrow;
+}
+
+std::string WindowText(HWND window) {
+    char text[MAX_PATH * 2] = "";
+    if (window) GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+// The window whose menu is being shown: a plain top-level window of the requested class with
+// an Edit box, and the browser it hands out as a folder window does.
+struct HostWindow {
+    unique_hwnd window;
+    HWND edit = nullptr;
+    com_ptr<ShellBrowser> browser;
+};
+
+WNDPROC EditProcedure = nullptr;
+
+// What typing into the box does: the Enter key after the path.
+LRESULT CALLBACK EditBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) Print("Edit box: Enter with \"" + WindowText(edit) + "\"\n");
+    return CallWindowProcA(EditProcedure, edit, message, wParam, lParam);
+}
+
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETISHELLBROWSER) return GetWindowLongPtrA(window, GWLP_USERDATA);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HostWindow MakeActiveWindow(const MenuRequest& request) {
+    HostWindow host;
+    if (request.windowClass.empty()) return host;
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = HostWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = request.windowClass.c_str();
     RegisterClassA(&windowClass);
-    unique_hwnd window(CreateWindowExA(0, request.windowClass.c_str(), request.windowTitle.c_str(),
-                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr,
-                                       GetModuleHandleA(nullptr), nullptr));
-    if (window) {
-        SetForegroundWindow(window.get());
-        SetActiveWindow(window.get());
+    host.window.reset(CreateWindowExA(0, request.windowClass.c_str(), request.windowTitle.c_str(),
+                                      WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr));
+    if (!host.window) return host;
+    const std::string folder = request.mode == MenuRequest::Mode::Background ? request.paths[0] : "";
+    host.edit = CreateWindowExA(0, "Edit", folder.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, 370,
+                                24, host.window.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (host.edit)
+        EditProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(host.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditBoxProc)));
+    if (request.site == MenuRequest::Site::Browser) {
+        host.browser = ShellBrowser::Create(host.window.get(), {});
+        HWND edit = host.edit;
+        // The folder window moves where it is asked to, and its box says so.
+        host.browser->onBrowse = [edit](const BrowseCall& call, HRESULT result) {
+            Print("BrowseObject(" + Narrow(call.folder) + ", " + BrowseFlagsText(call.flags) + "): " +
+                  Hex(static_cast<ULONG>(result)) + "\n");
+            if (SUCCEEDED(result)) SetWindowTextW(edit, call.folder.c_str());
+        };
+        SetWindowLongPtrA(host.window.get(), GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(static_cast<IShellBrowser*>(host.browser.get())));
     }
-    return window;
+    SetForegroundWindow(host.window.get());
+    SetActiveWindow(host.window.get());
+    return host;
+}
+
+// As the shell does: the view's browser, asked of the window with WM_GETISHELLBROWSER.
+std::string GiveSite(const HostWindow& host, IShellExtInit* init) {
+    auto* browser = host.window ? reinterpret_cast<IShellBrowser*>(
+                                      SendMessageA(host.window.get(), WM_GETISHELLBROWSER, 0, 0))
+                                : nullptr;
+    if (!browser) return "none";
+    com_ptr<IObjectWithSite> withSite;
+    const HRESULT qi = init->QueryInterface(IID_IObjectWithSite, withSite.put_void());
+    if (FAILED(qi)) return "QueryInterface(IObjectWithSite): " + Hex(static_cast<ULONG>(qi));
+    const HRESULT set = withSite->SetSite(browser);
+    return "the window's browser (WM_GETISHELLBROWSER), SetSite: " + Hex(static_cast<ULONG>(set));
 }
 
 void PumpMessages(UINT milliseconds) {
@@ -246,11 +325,12 @@ int ShowMenu(const MenuRequest& request) {
     Print("selection: " + selection + "\n");
     if (FAILED(hr)) return Fail("making the selection", hr);
 
-    const unique_hwnd window = MakeActiveWindow(request);
+    const HostWindow window = MakeActiveWindow(request);
     Print("active window: " + WindowDescription(GetActiveWindow()) + "\n");
 
     hr = init->Initialize(folder.get(), dataObject.get(), nullptr);
     Print("Initialize: " + Hex(static_cast<ULONG>(hr)) + "\n");
+    Print("site: " + GiveSite(window, init.get()) + "\n");
 
     com_ptr<IContextMenu> contextMenu;
     HRESULT qi = init.query_to(IID_IContextMenu, contextMenu);
@@ -282,7 +362,10 @@ int ShowMenu(const MenuRequest& request) {
         const HRESULT invoked = contextMenu->InvokeCommand(&info);
         Print("InvokeCommand(" + std::to_string(request.invokeOffset) + "): " + Hex(static_cast<ULONG>(invoked)) + "\n");
         PumpMessages(request.pumpMs);
+        if (window.edit) Print("Edit box now: \"" + WindowText(window.edit) + "\"\n");
     }
+    com_ptr<IObjectWithSite> withSite;
+    if (SUCCEEDED(init.query_to(IID_IObjectWithSite, withSite))) withSite->SetSite(nullptr);
     return 0;
 }
 

@@ -1,0 +1,176 @@
+#include "store/target_check.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/unique_handle.h"
+#include "platform/wide_text.h"
+
+namespace jex {
+namespace {
+
+TTargetState StateOf(const std::wstring& target) {
+    if (target.empty()) return TTargetState::Missing;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return TTargetState::Missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TTargetState::Folder : TTargetState::File;
+}
+
+bool MayStall(const std::wstring& root) {
+    if (root.size() > 3) return true;  // a share
+    const UINT type = GetDriveTypeW(root.c_str());
+    return type != DRIVE_FIXED && type != DRIVE_RAMDISK && type != DRIVE_NO_ROOT_DIR;
+}
+
+// Roots that did not answer in time, with the tick until which they are not asked again.
+class UnresponsiveRoots {
+public:
+    bool Contains(const std::wstring& root) {
+        const std::lock_guard<SrwExclusive> hold(lock_);
+        const auto found = until_.find(root);
+        if (found == until_.end()) return false;
+        if (GetTickCount64() < found->second) return true;
+        until_.erase(found);
+        return false;
+    }
+    void Remember(const std::wstring& root) {
+        const std::lock_guard<SrwExclusive> hold(lock_);
+        until_[root] = GetTickCount64() + UnresponsiveRootMemory;
+    }
+    void Clear() noexcept {
+        const std::lock_guard<SrwExclusive> hold(lock_);
+        until_.clear();
+    }
+
+private:
+    struct SrwExclusive {
+        void lock() noexcept { AcquireSRWLockExclusive(&srw); }
+        void unlock() noexcept { ReleaseSRWLockExclusive(&srw); }
+        SRWLOCK srw = SRWLOCK_INIT;
+    };
+    SrwExclusive lock_;
+    std::map<std::wstring, ULONGLONG> until_;
+};
+
+UnresponsiveRoots unresponsiveRoots;
+
+// The checks of one root on a worker thread. Shared with the thread, which may outlive the
+// menu that asked by as long as the share stalls.
+struct RootCheck {
+    std::vector<std::wstring> targets;
+    std::vector<std::atomic<TTargetState>> states;
+    std::atomic<size_t> answered{0};
+    std::atomic<LONG>* pending = nullptr;
+    HANDLE allDone = nullptr;
+};
+
+struct WorkerStart {
+    std::shared_ptr<RootCheck> check;
+    std::shared_ptr<void> keepAlive;  // the counter and event of the menu's wait
+};
+
+DWORD WINAPI RunRootCheck(void* parameter) {
+    HMODULE self = nullptr;
+    {
+        std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+        RootCheck& check = *start->check;
+        for (size_t i = 0; i < check.targets.size(); ++i) {
+            check.states[i] = StateOf(check.targets[i]);
+            ++check.answered;
+        }
+        if (--*check.pending == 0) SetEvent(check.allDone);
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&RunRootCheck), &self);
+    }
+    // The thread took a reference on the module when it started; the module may be freed
+    // the moment it is given back, so nothing of it runs after this call.
+    FreeLibraryAndExitThread(self, 0);
+}
+
+// Starts a worker holding a reference on the module; false when no thread could be made.
+bool StartWorker(std::unique_ptr<WorkerStart> start) {
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunRootCheck), &self))
+        return false;
+    const unique_handle thread(CreateThread(nullptr, 64 * 1024, RunRootCheck, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (!thread) {
+        FreeLibrary(self);
+        return false;
+    }
+    static_cast<void>(start.release());
+    return true;
+}
+
+struct MenuWait {
+    std::atomic<LONG> pending{0};
+    unique_handle allDone{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+}  // namespace
+
+std::wstring CheckRootOf(const std::wstring& target) {
+    const std::wstring drive = DriveRootOf(target);
+    if (!drive.empty()) return drive;
+    if (target.size() < 5 || target[0] != L'\\' || target[1] != L'\\' || target[2] == L'?' || target[2] == L'.') return {};
+    const size_t serverEnd = target.find(L'\\', 2);
+    if (serverEnd == std::wstring::npos || serverEnd == 2) return {};
+    const size_t shareEnd = target.find(L'\\', serverEnd + 1);
+    const size_t shareLength = (shareEnd == std::wstring::npos ? target.size() : shareEnd) - serverEnd - 1;
+    if (shareLength == 0) return {};
+    std::wstring root = target.substr(0, serverEnd + 1 + shareLength) + L"\\";
+    // One share, however its name is written.
+    CharUpperBuffW(root.data(), static_cast<DWORD>(root.size()));
+    return root;
+}
+
+std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets) {
+    std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
+    // Targets that may stall, by root, with their places in the result.
+    std::map<std::wstring, std::vector<size_t>> remote;
+    std::map<std::wstring, bool> stallRisk;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::wstring root = CheckRootOf(targets[i]);
+        if (!root.empty()) {
+            auto known = stallRisk.find(root);
+            if (known == stallRisk.end()) known = stallRisk.emplace(root, MayStall(root)).first;
+            if (known->second) {
+                if (!unresponsiveRoots.Contains(root)) remote[root].push_back(i);
+                continue;
+            }
+        }
+        states[i] = StateOf(targets[i]);
+    }
+    if (remote.empty()) return states;
+
+    const auto wait = std::make_shared<MenuWait>();
+    if (!wait->allDone) return states;
+    std::vector<std::pair<const std::wstring*, std::shared_ptr<RootCheck>>> checks;
+    for (const auto& [root, places] : remote) {
+        auto check = std::make_shared<RootCheck>();
+        for (const size_t place : places) check->targets.push_back(targets[place]);
+        check->states = std::vector<std::atomic<TTargetState>>(places.size());
+        for (auto& state : check->states) state = TTargetState::Unknown;
+        check->pending = &wait->pending;
+        check->allDone = wait->allDone.get();
+        ++wait->pending;
+        if (!StartWorker(std::make_unique<WorkerStart>(WorkerStart{check, wait}))) {
+            --wait->pending;
+            continue;
+        }
+        checks.emplace_back(&root, std::move(check));
+    }
+    if (wait->pending > 0) WaitForSingleObject(wait->allDone.get(), TargetCheckDeadline);
+    for (const auto& [root, check] : checks) {
+        const std::vector<size_t>& places = remote[*root];
+        for (size_t k = 0; k < places.size(); ++k) states[places[k]] = check->states[k];
+        // Not one answer in time: the root is left alone for a while.
+        if (check->answered == 0) unresponsiveRoots.Remember(*root);
+    }
+    return states;
+}
+
+void ForgetUnresponsiveRoots() noexcept { unresponsiveRoots.Clear(); }
+
+}  // namespace jex

@@ -1,0 +1,183 @@
+// Bookmarks whose names, targets or install folder lie outside the ANSI code page, through the
+// module's COM surface. The program runs once under each code page of CODE_PAGES (1252, 1253,
+// 932), so every name here is inside one of them and outside the others.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/bookmark_files.h"
+#include "support/module_store.h"
+#include "support/wide_text.h"
+
+namespace jex::test {
+namespace {
+
+// The code page each locale of CODE_PAGES must give; a run without JEX_LOCALE is a 1252 run.
+UINT ExpectedCodePage() {
+    const char* locale = std::getenv("JEX_LOCALE");
+    const std::string name = locale ? locale : "";
+    if (name == "el_GR.UTF-8") return 1253;
+    if (name == "ja_JP.UTF-8") return 932;
+    return 1252;
+}
+
+// What GCS_HELPTEXTA gives for a text: the text in the ANSI code page, or nothing when it
+// does not convert exactly (a "?" in its place would name another file).
+std::string AnsiHelp(const std::wstring& text) {
+    std::string ansi;
+    return ToAnsiExactly(text, ansi) ? ansi : std::string();
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+class CodePageStore : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* locale = std::getenv("JEX_LOCALE");
+        ASSERT_EQ(GetACP(), ExpectedCodePage())
+            << "JEX_LOCALE=" << (locale ? locale : "") << " is not in effect; scripts/setup.sh makes the locales";
+    }
+};
+
+struct WideLink {
+    std::wstring name;
+    std::wstring target;  // a folder made under the store's targets
+};
+
+const WideLink WideLinks[] = {
+    {L"Plain", L"Plain target"},
+    {L"Café", L"Café target"},
+    {L"Ελληνικά", L"Greek bookmark's target"},
+    {L"日本語", L"Japanese bookmark's target"},
+    {L"To Café", L"Café"},
+    {L"To Greek", L"Ελληνικά"},
+    {L"To Japanese", L"日本語"},
+    {L"Ελληνικά και 日本語", L"日本語 και Ελληνικά"},
+};
+
+struct WideUrl {
+    std::wstring name;
+    std::string url;
+};
+
+const WideUrl WideUrls[] = {
+    {L"Νέα", "https://example.gr/news"},
+    {L"ニュース", "https://example.jp/news"},
+};
+
+TEST_F(CodePageStore, WideNamesAndTargetsAreListedAndKept) {
+    ModuleStore store;
+    ASSERT_TRUE(store.ready());
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> targets;
+    for (const WideLink& link : WideLinks) {
+        targets.push_back(store.Target(link.target));
+        ASSERT_TRUE(PathExists(targets.back())) << Utf8(link.target);
+        ASSERT_FALSE(store.Link(link.name, targets.back()).empty()) << Utf8(link.name);
+        names.push_back(link.name);
+    }
+    for (const WideUrl& url : WideUrls) {
+        ASSERT_FALSE(store.Url(url.name, url.url).empty()) << Utf8(url.name);
+        names.push_back(url.name);
+    }
+    int convertible = 0;
+    for (const std::wstring& target : targets) convertible += !AnsiHelp(target).empty();
+    // Under every code page some targets convert and some do not.
+    ASSERT_GT(convertible, 0);
+    ASSERT_LT(convertible, static_cast<int>(targets.size()));
+
+    const std::wstring elsewhere = store.Target(L"elsewhere");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("menu " + std::to_string(round));
+        const auto menu = store.MenuOnBackground(elsewhere);
+        ASSERT_EQ(menu->initialized, S_OK);
+        ASSERT_TRUE(SUCCEEDED(menu->queried));
+        EXPECT_EQ(Sorted(Texts(menu->bookmarks)), Sorted(names));
+        for (size_t i = 0; i < std::size(WideLinks); ++i) {
+            const WideLink& link = WideLinks[i];
+            SCOPED_TRACE(Utf8(link.name));
+            EXPECT_TRUE(PathExists(store.LinkFile(link.name))) << "shortcut deleted";
+            const int offset = OffsetOf(menu->bookmarks, link.name);
+            if (offset < 0) {
+                ADD_FAILURE() << "not listed once";
+                continue;
+            }
+            EXPECT_EQ(menu->object.HelpTextW(offset), targets[i]);
+            EXPECT_EQ(menu->object.HelpTextA(offset), AnsiHelp(targets[i]));
+        }
+        for (const WideUrl& url : WideUrls) {
+            SCOPED_TRACE(Utf8(url.name));
+            const int offset = OffsetOf(menu->bookmarks, url.name);
+            if (offset < 0) {
+                ADD_FAILURE() << "not listed once";
+                continue;
+            }
+            EXPECT_EQ(menu->object.HelpTextW(offset), Widen(url.url));
+            EXPECT_EQ(menu->object.HelpTextA(offset), url.url);
+        }
+    }
+}
+
+TEST_F(CodePageStore, InstallFolderOutsideTheCodePageHoldsTheStore) {
+    // Outside 1252, 1253 and 932 alike: a Greek letter with an accent and Japanese.
+    ModuleStore store(L"Jex Εγκατάσταση 日本");
+    ASSERT_TRUE(store.ready());
+    const std::wstring projects = store.Target(L"Projects");
+    ASSERT_FALSE(store.Link(L"Projects", projects).empty());
+    ASSERT_FALSE(store.Url(L"News", "https://example.com/").empty());
+
+    const auto menu = store.MenuOnBackground(store.Target(L"elsewhere"));
+    ASSERT_EQ(menu->initialized, S_OK);
+    ASSERT_TRUE(SUCCEEDED(menu->queried));
+    ASSERT_EQ(Texts(menu->bookmarks), (std::vector<std::wstring>{L"News", L"Projects"}));
+    EXPECT_EQ(menu->object.HelpTextW(OffsetOf(menu->bookmarks, L"Projects")), projects);
+    EXPECT_EQ(menu->object.HelpTextW(OffsetOf(menu->bookmarks, L"News")), L"https://example.com/");
+    EXPECT_TRUE(PathExists(store.LinkFile(L"Projects")));
+}
+
+// The menu opened on a bookmarked folder whose name is outside the code page offers "Remove",
+// and "Remove" deletes that folder's shortcut alone.
+TEST_F(CodePageStore, BookmarkedFolderOutsideTheCodePageIsRemoved) {
+    const struct {
+        const char* selection;
+        std::wstring folder;
+    } cases[] = {
+        {"background", L"Ελληνικά"},
+        {"background", L"日本語"},
+        {"selected folder", L"Ελληνικά"},
+        {"selected folder", L"日本語"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.selection) + " " + Utf8(c.folder));
+        ModuleStore store;
+        ASSERT_TRUE(store.ready());
+        const std::wstring folder = store.Target(c.folder);
+        const std::wstring other = store.Target(L"Other");
+        ASSERT_FALSE(store.Link(c.folder, folder).empty());
+        ASSERT_FALSE(store.Link(L"Other", other).empty());
+
+        const auto menu = std::string(c.selection) == "background" ? store.MenuOnBackground(folder)
+                                                                   : store.MenuOnItems({folder});
+        ASSERT_EQ(menu->initialized, S_OK);
+        ASSERT_EQ(menu->queried, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
+        ASSERT_EQ(menu->entries.size(), 4u);
+        const MenuEntry& action = menu->entries.back();
+        EXPECT_EQ(action.text, L"Remove");
+        const std::wstring help = L"Remove \"" + folder + L"\" from your list.";
+        EXPECT_EQ(menu->object.HelpTextW(action.offset), help);
+        EXPECT_EQ(menu->object.HelpTextA(action.offset), AnsiHelp(help));
+        EXPECT_EQ(menu->object.Invoke(action.offset), S_OK);
+        EXPECT_FALSE(PathExists(store.LinkFile(c.folder)));
+        EXPECT_TRUE(PathExists(store.LinkFile(L"Other")));
+    }
+}
+
+}  // namespace
+}  // namespace jex::test

@@ -1,0 +1,51 @@
+// Shortcuts that lead back to themselves, through the module's COM surface. Handed to the shell,
+// such a shortcut recurses until the stack overflows; choosing it must do nothing and return.
+// The command runs in a child process, in a job that counts every process it starts.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "support/bookmark_files.h"
+#include "support/child_menu.h"
+#include "support/module_store.h"
+#include "support/wide_text.h"
+
+namespace jex::test {
+namespace {
+
+std::string Hex(DWORD value) {
+    char text[16];
+    wsprintfA(text, "0x%08lX", static_cast<unsigned long>(value));
+    return text;
+}
+
+TEST(SelfLink, ChoosingAShortcutThatLeadsBackToItselfDoesNothing) {
+    ModuleStore store;
+    ASSERT_TRUE(store.ready());
+    // The shell link object resolves a target that exists: each link file is there first.
+    const std::wstring itself = store.LinkFile(L"Itself");
+    const std::wstring ping = store.LinkFile(L"Ping");
+    const std::wstring pong = store.LinkFile(L"Pong");
+    for (const std::wstring& file : {itself, ping, pong}) ASSERT_TRUE(WriteFileBytes(file, "placeholder"));
+    ASSERT_TRUE(MakeShellLink(itself, itself));
+    ASSERT_TRUE(MakeShellLink(pong, ping));
+    ASSERT_TRUE(MakeShellLink(ping, pong));
+    const std::wstring elsewhere = store.Target(L"elsewhere");
+
+    for (const std::wstring& chosen : {std::wstring(L"Itself"), std::wstring(L"Ping"), std::wstring(L"Pong")}) {
+        SCOPED_TRACE(Utf8(chosen));
+        const ChildMenu child = RunMenuInChild(store.installFolder(), elsewhere, chosen, 60000);
+        ASSERT_TRUE(child.process.started);
+        EXPECT_TRUE(child.process.finished) << "the command did not return within a minute:\n" << child.process.output;
+        EXPECT_TRUE(child.completed) << "the host ended early (exit code " << Hex(child.process.exitCode) << "):\n"
+                                     << child.process.output;
+        EXPECT_EQ(child.process.exitCode, 0u) << child.process.output;
+        EXPECT_EQ(child.invokeResult, S_OK);
+        EXPECT_EQ(child.process.processesStarted, 0u);
+        for (const std::wstring& file : {itself, ping, pong}) EXPECT_TRUE(PathExists(file)) << Utf8(file);
+    }
+}
+
+}  // namespace
+}  // namespace jex::test

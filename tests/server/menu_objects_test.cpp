@@ -1,0 +1,118 @@
+// Two context-menu objects of one module, as Explorer has with two windows (one thread each):
+// every object answers from its own selection and its own menu, whatever the other did since.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+
+#include <barrier>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/bookmark_files.h"
+#include "support/module_store.h"
+#include "support/wide_text.h"
+
+namespace jex::test {
+namespace {
+
+std::string RemoveHelp(const std::wstring& folder) { return "Remove \"" + Narrow(folder) + "\" from your list."; }
+std::string AddHelp(const std::wstring& folder) { return "Add \"" + Narrow(folder) + "\" to your list."; }
+
+TEST(MenuObjects, EachObjectAnswersFromItsOwnSelectionAndMenu) {
+    ModuleStore store;
+    ASSERT_TRUE(store.ready());
+    const std::wstring projects = store.Target(L"Projects");
+    const std::wstring windows = store.Target(L"Windows");
+    const std::wstring aardvark = store.Target(L"Aardvark");
+    ASSERT_FALSE(store.Link(L"Projects", projects).empty());
+    ASSERT_FALSE(store.Link(L"Windows", windows).empty());
+
+    const auto a = store.MenuOnBackground(projects);
+    ASSERT_EQ(a->initialized, S_OK);
+    ASSERT_EQ(Texts(a->entries), (std::vector<std::wstring>{L"Projects", L"Windows", L"", L"Remove"}));
+    // B's menu, built after a bookmark was added, puts every name one offset further on.
+    ASSERT_FALSE(store.Link(L"Aardvark", aardvark).empty());
+    const auto b = store.MenuOnBackground(windows);
+    ASSERT_EQ(b->initialized, S_OK);
+    ASSERT_EQ(Texts(b->entries), (std::vector<std::wstring>{L"Aardvark", L"Projects", L"Windows", L"", L"Remove"}));
+
+    const struct {
+        const char* object;
+        BuiltMenu& menu;
+        std::vector<std::string> help;  // by offset
+    } menus[] = {
+        {"A", *a, {Narrow(projects), Narrow(windows), "", RemoveHelp(projects)}},
+        {"B", *b, {Narrow(aardvark), Narrow(projects), Narrow(windows), "", RemoveHelp(windows)}},
+    };
+    for (const auto& m : menus) {
+        for (size_t offset = 0; offset < m.help.size(); ++offset)
+            EXPECT_EQ(m.menu.object.HelpTextA(static_cast<UINT>(offset)), m.help[offset]) << m.object << " offset " << offset;
+    }
+
+    // "Remove" of A removes A's folder.
+    EXPECT_EQ(a->object.Invoke(static_cast<UINT>(a->entries.back().offset)), S_OK);
+    EXPECT_FALSE(PathExists(store.LinkFile(L"Projects")));
+    EXPECT_TRUE(PathExists(store.LinkFile(L"Windows")));
+    EXPECT_TRUE(PathExists(store.LinkFile(L"Aardvark")));
+    EXPECT_EQ(b->object.Invoke(static_cast<UINT>(b->entries.back().offset)), S_OK);
+    EXPECT_FALSE(PathExists(store.LinkFile(L"Windows")));
+    EXPECT_TRUE(PathExists(store.LinkFile(L"Aardvark")));
+}
+
+// Two threads, each an apartment of its own with its own object, go through every step at the
+// same moment: initialising, building, reading the menu and its help texts.
+TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
+    ModuleStore store;
+    ASSERT_TRUE(store.ready());
+    const std::wstring bookmarked = store.Target(L"Bookmarked");
+    const std::wstring other = store.Target(L"Other");
+    ASSERT_FALSE(store.Link(L"Bookmarked", bookmarked).empty());
+    ASSERT_FALSE(store.Url(L"Web", "https://example.com/").empty());
+
+    constexpr int Rounds = 20;
+    std::barrier step(2);
+    struct Side {
+        std::wstring folder;
+        std::wstring action;
+        std::string actionHelp;
+        int faults = 0;
+        std::wstring firstFault = {};
+    } sides[] = {
+        {bookmarked, L"Remove", RemoveHelp(bookmarked)},
+        {other, L"Add current folder", AddHelp(other)},
+    };
+    const auto drive = [&](Side& side) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const auto fault = [&](const std::wstring& what) {
+            if (side.faults++ == 0) side.firstFault = what;
+        };
+        for (int round = 0; round < Rounds; ++round) {
+            BuiltMenu menu(store.factory());
+            menu.initialized = menu.object.InitializeOnBackground(side.folder);
+            step.arrive_and_wait();
+            menu.queried = menu.object.Query(menu.host.get());
+            step.arrive_and_wait();
+            menu.Read();
+            const std::vector<std::wstring> expected = {L"Bookmarked", L"Web", L"", side.action};
+            if (menu.initialized != S_OK || Texts(menu.entries) != expected) fault(L"menu of round " + std::to_wstring(round));
+            if (menu.entries.size() == expected.size()) {
+                if (menu.object.HelpTextA(static_cast<UINT>(menu.entries.back().offset)) != side.actionHelp)
+                    fault(L"action's help text in round " + std::to_wstring(round));
+                if (menu.object.HelpTextA(0) != Narrow(bookmarked)) fault(L"bookmark's help text in round " + std::to_wstring(round));
+            }
+            step.arrive_and_wait();
+        }
+        CoUninitialize();
+    };
+    {
+        std::jthread left([&] { drive(sides[0]); });
+        std::jthread right([&] { drive(sides[1]); });
+    }
+    for (const Side& side : sides)
+        EXPECT_EQ(side.faults, 0) << Utf8(side.folder) << ": first wrong: " << Utf8(side.firstFault);
+    EXPECT_TRUE(PathExists(store.LinkFile(L"Bookmarked")));
+}
+
+}  // namespace
+}  // namespace jex::test

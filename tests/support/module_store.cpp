@@ -1,0 +1,58 @@
+#include "module_store.h"
+
+#include "bookmark_files.h"
+#include "wide_text.h"
+
+namespace jex::test {
+
+void BuiltMenu::Read() {
+    entries = BookmarkMenuEntries(host.get(), DrivenContextMenu::FirstCommandId);
+    bookmarks = BookmarkItems(entries);
+}
+
+ModuleStore::ModuleStore(const std::wstring& installName) {
+    if (!redirect_.active() || root_.path().empty()) return;
+    const std::wstring root = Widen(root_.path());
+    install_ = root + installName;
+    bookmarks_ = install_ + L"\\Bookmarks\\";
+    targets_ = root + L"targets\\";
+    if (!CreateDirectoryW(install_.c_str(), nullptr) || !CreateDirectoryW(bookmarks_.c_str(), nullptr) ||
+        !CreateDirectoryW(targets_.c_str(), nullptr) || !redirect_.Set(install_))
+        return;
+    module_ = std::make_unique<JexModule>();
+    if (module_->loaded()) factory_ = ContextMenuFactoryOf(*module_);
+}
+
+std::wstring ModuleStore::Target(const std::wstring& name) const {
+    const std::wstring path = targets_ + name;
+    CreateDirectoryW(path.c_str(), nullptr);
+    return path;
+}
+
+std::wstring ModuleStore::Link(const std::wstring& name, const std::wstring& target) const {
+    const std::wstring path = LinkFile(name);
+    return MakeShellLink(target, path) ? path : std::wstring();
+}
+
+std::wstring ModuleStore::Url(const std::wstring& name, const std::string& url) const {
+    const std::wstring path = UrlFile(name);
+    return WriteInternetShortcut(path, url) ? path : std::wstring();
+}
+
+std::unique_ptr<BuiltMenu> ModuleStore::MenuOnBackground(const std::wstring& folder) const {
+    auto menu = std::make_unique<BuiltMenu>(factory_.get());
+    menu->initialized = menu->object.InitializeOnBackground(folder);
+    if (SUCCEEDED(menu->initialized)) menu->queried = menu->object.Query(menu->host.get());
+    menu->Read();
+    return menu;
+}
+
+std::unique_ptr<BuiltMenu> ModuleStore::MenuOnItems(const std::vector<std::wstring>& paths) const {
+    auto menu = std::make_unique<BuiltMenu>(factory_.get());
+    menu->initialized = menu->object.InitializeOnItems(paths);
+    if (SUCCEEDED(menu->initialized)) menu->queried = menu->object.Query(menu->host.get());
+    menu->Read();
+    return menu;
+}
+
+}  // namespace jex::test

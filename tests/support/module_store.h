@@ -1,0 +1,77 @@
+#pragma once
+// The jex.dll of this build loaded over a bookmarks folder of its own (HKEY_CURRENT_USER
+// redirected, see bookmark_install.h), with the steps that tests of the store through the
+// module's COM surface take: fill the folder with real files, build a menu, read it back.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bookmark_install.h"
+#include "driven_context_menu.h"
+#include "jex_module.h"
+#include "menu_entries.h"
+#include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
+#include "temp_folder.h"
+
+namespace jex::test {
+
+// One menu of one context-menu object, as the shell built it.
+struct BuiltMenu {
+    explicit BuiltMenu(IClassFactory* factory) : object(factory), host(CreatePopupMenu()) {}
+
+    // Reads the host menu back after a query.
+    void Read();
+
+    DrivenContextMenu object;
+    unique_hmenu host;
+    HRESULT initialized = E_UNEXPECTED;
+    HRESULT queried = E_UNEXPECTED;
+    std::vector<MenuEntry> entries;    // the "Bookmarks" popup
+    std::vector<MenuEntry> bookmarks;  // its bookmark items
+};
+
+class ModuleStore {
+public:
+    // The install folder is a new temporary folder, or installName (a wide name, recorded as
+    // a wide REG_SZ) inside one.
+    explicit ModuleStore(const std::wstring& installName = L"Jex");
+    ModuleStore(const ModuleStore&) = delete;
+    ModuleStore& operator=(const ModuleStore&) = delete;
+
+    // Folders made, install folder recorded, module loaded.
+    bool ready() const noexcept { return bool(factory_); }
+    const std::wstring& installFolder() const noexcept { return install_; }
+    // Ends with a backslash.
+    const std::wstring& bookmarksFolder() const noexcept { return bookmarks_; }
+    IClassFactory* factory() const noexcept { return factory_.get(); }
+
+    // A new folder outside the bookmarks folder; its path.
+    std::wstring Target(const std::wstring& name) const;
+    // name + ".lnk" in the bookmarks folder, a shell link to target saved through IShellLinkW;
+    // its path (empty when it could not be saved).
+    std::wstring Link(const std::wstring& name, const std::wstring& target) const;
+    // name + ".url" in the bookmarks folder, the accepted three-line form; its path.
+    std::wstring Url(const std::wstring& name, const std::string& url) const;
+    std::wstring LinkFile(const std::wstring& name) const { return bookmarks_ + name + L".lnk"; }
+    std::wstring UrlFile(const std::wstring& name) const { return bookmarks_ + name + L".url"; }
+
+    // A new object initialised on the folder's background (or on the items, through their
+    // data object), its menu built into an empty host menu.
+    std::unique_ptr<BuiltMenu> MenuOnBackground(const std::wstring& folder) const;
+    std::unique_ptr<BuiltMenu> MenuOnItems(const std::vector<std::wstring>& paths) const;
+
+private:
+    InstallFolderRedirect redirect_;
+    TempFolder root_;
+    std::wstring install_;
+    std::wstring bookmarks_;
+    std::wstring targets_;
+    std::unique_ptr<JexModule> module_;
+    // Released before the module is unloaded.
+    com_ptr<IClassFactory> factory_;
+};
+
+}  // namespace jex::test

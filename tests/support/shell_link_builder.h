@@ -1,0 +1,70 @@
+#pragma once
+// Shell link files written byte by byte, for the structures and damages that the system's
+// shell-link object never writes itself. No Windows header: the bytes are the point.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace jex::test {
+
+void PutU16(std::string& bytes, std::uint16_t value);
+void PutU32(std::string& bytes, std::uint32_t value);
+std::uint32_t GetU32(const std::string& bytes, std::size_t at);
+void SetU32(std::string& bytes, std::size_t at, std::uint32_t value);
+std::uint16_t GetU16(const std::string& bytes, std::size_t at);
+void SetU16(std::string& bytes, std::size_t at, std::uint16_t value);
+// The UTF-16 code units of text, little-endian, with no terminator.
+std::string Utf16Bytes(const std::u16string& text);
+
+struct NetworkLinkSpec {
+    std::string netName;
+    std::string deviceName;  // empty: no ValidDevice
+    std::u16string netNameUnicode;     // written, with the device's, when either is non-empty
+    std::u16string deviceNameUnicode;
+    std::uint32_t providerType = 0x00020000;  // WNNC_NET_LANMAN
+};
+
+struct LinkInfoSpec {
+    std::uint32_t headerSize = 0x1C;  // 0x24 adds the offsets of the Unicode forms
+    bool volume = true;               // VolumeID and LocalBasePath
+    std::uint32_t driveType = 3;      // DRIVE_FIXED
+    std::string volumeLabel;
+    std::optional<std::u16string> volumeLabelUnicode;
+    std::string localBasePath;
+    std::u16string localBasePathUnicode;  // with headerSize 0x24
+    std::optional<NetworkLinkSpec> network;
+    std::string commonPathSuffix;
+    std::u16string commonPathSuffixUnicode;  // with headerSize 0x24
+};
+
+std::string LinkInfoBytes(const LinkInfoSpec& spec);
+
+// The StringData entries in their order in the file.
+enum StringDataIndex {
+    NameString,
+    RelativePathString,
+    WorkingDirString,
+    ArgumentsString,
+    IconLocationString,
+    StringDataCount
+};
+
+struct ShellLinkSpec {
+    std::uint32_t extraFlags = 0;  // besides the presence bits, which the builder sets
+    std::uint32_t fileAttributes = 0x20;
+    std::string idList;  // the item list with its terminator; absent when empty
+    std::optional<LinkInfoSpec> linkInfo;
+    std::optional<std::u16string> strings[StringDataCount];
+    bool unicode = true;        // strings in UTF-16 (IsUnicode), else as bytes of the low units
+    std::string extraBlocks;    // whole blocks; the terminal block is appended
+};
+
+std::string ShellLinkBytes(const ShellLinkSpec& spec);
+
+// The block with these fields; size 0x314.
+std::string EnvironmentBlock(const std::string& ansi, const std::u16string& unicode,
+                             std::uint32_t signature = 0xA0000001);
+// A block of this signature and size whose data bytes are filler.
+std::string FillerBlock(std::uint32_t signature, std::uint32_t size);
+
+}  // namespace jex::test

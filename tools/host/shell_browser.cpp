@@ -1,0 +1,103 @@
+#include "tools/host/shell_browser.h"
+
+#include <cstdio>
+#include <new>
+
+namespace jex::host {
+
+com_ptr<ShellBrowser> ShellBrowser::Create(HWND window, const BrowserBehaviour& behaviour) {
+    return com_ptr<ShellBrowser>::attach(new ShellBrowser(window, behaviour));
+}
+
+IFACEMETHODIMP ShellBrowser::QueryInterface(REFIID iid, void** ppv) noexcept {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IShellBrowser)) {
+        *ppv = static_cast<IShellBrowser*>(this);
+    } else if (IsEqualIID(iid, IID_IServiceProvider) && behaviour_.serviceProvider) {
+        *ppv = static_cast<IServiceProvider*>(this);
+    } else {
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+IFACEMETHODIMP_(ULONG) ShellBrowser::AddRef() noexcept { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+
+IFACEMETHODIMP_(ULONG) ShellBrowser::Release() noexcept {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+}
+
+IFACEMETHODIMP ShellBrowser::GetWindow(HWND* window) noexcept {
+    if (!window) return E_POINTER;
+    *window = window_;
+    return window_ ? S_OK : E_FAIL;
+}
+
+IFACEMETHODIMP ShellBrowser::BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) noexcept {
+    try {
+        wchar_t path[MAX_PATH + 1] = L"";
+        if (pidl) SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(pidl), path);
+        calls_.push_back({path, flags});
+        if (onBrowse) onBrowse(calls_.back(), behaviour_.browseResult);
+        return behaviour_.browseResult;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+IFACEMETHODIMP ShellBrowser::GetViewStateStream(DWORD, IStream** stream) noexcept {
+    if (stream) *stream = nullptr;
+    return E_NOTIMPL;
+}
+
+IFACEMETHODIMP ShellBrowser::GetControlWindow(UINT, HWND* window) noexcept {
+    if (window) *window = nullptr;
+    return E_NOTIMPL;
+}
+
+IFACEMETHODIMP ShellBrowser::SendControlMsg(UINT, UINT, WPARAM, LPARAM, LRESULT* result) noexcept {
+    if (result) *result = 0;
+    return E_NOTIMPL;
+}
+
+IFACEMETHODIMP ShellBrowser::QueryActiveShellView(IShellView** view) noexcept {
+    if (view) *view = nullptr;
+    return E_NOTIMPL;
+}
+
+IFACEMETHODIMP ShellBrowser::QueryService(REFGUID service, REFIID iid, void** ppv) noexcept {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    const bool answers = (IsEqualGUID(service, SID_SShellBrowser) && behaviour_.shellBrowser) ||
+                         (IsEqualGUID(service, SID_STopLevelBrowser) && behaviour_.topLevelBrowser);
+    return answers ? QueryInterface(iid, ppv) : E_NOINTERFACE;
+}
+
+std::string BrowseFlagsText(UINT flags) {
+    // SBSP_DEFBROWSER and SBSP_ABSOLUTE are 0: each is named when no flag of its group is set.
+    constexpr UINT browserFlags = SBSP_SAMEBROWSER | SBSP_NEWBROWSER;
+    constexpr UINT placeFlags = SBSP_RELATIVE | SBSP_PARENT | SBSP_NAVIGATEBACK | SBSP_NAVIGATEFORWARD;
+    static const struct {
+        UINT flag;
+        const char* name;
+    } names[] = {{SBSP_SAMEBROWSER, "SBSP_SAMEBROWSER"}, {SBSP_NEWBROWSER, "SBSP_NEWBROWSER"},
+                 {SBSP_RELATIVE, "SBSP_RELATIVE"},       {SBSP_PARENT, "SBSP_PARENT"},
+                 {SBSP_NAVIGATEBACK, "SBSP_NAVIGATEBACK"}, {SBSP_NAVIGATEFORWARD, "SBSP_NAVIGATEFORWARD"}};
+    std::string text = flags & browserFlags ? "" : "SBSP_DEFBROWSER";
+    for (const auto& entry : names) {
+        if (flags & entry.flag) text += (text.empty() ? "" : " | ") + std::string(entry.name);
+        if (entry.flag == SBSP_NEWBROWSER && !(flags & placeFlags)) text += " | SBSP_ABSOLUTE";
+    }
+    if (const UINT rest = flags & ~(browserFlags | placeFlags)) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "0x%X", rest);
+        text += " | " + std::string(hex);
+    }
+    return text;
+}
+
+}  // namespace jex::host
