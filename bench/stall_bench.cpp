@@ -139,10 +139,10 @@ void RunStallBench(const Options& options) {
         addedNext.push_back(withStalled.next - without.next);
     }
 
-    Table table("Stall (P5): " + std::to_string(StalledBookmarks) + " bookmarks on a share whose every file query blocks " +
-                    Fixed(share.stallSeconds(), 1) + " s, beside " + std::to_string(UsualBookmarks) +
-                    " usual ones; ms, medians of " + std::to_string(addedFirst.size()) + " interleaved rounds, each menu pair "
-                    "in a new process",
+    const std::string title = "Stall (P5): " + std::to_string(StalledBookmarks) +
+                              " bookmarks on a share whose every file query blocks " + Fixed(share.stallSeconds(), 1) +
+                              " s, beside " + std::to_string(UsualBookmarks) + " usual ones; each menu pair in a new process";
+    Table table(stopped.empty() ? title + "; ms, medians of " + std::to_string(addedFirst.size()) + " interleaved rounds" : title,
                 {"bookmarks", "first menu", "next menu"});
     if (!stopped.empty()) {
         table.AddRow({std::to_string(UsualBookmarks) + " + " + std::to_string(StalledBookmarks) + " stalled", stopped, "-"});

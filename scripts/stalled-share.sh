@@ -28,6 +28,9 @@ start_stalled_share() {
         echo "stalled share: $program not built; S: stays empty" >&2
         return 0
     fi
+    # Each run starts with an empty share: what a test that crashed left there (a marker that
+    # keeps an entry answering among them) goes.
+    rm -rf "$stalled_share_backing"
     mkdir -p "$stalled_share_mount" "$stalled_share_backing/slow" "$stalled_share_backing/live"
     # A run that was killed outright leaves its mount behind, its program gone.
     if stalled_share_mounted; then

@@ -87,6 +87,16 @@ if [ -f "$holder" ]; then
 fi
 
 set +e
-"$@"
+# The command runs in the background so that a signal to this script is acted on at once: it
+# is passed on to the command, and once that has ended the EXIT trap stops what was started.
+"$@" <&0 &
+command_pid=$!
+trap 'kill -TERM "$command_pid" 2>/dev/null' TERM INT HUP
+wait "$command_pid"
 status=$?
+# A signal ends the wait early; the command's own status comes when it has ended.
+while kill -0 "$command_pid" 2>/dev/null; do
+    wait "$command_pid"
+    status=$?
+done
 exit $status

@@ -122,7 +122,7 @@ static void stall_if_stalled(const char *operation, const char *path) {
 }
 
 static void *stallfs_init(struct fuse_conn_info *connection, struct fuse_config *config) {
-    /* Look-ups in one folder run at once; otherwise the kernel queues each behind the last. */
+    /* Lets look-ups in one folder run at once where libfuse passes it on (3.14 does not). */
     if (connection->capable & FUSE_CAP_PARALLEL_DIROPS) connection->want |= FUSE_CAP_PARALLEL_DIROPS;
     /* Every look-up must reach this program, or only the first would stall. The attributes a
      * look-up answered serve the system call that asked for it. */
