@@ -34,8 +34,8 @@ void SortForDisplay(TBookmarkList& list) {
     std::vector<std::pair<std::string, size_t>> keys;
     keys.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) keys.emplace_back(SortKeyOf(list[i].Name), i);
-    // Names whose keys are equal keep their scan order.
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    // The place in the scan breaks ties: names whose keys are equal keep their scan order.
+    std::sort(keys.begin(), keys.end());
     TBookmarkList sorted;
     sorted.reserve(list.size());
     for (const auto& key : keys) sorted.push_back(std::move(list[key.second]));

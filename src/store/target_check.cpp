@@ -1,9 +1,8 @@
 #include "store/target_check.h"
 
 #include <atomic>
-#include <map>
+#include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include "platform/recent_answers.h"
 #include "platform/unique_handle.h"
@@ -28,37 +27,8 @@ bool MayStall(const std::wstring& root) {
     return type != DRIVE_FIXED && type != DRIVE_RAMDISK && type != DRIVE_NO_ROOT_DIR;
 }
 
-// Roots that did not answer in time, with the tick until which they are not asked again.
-class UnresponsiveRoots {
-public:
-    bool Contains(const std::wstring& root) {
-        const std::lock_guard<SrwExclusive> hold(lock_);
-        const auto found = until_.find(root);
-        if (found == until_.end()) return false;
-        if (GetTickCount64() < found->second) return true;
-        until_.erase(found);
-        return false;
-    }
-    void Remember(const std::wstring& root) {
-        const std::lock_guard<SrwExclusive> hold(lock_);
-        until_[root] = GetTickCount64() + UnresponsiveRootMemory;
-    }
-    void Clear() noexcept {
-        const std::lock_guard<SrwExclusive> hold(lock_);
-        until_.clear();
-    }
-
-private:
-    struct SrwExclusive {
-        void lock() noexcept { AcquireSRWLockExclusive(&srw); }
-        void unlock() noexcept { ReleaseSRWLockExclusive(&srw); }
-        SRWLOCK srw = SRWLOCK_INIT;
-    };
-    SrwExclusive lock_;
-    std::map<std::wstring, ULONGLONG> until_;
-};
-
-UnresponsiveRoots unresponsiveRoots;
+// Roots that did not answer in time are not asked again for a while.
+RecentAnswers<bool> unresponsiveRoots(UnresponsiveRootMemory);
 
 // The checks of one root on a worker thread. Shared with the thread, which may outlive the
 // menu that asked by as long as the share stalls.
@@ -131,16 +101,22 @@ std::wstring CheckRootOf(const std::wstring& target) {
 
 std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets) {
     std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
-    // Targets that may stall, by root, with their places in the result.
-    std::map<std::wstring, std::vector<size_t>> remote;
-    std::map<std::wstring, bool> stallRisk;
+    // Targets that may stall, by root (a menu's targets lie on a few), with their places in
+    // the result.
+    std::vector<std::pair<std::wstring, std::vector<size_t>>> remote;
+    std::wstring lastRoot;
+    bool lastMayStall = false;
     for (size_t i = 0; i < targets.size(); ++i) {
         const std::wstring root = CheckRootOf(targets[i]);
         if (!root.empty()) {
-            auto known = stallRisk.find(root);
-            if (known == stallRisk.end()) known = stallRisk.emplace(root, MayStall(root)).first;
-            if (known->second) {
-                if (!unresponsiveRoots.Contains(root)) remote[root].push_back(i);
+            if (root != lastRoot) lastMayStall = MayStall(root);
+            lastRoot = root;
+            if (lastMayStall) {
+                bool unresponsive = false;
+                if (unresponsiveRoots.Find(root, unresponsive)) continue;
+                auto own = std::find_if(remote.begin(), remote.end(), [&](const auto& entry) { return entry.first == root; });
+                if (own == remote.end()) own = remote.insert(remote.end(), {root, {}});
+                own->second.push_back(i);
                 continue;
             }
         }
@@ -150,8 +126,13 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
 
     const auto wait = std::make_shared<MenuWait>();
     if (!wait->allDone) return states;
-    std::vector<std::pair<const std::wstring*, std::shared_ptr<RootCheck>>> checks;
-    for (const auto& [root, places] : remote) {
+    // The menu's own hold: workers that finish while others are still being started must not
+    // end the wait early.
+    wait->pending = 1;
+    // Each started check beside the root it asks.
+    std::vector<std::pair<const std::pair<std::wstring, std::vector<size_t>>*, std::shared_ptr<RootCheck>>> checks;
+    for (const auto& entry : remote) {
+        const std::vector<size_t>& places = entry.second;
         auto check = std::make_shared<RootCheck>();
         for (const size_t place : places) check->targets.push_back(targets[place]);
         check->states = std::vector<std::atomic<TTargetState>>(places.size());
@@ -163,14 +144,15 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
             --wait->pending;
             continue;
         }
-        checks.emplace_back(&root, std::move(check));
+        checks.emplace_back(&entry, std::move(check));
     }
-    if (wait->pending > 0) WaitForSingleObject(wait->allDone.get(), TargetCheckDeadline);
-    for (const auto& [root, check] : checks) {
-        const std::vector<size_t>& places = remote[*root];
+    if (--wait->pending == 0) SetEvent(wait->allDone.get());
+    WaitForSingleObject(wait->allDone.get(), TargetCheckDeadline);
+    for (const auto& [entry, check] : checks) {
+        const std::vector<size_t>& places = entry->second;
         for (size_t k = 0; k < places.size(); ++k) states[places[k]] = check->states[k];
         // Not one answer in time: the root is left alone for a while.
-        if (check->answered == 0) unresponsiveRoots.Remember(*root);
+        if (check->answered == 0) unresponsiveRoots.Put(entry->first, true);
     }
     return states;
 }
