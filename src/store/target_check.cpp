@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <algorithm>
-#include <memory>
 
 #include "platform/recent_answers.h"
 #include "platform/unique_handle.h"
@@ -28,59 +27,69 @@ bool MayStall(const std::wstring& root) {
 }
 
 // Roots that did not answer in time are not asked again for a while.
-RecentAnswers<bool> unresponsiveRoots(UnresponsiveRootMemory);
+RecentAnswers<UINT> unresponsiveRoots(UnresponsiveRootMemory);
 
-// The checks of one root on a worker thread. Shared with the thread, which may outlive the
-// menu that asked by as long as the share stalls.
-struct RootCheck {
-    std::vector<std::wstring> targets;
-    std::vector<std::atomic<TTargetState>> states;
-    std::atomic<size_t> answered{0};
-    std::atomic<LONG>* pending = nullptr;
-    HANDLE allDone = nullptr;
-};
+// One menu's checks of the roots that may stall, a worker thread a root. Shared with the
+// workers, which may outlive the menu's wait by as long as a share stalls: the last of the
+// menu and its workers to let go frees it.
+struct StallingChecks {
+    struct Root {
+        StallingChecks* owner;
+        std::wstring root;
+        std::vector<size_t> places;
+        std::vector<std::wstring> targets;
+        std::vector<std::atomic<TTargetState>> states;
+        LONG answered = 0;
+    };
 
-struct WorkerStart {
-    std::shared_ptr<RootCheck> check;
-    std::shared_ptr<void> keepAlive;  // the counter and event of the menu's wait
+    // Filled before the first worker starts and never resized after.
+    std::vector<Root> roots;
+    std::atomic<LONG> references{1};
+    // The menu's own hold and one for each running worker.
+    std::atomic<LONG> pending{1};
+    unique_handle allDone{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+    void Hold() noexcept { ++references; }
+    void Release() noexcept {
+        if (--references == 0) delete this;
+    }
+    void Done() noexcept {
+        if (--pending == 0) SetEvent(allDone.get());
+    }
 };
 
 DWORD WINAPI RunRootCheck(void* parameter) {
-    HMODULE self = nullptr;
-    {
-        std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-        RootCheck& check = *start->check;
-        for (size_t i = 0; i < check.targets.size(); ++i) {
-            check.states[i] = StateOf(check.targets[i]);
-            ++check.answered;
-        }
-        if (--*check.pending == 0) SetEvent(check.allDone);
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&RunRootCheck), &self);
+    auto& root = *static_cast<StallingChecks::Root*>(parameter);
+    for (size_t i = 0; i < root.targets.size(); ++i) {
+        root.states[i] = StateOf(root.targets[i]);
+        InterlockedIncrement(&root.answered);
     }
+    StallingChecks* owner = root.owner;
+    owner->Done();
+    owner->Release();
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&RunRootCheck), &self);
     // The thread took a reference on the module when it started; the module may be freed
     // the moment it is given back, so nothing of it runs after this call.
     FreeLibraryAndExitThread(self, 0);
 }
 
-// Starts a worker holding a reference on the module; false when no thread could be made.
-bool StartWorker(std::unique_ptr<WorkerStart> start) {
+// Starts the worker of a root, holding a reference on the module and on the checks; false
+// when no thread could be made.
+bool StartWorker(StallingChecks::Root& root) {
     HMODULE self = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunRootCheck), &self))
         return false;
-    const unique_handle thread(CreateThread(nullptr, 64 * 1024, RunRootCheck, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (!thread) {
-        FreeLibrary(self);
-        return false;
-    }
-    static_cast<void>(start.release());
-    return true;
+    root.owner->Hold();
+    ++root.owner->pending;
+    const unique_handle thread(CreateThread(nullptr, 64 * 1024, RunRootCheck, &root, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (thread) return true;
+    --root.owner->pending;
+    root.owner->Release();
+    FreeLibrary(self);
+    return false;
 }
-
-struct MenuWait {
-    std::atomic<LONG> pending{0};
-    unique_handle allDone{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-};
 
 }  // namespace
 
@@ -101,59 +110,56 @@ std::wstring CheckRootOf(const std::wstring& target) {
 
 std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets) {
     std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
-    // Targets that may stall, by root (a menu's targets lie on a few), with their places in
-    // the result.
-    std::vector<std::pair<std::wstring, std::vector<size_t>>> remote;
+    auto* checks = new StallingChecks;
+    if (!checks->allDone) {
+        checks->Release();
+        return states;
+    }
     std::wstring lastRoot;
     bool lastMayStall = false;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        const std::wstring root = CheckRootOf(targets[i]);
-        if (!root.empty()) {
-            if (root != lastRoot) lastMayStall = MayStall(root);
-            lastRoot = root;
-            if (lastMayStall) {
-                bool unresponsive = false;
-                if (unresponsiveRoots.Find(root, unresponsive)) continue;
-                auto own = std::find_if(remote.begin(), remote.end(), [&](const auto& entry) { return entry.first == root; });
-                if (own == remote.end()) own = remote.insert(remote.end(), {root, {}});
-                own->second.push_back(i);
-                continue;
+    try {
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const std::wstring root = CheckRootOf(targets[i]);
+            if (!root.empty()) {
+                if (root != lastRoot) lastMayStall = MayStall(root);
+                lastRoot = root;
+                if (lastMayStall) {
+                    UINT unresponsive = 0;
+                    if (unresponsiveRoots.Find(root, unresponsive)) continue;
+                    // A menu's targets lie on a few roots.
+                    auto& roots = checks->roots;
+                    auto own = std::find_if(roots.begin(), roots.end(), [&](const auto& entry) { return entry.root == root; });
+                    if (own == roots.end()) {
+                        own = roots.emplace(roots.end());
+                        own->owner = checks;
+                        own->root = root;
+                    }
+                    own->places.push_back(i);
+                    own->targets.push_back(targets[i]);
+                    continue;
+                }
             }
+            states[i] = StateOf(targets[i]);
         }
-        states[i] = StateOf(targets[i]);
+        for (auto& root : checks->roots) root.states = std::vector<std::atomic<TTargetState>>(root.places.size());
+    } catch (...) {
+        checks->Release();
+        throw;
     }
-    if (remote.empty()) return states;
-
-    const auto wait = std::make_shared<MenuWait>();
-    if (!wait->allDone) return states;
-    // The menu's own hold: workers that finish while others are still being started must not
-    // end the wait early.
-    wait->pending = 1;
-    // Each started check beside the root it asks.
-    std::vector<std::pair<const std::pair<std::wstring, std::vector<size_t>>*, std::shared_ptr<RootCheck>>> checks;
-    for (const auto& entry : remote) {
-        const std::vector<size_t>& places = entry.second;
-        auto check = std::make_shared<RootCheck>();
-        for (const size_t place : places) check->targets.push_back(targets[place]);
-        check->states = std::vector<std::atomic<TTargetState>>(places.size());
-        for (auto& state : check->states) state = TTargetState::Unknown;
-        check->pending = &wait->pending;
-        check->allDone = wait->allDone.get();
-        ++wait->pending;
-        if (!StartWorker(std::make_unique<WorkerStart>(WorkerStart{check, wait}))) {
-            --wait->pending;
-            continue;
-        }
-        checks.emplace_back(&entry, std::move(check));
+    std::vector<bool> started(checks->roots.size(), false);
+    for (size_t r = 0; r < checks->roots.size(); ++r) {
+        for (auto& state : checks->roots[r].states) state = TTargetState::Unknown;
+        started[r] = StartWorker(checks->roots[r]);
     }
-    if (--wait->pending == 0) SetEvent(wait->allDone.get());
-    WaitForSingleObject(wait->allDone.get(), TargetCheckDeadline);
-    for (const auto& [entry, check] : checks) {
-        const std::vector<size_t>& places = entry->second;
-        for (size_t k = 0; k < places.size(); ++k) states[places[k]] = check->states[k];
+    checks->Done();
+    if (!checks->roots.empty()) WaitForSingleObject(checks->allDone.get(), TargetCheckDeadline);
+    for (size_t r = 0; r < checks->roots.size(); ++r) {
+        auto& root = checks->roots[r];
+        for (size_t k = 0; k < root.places.size(); ++k) states[root.places[k]] = root.states[k];
         // Not one answer in time: the root is left alone for a while.
-        if (check->answered == 0) unresponsiveRoots.Put(entry->first, true);
+        if (started[r] && InterlockedCompareExchange(&root.answered, 0, 0) == 0) unresponsiveRoots.Put(root.root, 1);
     }
+    checks->Release();
     return states;
 }
 
