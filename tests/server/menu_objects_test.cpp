@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <barrier>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +17,36 @@ namespace {
 
 std::string RemoveHelp(const std::wstring& folder) { return "Remove \"" + Narrow(folder) + "\" from your list."; }
 std::string AddHelp(const std::wstring& folder) { return "Add \"" + Narrow(folder) + "\" to your list."; }
+
+// Threads that meet at every step. Win32's own condition variable: the runtime's std::barrier
+// waits on std::atomic::wait, which on this platform can miss a wake-up and hang for good.
+class StepBarrier {
+public:
+    explicit StepBarrier(int parties) : parties_(parties) { InitializeCriticalSection(&lock_); }
+    ~StepBarrier() { DeleteCriticalSection(&lock_); }
+    StepBarrier(const StepBarrier&) = delete;
+    StepBarrier& operator=(const StepBarrier&) = delete;
+
+    void arrive_and_wait() {
+        EnterCriticalSection(&lock_);
+        const unsigned generation = generation_;
+        if (++arrived_ == parties_) {
+            arrived_ = 0;
+            ++generation_;
+            WakeAllConditionVariable(&changed_);
+        } else {
+            while (generation == generation_) SleepConditionVariableCS(&changed_, &lock_, INFINITE);
+        }
+        LeaveCriticalSection(&lock_);
+    }
+
+private:
+    const int parties_;
+    int arrived_ = 0;
+    unsigned generation_ = 0;
+    CRITICAL_SECTION lock_;
+    CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+};
 
 TEST(MenuObjects, EachObjectAnswersFromItsOwnSelectionAndMenu) {
     ModuleStore store;
@@ -71,7 +100,7 @@ TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
     ASSERT_FALSE(store.Url(L"Web", "https://example.com/").empty());
 
     constexpr int Rounds = 20;
-    std::barrier step(2);
+    StepBarrier step(2);
     struct Side {
         std::wstring folder;
         std::wstring action;
