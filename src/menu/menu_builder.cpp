@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/recent_answers.h"
+#include "platform/wide_text.h"
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
+#include "store/target_check.h"
 
 namespace jex {
 namespace {
@@ -98,10 +100,13 @@ public:
         if (state_.SelectionKind != skDesktop && state_.SelectedPath == target) return work::CurrentBitmap.get();
         if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
         const std::wstring folder = target + L"\\";
-        // GetShortPathNameA walks every component of the path; most targets are told apart
+        // GetShortPathNameW walks every component of the path; most targets are told apart
         // from the bookmarks folder by one look at one of them, the same for targets that share
-        // a folder, looked at once per menu. The same path has the same form.
+        // a folder, looked at once per menu. The same path has the same form. A target on
+        // another root is never looked at: it may be a share that does not answer.
         if (folder == work::BookmarksFolder) return work::BookmarksFolderBitmap.get();
+        if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(work::BookmarksFolder);
+        if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return nullptr;
         if (ShortFormsSurelyDiffer(folder, *folderShortPath_, work::BookmarksFolder, &lastLookup_)) return nullptr;
         if (*folderShortPath_ == ShortPath(folder)) return work::BookmarksFolderBitmap.get();
         return nullptr;
@@ -110,6 +115,7 @@ public:
 private:
     const TMenuState& state_;
     std::optional<std::wstring> folderShortPath_;
+    std::optional<std::wstring> bookmarksRoot_;
     ShortFormLookup lastLookup_;
 };
 

@@ -47,14 +47,14 @@ struct StallingChecks {
     std::atomic<LONG> references{1};
     // The menu's own hold and one for each running worker.
     std::atomic<LONG> pending{1};
-    unique_handle allDone{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    unique_handle allDone;
 
     void Hold() noexcept { ++references; }
     void Release() noexcept {
         if (--references == 0) delete this;
     }
     void Done() noexcept {
-        if (--pending == 0) SetEvent(allDone.get());
+        if (--pending == 0 && allDone) SetEvent(allDone.get());
     }
 };
 
@@ -111,10 +111,6 @@ std::wstring CheckRootOf(const std::wstring& target) {
 std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets) {
     std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
     auto* checks = new StallingChecks;
-    if (!checks->allDone) {
-        checks->Release();
-        return states;
-    }
     std::wstring lastRoot;
     bool lastMayStall = false;
     try {
@@ -146,10 +142,12 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
         checks->Release();
         throw;
     }
+    // The event only when there is something to wait for: most menus have no such target.
+    if (!checks->roots.empty()) checks->allDone.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<bool> started(checks->roots.size(), false);
     for (size_t r = 0; r < checks->roots.size(); ++r) {
         for (auto& state : checks->roots[r].states) state = TTargetState::Unknown;
-        started[r] = StartWorker(checks->roots[r]);
+        started[r] = checks->allDone && StartWorker(checks->roots[r]);
     }
     checks->Done();
     if (!checks->roots.empty()) WaitForSingleObject(checks->allDone.get(), TargetCheckDeadline);
