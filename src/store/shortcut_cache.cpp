@@ -33,15 +33,20 @@ std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutF
     std::vector<std::wstring> paths;
     paths.reserve(files.size());
     for (const TShortcutFile& file : files) paths.push_back(work::BookmarksFolder + file.FileName);
+    size_t hits = 0;
     AcquireSRWLockShared(&cacheLock);
     for (size_t i = 0; i < files.size(); ++i) {
         const auto hit = cache.find(paths[i]);
         if (hit != cache.end() && SameStamp(hit->second, files[i])) {
             readings[i] = hit->second.reading;
             found[i] = true;
+            ++hits;
         }
     }
+    // Nothing changed since the last scan: the cache stays as it is.
+    const bool unchanged = hits == files.size() && cache.size() == files.size();
     ReleaseSRWLockShared(&cacheLock);
+    if (unchanged) return readings;
 
     // Read outside the lock: another menu's thread never waits for this one's disk.
     ReadingMap fresh;
