@@ -55,7 +55,8 @@ bool ShortcutChainLoops(const std::wstring& linkFile) {
 }
 
 void OpenBookmark(const std::wstring& name, TSelectionKind selectionKind, IUnknown* site) {
-    const TBookmarkKind bookmarkKind = ClassifyBookmark(name);
+    std::wstring target;
+    const TBookmarkKind bookmarkKind = ClassifyBookmark(name, &target);
     switch (bookmarkKind) {
         case bkMissing:
             return;
@@ -68,7 +69,6 @@ void OpenBookmark(const std::wstring& name, TSelectionKind selectionKind, IUnkno
             ShellOpen(L"open", OpenablePath(work::BookmarksFolder + name + L".url"));
             return;
         case bkFolder: {
-            const std::wstring target = ResolveShortcut(work::BookmarksFolder + name + L".lnk");
             HWND active = GetActiveWindow();
             const TTargetWindowKind kind = TargetWindowKindOf(active);
             if (selectionKind == skDesktop) {

@@ -182,13 +182,17 @@ TBookmarkKind KindOfTarget(const std::wstring& target) {
     return folder ? bkFolder : bkMissing;
 }
 
-TBookmarkKind ClassifyBookmark(const std::wstring& name) {
+TBookmarkKind ClassifyBookmark(const std::wstring& name, std::wstring* target) {
     // Without an installed store, a name would be looked up in the host's current directory.
     if (!BookmarksFolderIsUsable()) return bkMissing;
     const std::wstring base = work::BookmarksFolder + name;
     if (BookmarkFileExists(base + L".lnk")) {
-        const TBookmarkKind kind = KindOfTarget(ResolveShortcut(base + L".lnk"));
-        if (kind != bkMissing) return kind;
+        std::wstring resolved = ResolveShortcut(base + L".lnk");
+        const TBookmarkKind kind = KindOfTarget(resolved);
+        if (kind != bkMissing) {
+            if (target) *target = std::move(resolved);
+            return kind;
+        }
     }
     // A shortcut that names nothing live does not hide the internet shortcut of its name.
     if (BookmarkFileExists(base + L".url")) return bkInternet;

@@ -31,8 +31,9 @@ std::wstring ResolveShortcut(const std::wstring& path);
 // The address of an internet shortcut in the accepted three-line form, or empty.
 std::wstring ReadInternetShortcut(const std::wstring& path);
 // The kind of bookmark a name stands for: its shortcut when that points at an existing file
-// or folder, otherwise its internet shortcut when there is one, otherwise bkMissing.
-TBookmarkKind ClassifyBookmark(const std::wstring& name);
+// or folder, otherwise its internet shortcut when there is one, otherwise bkMissing. For a
+// file or a folder, target (when given) receives the shortcut's target.
+TBookmarkKind ClassifyBookmark(const std::wstring& name, std::wstring* target = nullptr);
 // bkFile, bkFolder or bkMissing for a target path.
 TBookmarkKind KindOfTarget(const std::wstring& target);
 std::wstring ShortPath(const std::wstring& path);

@@ -149,10 +149,10 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     };
     const auto built = [](const std::string& target, std::uint32_t attributes) {
         return [=](const std::wstring& link) {
-            ShellLinkSpec spec;
-            spec.fileAttributes = attributes;
-            spec.linkInfo.emplace().localBasePath = target;
-            return WriteFileBytes(Narrow(link), ShellLinkBytes(spec));
+            ShellLinkLayout layout;
+            layout.fileAttributes = attributes;
+            layout.linkInfo.emplace().localBasePath = target;
+            return WriteFileBytes(Narrow(link), ShellLinkBytes(layout));
         };
     };
     const std::wstring wideFile = WidenAcp(file_), wideFolder = WidenAcp(folder_);
@@ -241,7 +241,7 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
     enum class Expect { AsTheObject, InItemList };
     struct Case {
         std::string what;
-        ShellLinkSpec spec;
+        ShellLinkLayout layout;
         Expect expect;
         std::u16string target;  // the path written, where the reader gives one
         std::u16string environment = {};
@@ -250,10 +250,10 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
     const auto add = [&](std::string what, Expect expect, std::u16string target, auto&& fill,
                          std::u16string environment = {}) {
         Case c{std::move(what), {}, expect, std::move(target), std::move(environment)};
-        fill(c.spec);
+        fill(c.layout);
         cases.push_back(std::move(c));
     };
-    using S = ShellLinkSpec;
+    using S = ShellLinkLayout;
     add("Unicode forms that repeat the ANSI ones", Expect::AsTheObject, widePath,
         [&](S& s) { s.linkInfo = unicodeLocal(path, widePath); });
     add("Unicode form of a name outside the code page", Expect::InItemList, u"",
@@ -342,13 +342,13 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = ShellLinkBytes(c.spec);
+        const std::string bytes = ShellLinkBytes(c.layout);
         if (seeds) WriteFileBytes(std::string(seeds) + "\\hand-" + std::to_string(++number) + ".lnk", bytes);
         const auto link = Read(bytes);
         ASSERT_TRUE(link);
         EXPECT_EQ(link->target, c.target);
         EXPECT_EQ(link->environmentTarget, c.environment);
-        EXPECT_EQ(link->idList, c.spec.idList);
+        EXPECT_EQ(link->idList, c.layout.idList);
         EXPECT_EQ(link->targetInItemList, c.expect == Expect::InItemList);
         const ObjectReading object = ReadThroughObject(bytes);
         ASSERT_EQ(object.load, S_OK);
@@ -363,16 +363,16 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
 TEST_F(ShellLinkFormat, NamesLongerThanAFileNameAreRejected) {
     for (const std::string& target : {"C:\\" + std::string(256, 'n'), "C:\\" + std::string(300, 'n') + "\\x",
                                       "C:\\dir\\" + std::string(400, 'n')}) {
-        ShellLinkSpec spec;
-        spec.linkInfo.emplace().localBasePath = target;
-        EXPECT_FALSE(Read(ShellLinkBytes(spec))) << target.size();
+        ShellLinkLayout layout;
+        layout.linkInfo.emplace().localBasePath = target;
+        EXPECT_FALSE(Read(ShellLinkBytes(layout))) << target.size();
     }
     const std::string bytes = [] {
-        ShellLinkSpec spec;
-        spec.linkInfo.emplace().headerSize = 0x24;
-        spec.linkInfo->localBasePath = "C:\\" + std::string(256, '?');
-        spec.linkInfo->localBasePathUnicode = u"C:\\" + std::u16string(128, u'\u03a9') + u"\x3b1";
-        return ShellLinkBytes(spec);
+        ShellLinkLayout layout;
+        layout.linkInfo.emplace().headerSize = 0x24;
+        layout.linkInfo->localBasePath = "C:\\" + std::string(256, '?');
+        layout.linkInfo->localBasePathUnicode = u"C:\\" + std::u16string(128, u'\u03a9') + u"\x3b1";
+        return ShellLinkBytes(layout);
     }();
     EXPECT_FALSE(Read(bytes)) << "the ANSI form of a name past 255 characters";
 }
@@ -415,10 +415,10 @@ Offsets Locate(const std::string& bytes) {
 
 // A link with every structure the format has, around a real item list.
 std::string FullLink(const std::string& items) {
-    ShellLinkSpec spec;
-    spec.extraFlags = HasExpString;
-    spec.idList = items;
-    LinkInfoSpec& info = spec.linkInfo.emplace();
+    ShellLinkLayout layout;
+    layout.extraFlags = HasExpString;
+    layout.idList = items;
+    LinkInfoSpec& info = layout.linkInfo.emplace();
     info.headerSize = 0x24;
     info.volumeLabel = "DISK";
     info.volumeLabelUnicode = u"DISK";
@@ -429,11 +429,11 @@ std::string FullLink(const std::string& items) {
     network.deviceName = "X:";
     network.netNameUnicode = u"\\\\server\\share";
     network.deviceNameUnicode = u"X:";
-    for (auto& text : spec.strings) text = u"some text";
+    for (auto& text : layout.strings) text = u"some text";
     std::string specialFolder = FillerBlock(0xA0000005, 0x10);
     SetU32(specialFolder, 0xC, 0);
-    spec.extraBlocks = EnvironmentBlock("%X%\\f.txt", u"%X%\\f.txt") + FillerBlock(0xA0000003, 0x60) + specialFolder;
-    return ShellLinkBytes(spec);
+    layout.extraBlocks = EnvironmentBlock("%X%\\f.txt", u"%X%\\f.txt") + FillerBlock(0xA0000003, 0x60) + specialFolder;
+    return ShellLinkBytes(layout);
 }
 
 // The damaged files start from the same bytes in every run on a machine: the real shortcut's
@@ -623,9 +623,9 @@ TEST_F(DamagedShellLinks, EveryTruncationIsRejected) {
 }
 
 TEST_F(DamagedShellLinks, FilesPastTheSizeCapAreRejected) {
-    ShellLinkSpec spec;
-    spec.linkInfo.emplace().localBasePath = "C:\\dir\\f.txt";
-    const std::string head = ShellLinkBytes(spec);
+    ShellLinkLayout layout;
+    layout.linkInfo.emplace().localBasePath = "C:\\dir\\f.txt";
+    const std::string head = ShellLinkBytes(layout);
     // The same link with one extra block that makes the file this long.
     const auto ofSize = [&](size_t size) {
         const auto fill = static_cast<std::uint32_t>(size - head.size());
@@ -705,16 +705,16 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
     const char16_t* unicodePaths[] = {u"C:\\dir\\f.txt", u"", u"C:\\\u0395", u"C:\\other"};
     int accepted = 0;
     for (int round = 0; round < 500; ++round) {
-        ShellLinkSpec spec;
+        ShellLinkLayout layout;
         for (int bit = 8; bit < 32; ++bit) {
-            if (chance(6)) spec.extraFlags |= 1u << bit;
+            if (chance(6)) layout.extraFlags |= 1u << bit;
         }
-        spec.extraFlags &= ~0x800u;
-        spec.unicode = !chance(4);
-        spec.fileAttributes = random();
-        if (chance(3)) spec.idList = items_;
+        layout.extraFlags &= ~0x800u;
+        layout.unicode = !chance(4);
+        layout.fileAttributes = random();
+        if (chance(3)) layout.idList = items_;
         if (!chance(5)) {
-            LinkInfoSpec& info = spec.linkInfo.emplace();
+            LinkInfoSpec& info = layout.linkInfo.emplace();
             info.headerSize = chance(3) ? 0x24 + 4 * (random() % 3) : 0x1C;
             info.volume = !chance(5);
             info.driveType = random() % 7;
@@ -734,7 +734,7 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
                 }
             }
         }
-        for (auto& text : spec.strings) {
+        for (auto& text : layout.strings) {
             if (chance(3)) text = chance(2) ? u"text" : u"";
         }
         for (int blocks = random() % 4; blocks > 0; --blocks) {
@@ -751,9 +751,9 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
                 specialFolder,
                 FillerBlock(random(), 8 + random() % 40),
             };
-            spec.extraBlocks += choices[random() % std::size(choices)];
+            layout.extraBlocks += choices[random() % std::size(choices)];
         }
-        const std::string bytes = ShellLinkBytes(spec);
+        const std::string bytes = ShellLinkBytes(layout);
         const auto link = Read(bytes);
         if (!link) continue;
         ++accepted;

@@ -14,38 +14,38 @@ std::string Terminated(const std::u16string& text) { return Utf16Bytes(text) + s
 
 std::uint32_t Size32(const std::string& bytes) { return static_cast<std::uint32_t>(bytes.size()); }
 
-std::string VolumeIdBytes(const LinkInfoSpec& spec) {
-    const bool unicode = spec.volumeLabelUnicode.has_value();
+std::string VolumeIdBytes(const LinkInfoSpec& layout) {
+    const bool unicode = layout.volumeLabelUnicode.has_value();
     const std::uint32_t fixed = unicode ? 0x14 : 0x10;
-    std::string data = Terminated(spec.volumeLabel);
+    std::string data = Terminated(layout.volumeLabel);
     const std::uint32_t unicodeAt = fixed + Size32(data);
-    if (unicode) data += Terminated(*spec.volumeLabelUnicode);
+    if (unicode) data += Terminated(*layout.volumeLabelUnicode);
     std::string bytes;
     PutU32(bytes, fixed + Size32(data));
-    PutU32(bytes, spec.driveType);
+    PutU32(bytes, layout.driveType);
     PutU32(bytes, 0x1234ABCD);  // serial number
     PutU32(bytes, unicode ? 0x14 : 0x10);
     if (unicode) PutU32(bytes, unicodeAt);
     return bytes + data;
 }
 
-std::string NetworkBytes(const NetworkLinkSpec& spec) {
-    const bool unicode = !spec.netNameUnicode.empty() || !spec.deviceNameUnicode.empty();
-    const bool device = !spec.deviceName.empty();
+std::string NetworkBytes(const NetworkLinkSpec& layout) {
+    const bool unicode = !layout.netNameUnicode.empty() || !layout.deviceNameUnicode.empty();
+    const bool device = !layout.deviceName.empty();
     const std::uint32_t fixed = unicode ? 0x1C : 0x14;
-    std::string data = Terminated(spec.netName);
+    std::string data = Terminated(layout.netName);
     const std::uint32_t deviceAt = fixed + Size32(data);
-    if (device) data += Terminated(spec.deviceName);
+    if (device) data += Terminated(layout.deviceName);
     const std::uint32_t netUnicodeAt = fixed + Size32(data);
-    if (unicode) data += Terminated(spec.netNameUnicode);
+    if (unicode) data += Terminated(layout.netNameUnicode);
     const std::uint32_t deviceUnicodeAt = fixed + Size32(data);
-    if (unicode && device) data += Terminated(spec.deviceNameUnicode);
+    if (unicode && device) data += Terminated(layout.deviceNameUnicode);
     std::string bytes;
     PutU32(bytes, fixed + Size32(data));
     PutU32(bytes, (device ? 0x1 : 0) | 0x2);  // ValidDevice, ValidNetType
     PutU32(bytes, fixed);
     PutU32(bytes, device ? deviceAt : 0);
-    PutU32(bytes, spec.providerType);
+    PutU32(bytes, layout.providerType);
     if (unicode) {
         PutU32(bytes, netUnicodeAt);
         PutU32(bytes, device ? deviceUnicodeAt : 0);
@@ -90,37 +90,37 @@ std::string Utf16Bytes(const std::u16string& text) {
     return bytes;
 }
 
-std::string LinkInfoBytes(const LinkInfoSpec& spec) {
-    const bool unicode = spec.headerSize >= 0x24;
+std::string LinkInfoBytes(const LinkInfoSpec& layout) {
+    const bool unicode = layout.headerSize >= 0x24;
     const std::uint32_t fields = unicode ? 0x24 : 0x1C;
     // Header bytes past the known fields are left zero.
-    std::string body(spec.headerSize > fields ? spec.headerSize - fields : 0, '\0');
+    std::string body(layout.headerSize > fields ? layout.headerSize - fields : 0, '\0');
     std::uint32_t volumeOffset = 0, localOffset = 0, networkOffset = 0, localUnicodeOffset = 0;
-    if (spec.volume) {
+    if (layout.volume) {
         volumeOffset = fields + Size32(body);
-        body += VolumeIdBytes(spec);
+        body += VolumeIdBytes(layout);
         localOffset = fields + Size32(body);
-        body += Terminated(spec.localBasePath);
+        body += Terminated(layout.localBasePath);
     }
-    if (spec.network) {
+    if (layout.network) {
         networkOffset = fields + Size32(body);
-        body += NetworkBytes(*spec.network);
+        body += NetworkBytes(*layout.network);
     }
     const std::uint32_t suffixOffset = fields + Size32(body);
-    body += Terminated(spec.commonPathSuffix);
+    body += Terminated(layout.commonPathSuffix);
     std::uint32_t suffixUnicodeOffset = 0;
     if (unicode) {
-        if (spec.volume) {
+        if (layout.volume) {
             localUnicodeOffset = fields + Size32(body);
-            body += Terminated(spec.localBasePathUnicode);
+            body += Terminated(layout.localBasePathUnicode);
         }
         suffixUnicodeOffset = fields + Size32(body);
-        body += Terminated(spec.commonPathSuffixUnicode);
+        body += Terminated(layout.commonPathSuffixUnicode);
     }
     std::string bytes;
     PutU32(bytes, fields + Size32(body));
-    PutU32(bytes, spec.headerSize);
-    PutU32(bytes, (spec.volume ? 0x1 : 0) | (spec.network ? 0x2 : 0));
+    PutU32(bytes, layout.headerSize);
+    PutU32(bytes, (layout.volume ? 0x1 : 0) | (layout.network ? 0x2 : 0));
     PutU32(bytes, volumeOffset);
     PutU32(bytes, localOffset);
     PutU32(bytes, networkOffset);
@@ -132,13 +132,13 @@ std::string LinkInfoBytes(const LinkInfoSpec& spec) {
     return bytes + body;
 }
 
-std::string ShellLinkBytes(const ShellLinkSpec& spec) {
-    std::uint32_t flags = spec.extraFlags;
-    if (!spec.idList.empty()) flags |= HasLinkTargetIdList;
-    if (spec.linkInfo) flags |= HasLinkInfo;
-    if (spec.unicode) flags |= IsUnicode;
+std::string ShellLinkBytes(const ShellLinkLayout& layout) {
+    std::uint32_t flags = layout.extraFlags;
+    if (!layout.idList.empty()) flags |= HasLinkTargetIdList;
+    if (layout.linkInfo) flags |= HasLinkInfo;
+    if (layout.unicode) flags |= IsUnicode;
     for (int i = 0; i < StringDataCount; ++i) {
-        if (spec.strings[i]) flags |= StringFlags[i];
+        if (layout.strings[i]) flags |= StringFlags[i];
     }
 
     std::string bytes;
@@ -147,28 +147,28 @@ std::string ShellLinkBytes(const ShellLinkSpec& spec) {
                                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
     bytes.append(reinterpret_cast<const char*>(shellLinkClsid), sizeof shellLinkClsid);
     PutU32(bytes, flags);
-    PutU32(bytes, spec.fileAttributes);
+    PutU32(bytes, layout.fileAttributes);
     bytes.append(24, '\0');  // three file times
     PutU32(bytes, 0);        // file size
     PutU32(bytes, 0);        // icon index
     PutU32(bytes, 1);        // SW_SHOWNORMAL
     bytes.append(2 + 2 + 4 + 4, '\0');  // hot key and reserved
 
-    if (!spec.idList.empty()) {
-        PutU16(bytes, static_cast<std::uint16_t>(spec.idList.size()));
-        bytes += spec.idList;
+    if (!layout.idList.empty()) {
+        PutU16(bytes, static_cast<std::uint16_t>(layout.idList.size()));
+        bytes += layout.idList;
     }
-    if (spec.linkInfo) bytes += LinkInfoBytes(*spec.linkInfo);
-    for (const auto& text : spec.strings) {
+    if (layout.linkInfo) bytes += LinkInfoBytes(*layout.linkInfo);
+    for (const auto& text : layout.strings) {
         if (!text) continue;
         PutU16(bytes, static_cast<std::uint16_t>(text->size()));
-        if (spec.unicode) {
+        if (layout.unicode) {
             bytes += Utf16Bytes(*text);
         } else {
             for (const char16_t unit : *text) bytes.push_back(static_cast<char>(unit));
         }
     }
-    bytes += spec.extraBlocks;
+    bytes += layout.extraBlocks;
     PutU32(bytes, 0);
     return bytes;
 }

@@ -37,7 +37,7 @@ struct LinkInfoSpec {
     std::u16string commonPathSuffixUnicode;  // with headerSize 0x24
 };
 
-std::string LinkInfoBytes(const LinkInfoSpec& spec);
+std::string LinkInfoBytes(const LinkInfoSpec& layout);
 
 // The StringData entries in their order in the file.
 enum StringDataIndex {
@@ -49,7 +49,7 @@ enum StringDataIndex {
     StringDataCount
 };
 
-struct ShellLinkSpec {
+struct ShellLinkLayout {
     std::uint32_t extraFlags = 0;  // besides the presence bits, which the builder sets
     std::uint32_t fileAttributes = 0x20;
     std::string idList;  // the item list with its terminator; absent when empty
@@ -59,7 +59,7 @@ struct ShellLinkSpec {
     std::string extraBlocks;    // whole blocks; the terminal block is appended
 };
 
-std::string ShellLinkBytes(const ShellLinkSpec& spec);
+std::string ShellLinkBytes(const ShellLinkLayout& layout);
 
 // The block with these fields; size 0x314.
 std::string EnvironmentBlock(const std::string& ansi, const std::u16string& unicode,
