@@ -9,7 +9,7 @@
 #include <string>
 
 #include "benches.h"
-#include "server/work.h"
+#include "module/work.h"
 
 int main(int argc, char** argv) {
     jex::work::ModuleInstance = GetModuleHandleA(nullptr);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "benches.h"
+#include "module/work.h"
 #include "support/jex_module.h"
-#include "server/work.h"
 
 namespace bench {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "about/about_box.h"
+#include "module/work.h"
 #include "platform/wide_text.h"
-#include "server/work.h"
 
 namespace jex {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/work.h"
+#include "module/work.h"
 #include "store/bookmark_list.h"
 
 namespace jex {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "module/work.h"
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
-#include "server/work.h"
 
 namespace jex {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "server/work.h"
+#include "module/work.h"
 
 namespace jex {
 

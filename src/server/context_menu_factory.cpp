@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "module/work.h"
 #include "server/context_menu.h"
-#include "server/work.h"
 
 namespace jex {
 namespace {

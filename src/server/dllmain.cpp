@@ -1,7 +1,8 @@
 #include <windows.h>
 
+#include "module/work.h"
 #include "server/lean_runtime.h"
-#include "server/work.h"
+#include "server/start_up.h"
 
 // Start-up runs on first need (the first export called), outside the loader lock; shutdown
 // runs when the module is freed, and gives back what the static runtime holds too, so that a
@@ -15,7 +16,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
             break;
         case DLL_PROCESS_DETACH:
             if (!reserved) {
-                jex::work::ShutDown();
+                jex::ShutDownModule();
                 jex::lean::ReleaseRuntime();
             }
             break;

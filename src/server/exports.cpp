@@ -3,15 +3,16 @@
 #include <shlobj.h>
 
 #include "about/about_box.h"
+#include "module/work.h"
 #include "server/context_menu_factory.h"
-#include "server/work.h"
+#include "server/start_up.h"
 
 using namespace jex;
 
 namespace {
 
 HRESULT UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
-    work::StartUp();
+    StartUpModule();
     TContextMenuFactory* factory = ContextMenuFactory();
     if (!factory) return E_FAIL;
     const bool done = factory->UpdateRegistration(doRegister, scope);
@@ -40,7 +41,7 @@ extern "C" {
 STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    work::StartUp();
+    StartUpModule();
     TContextMenuFactory* factory = ContextMenuFactory();
     if (!factory || !IsEqualCLSID(classId, factory->ClassId())) return CLASS_E_CLASSNOTAVAILABLE;
     return factory->QueryInterface(iid, ppv);
@@ -60,7 +61,7 @@ STDAPI DllInstall(BOOL install, PCWSTR commandLine) noexcept {
 
 void CALLBACK ShowAboutBox(HWND, HINSTANCE, LPSTR, int) noexcept {
     try {
-        work::StartUp();
+        StartUpModule();
         RunAboutBox();
     } catch (...) {
         // rundll32 is the host: nothing may escape into it.

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string>
 
+#include "module/work.h"
 #include "platform/registry.h"
 #include "server/context_menu_factory.h"
-#include "server/work.h"
 
 namespace jex {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "server/work.h"
+#include "module/work.h"
 
 namespace jex {
 

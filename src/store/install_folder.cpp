@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "module/work.h"
 #include "platform/registry.h"
-#include "server/work.h"
 
 namespace jex {
 

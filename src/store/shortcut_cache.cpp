@@ -3,8 +3,8 @@
 #include <atomic>
 #include <map>
 
+#include "module/work.h"
 #include "platform/wide_text.h"
-#include "server/work.h"
 
 namespace jex {
 namespace {

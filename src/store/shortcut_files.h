@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/work.h"
+#include "module/work.h"
 #include "store/internet_shortcut.h"
 
 namespace jex {

@@ -7,12 +7,12 @@
 
 #include "about/about_box.h"
 #include "about/about_box_form.h"
-#include "server/work.h"
+#include "module/work.h"
+#include "support/bookmark_files.h"
 #include "support/child_process.h"
 #include "support/jex_module.h"
 #include "support/pixel_region.h"
 #include "support/process_resources.h"
-#include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
 

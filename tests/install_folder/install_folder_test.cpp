@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "server/work.h"
+#include "module/work.h"
+#include "server/start_up.h"
 #include "store/install_folder.h"
 #include "support/scratch_registry.h"
 #include "support/wide_text.h"
@@ -101,10 +102,10 @@ TEST(InstallFolderKey, IsReadAtStartUp) {
     const ScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
     ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz("C:\\Jex")));
-    work::StartUp();
+    StartUpModule();
     EXPECT_EQ(work::InstallFolder, L"C:\\Jex\\");
     EXPECT_EQ(work::BookmarksFolder, L"C:\\Jex\\Bookmarks\\");
-    work::ShutDown();
+    ShutDownModule();
 }
 
 struct UsableCase {

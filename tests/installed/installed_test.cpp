@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "module/work.h"
 #include "platform/com_ptr.h"
-#include "server/work.h"
 #include "support/child_process.h"
 #include "support/jex_module.h"
 #include "support/scratch_registry.h"

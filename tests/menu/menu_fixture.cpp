@@ -2,6 +2,7 @@
 
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"
+#include "server/start_up.h"
 
 namespace jex::test {
 namespace {
@@ -45,7 +46,7 @@ std::vector<std::string> DescribeMenu(HMENU menu, UINT idCmdFirst) {
 }
 
 void MenuFixture::SetUp() {
-    work::StartUp();
+    StartUpModule();
     ASSERT_FALSE(files_.path().empty());
     bookmarks_ = files_.MakeFolder("Bookmarks") + "\\";
     scopedFolder_ = std::make_unique<ScopedBookmarksFolder>(bookmarks_);

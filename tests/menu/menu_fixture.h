@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "menu/menu_state.h"
+#include "module/work.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
-#include "menu/menu_state.h"
-#include "server/work.h"
-#include "support/wide_text.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
+#include "support/wide_text.h"
 
 namespace jex::test {
 

@@ -5,15 +5,16 @@
 #include <memory>
 
 #include "message_log.h"
+#include "module/work.h"
 #include "navigation/open_bookmark.h"
 #include "platform/com_ptr.h"
 #include "server/context_menu_factory.h"
-#include "server/work.h"
+#include "server/start_up.h"
 #include "support/bookmark_files.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
-#include "support/wide_text.h"
 #include "support/top_level_window.h"
+#include "support/wide_text.h"
 #include "test_windows.h"
 #include "tools/host/shell_browser.h"
 
@@ -52,7 +53,7 @@ class OpenBookmarkTest : public testing::Test {
 protected:
     void SetUp() override {
         // Before the bookmarks folder is set: the first start-up reads the install folder.
-        work::StartUp();
+        StartUpModule();
         ASSERT_FALSE(temp_.path().empty());
         bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
         scoped_ = std::make_unique<ScopedBookmarksFolder>(bookmarks_);

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "message_log.h"
+#include "module/work.h"
 #include "navigation/type_into_window.h"
 #include "platform/wide_text.h"
-#include "server/work.h"
 #include "support/top_level_window.h"
 #include "support/wide_text.h"
 #include "test_windows.h"

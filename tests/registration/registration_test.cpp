@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "server/work.h"
+#include "module/work.h"
 #include "support/jex_module.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "module/work.h"
 #include "platform/com_ptr.h"
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"
-#include "support/wide_text.h"
-#include "server/work.h"
+#include "server/start_up.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
+#include "support/wide_text.h"
 #include "tools/host/shell_selection.h"
 
 using namespace jex;
@@ -96,7 +97,7 @@ private:
 class SelectionCapture : public testing::Test {
 protected:
     void SetUp() override {
-        work::StartUp();
+        StartUpModule();
         ASSERT_NE(ContextMenuFactory(), nullptr);
         ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IShellExtInit, init_.put_void()), S_OK);
         ASSERT_FALSE(temp_.path().empty());

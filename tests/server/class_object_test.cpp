@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "support/jex_module.h"
+#include "module/work.h"
 #include "platform/com_ptr.h"
-#include "server/work.h"
+#include "support/jex_module.h"
 
 using namespace jex;
 using jex::test::JexModule;

@@ -4,11 +4,12 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "module/work.h"
 #include "platform/com_ptr.h"
 #include "platform/com_server.h"
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"
-#include "server/work.h"
+#include "server/start_up.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
 #include "tools/host/shell_browser.h"
@@ -21,7 +22,7 @@ namespace {
 class ContextMenuObject : public testing::Test {
 protected:
     void SetUp() override {
-        work::StartUp();
+        StartUpModule();
         factory_ = ContextMenuFactory();
         ASSERT_NE(factory_, nullptr);
     }

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "module/work.h"
 #include "platform/unique_handle.h"
-#include "server/work.h"
 #include "support/scratch_registry.h"
 
 using namespace jex;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "menu/menu_state.h"
+#include "module/work.h"
 #include "server/context_menu_factory.h"
-#include "server/work.h"
+#include "server/start_up.h"
 
 using namespace jex;
 
@@ -31,7 +32,7 @@ std::vector<DWORD> Pixels(HBITMAP bitmap, LONG width, LONG height) {
 }
 
 TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
-    work::StartUp();
+    StartUpModule();
     ASSERT_NE(ContextMenuFactory(), nullptr);
     EXPECT_TRUE(IsEqualCLSID(ContextMenuFactory()->ClassId(), CLSID_JexContextMenu));
     const struct {
@@ -57,22 +58,22 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(Pixels(b.bitmap.get(), b.width, b.height), expected);
     }
-    work::StartUp();
+    StartUpModule();
     EXPECT_EQ(ContextMenuFactory(), ContextMenuFactory()) << "start-up runs once per load";
 }
 
 TEST(Work, ShutDownFreesWhatStartUpMadeAndClearsTheStrings) {
-    work::StartUp();
+    StartUpModule();
     work::SavedEditText = L"name.txt";
     const HBITMAP bookmarks = work::BookmarksBitmap.get();
-    work::ShutDown();
+    ShutDownModule();
     EXPECT_EQ(ContextMenuFactory(), nullptr);
     EXPECT_FALSE(work::BookmarksBitmap);
     EXPECT_EQ(GetObjectType(bookmarks), 0u) << "the bitmap object is deleted";
     EXPECT_EQ(work::SavedEditText, L"");
     EXPECT_EQ(work::BookmarksFolder, L"");
     EXPECT_EQ(work::InstallFolder, L"");
-    work::ShutDown();
+    ShutDownModule();
 }
 
 TEST(MenuStateEnd, DestroysASubmenuTheObjectStillOwns) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "module/work.h"
 #include "platform/com_ptr.h"
-#include "server/work.h"
 #include "support/jex_module.h"
 #include "support/process_resources.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "module/work.h"
 #include "platform/wide_text.h"
-#include "server/work.h"
 #include "store/bookmark_list.h"
 #include "store/shell_link_format.h"
 #include "store/shortcut_files.h"

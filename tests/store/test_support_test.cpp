@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "support/child_entry.h"
-#include "support/wide_text.h"
+#include "module/work.h"
 #include "platform/com_ptr.h"
-#include "server/work.h"
 #include "support/bookmark_files.h"
+#include "support/child_entry.h"
 #include "support/link_target_oracle.h"
 #include "support/temp_folder.h"
+#include "support/wide_text.h"
 #include "support/wide_text.h"
 
 using namespace jex;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "module/work.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
-#include "server/work.h"
 #include "platform/wide_text.h"
 #include "wide_text.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
-#include "server/work.h"
+#include "module/work.h"
 #include "support/child_entry.h"
 
 int main(int argc, char** argv) {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "support/bookmark_files.h"
-#include "server/work.h"
+#include "module/work.h"
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
 #include "store/shortcut_wizard.h"
+#include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
 #include "tools/appwiz/resource.h"

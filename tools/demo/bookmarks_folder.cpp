@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "module/work.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
-#include "server/work.h"
 
 namespace jex::demo {
 namespace {

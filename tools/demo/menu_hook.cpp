@@ -9,9 +9,9 @@
 
 #include "demo_protocol.h"
 #include "menu_script.h"
+#include "module/work.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
-#include "server/work.h"
 #include "window_search.h"
 
 using namespace jex;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "module/work.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
-#include "server/work.h"
 #include "tools/host/menu_text.h"
 #include "tools/host/shell_browser.h"
 #include "tools/host/shell_selection.h"

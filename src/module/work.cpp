@@ -1,10 +1,6 @@
-#include "server/work.h"
+#include "module/work.h"
 
 #include "platform/com_server.h"
-#include "server/context_menu_factory.h"
-#include "store/install_folder.h"
-#include "store/shortcut_cache.h"
-#include "store/target_check.h"
 
 namespace jex::work {
 
@@ -34,8 +30,6 @@ private:
 };
 
 CriticalSection shellCallSection;
-INIT_ONCE startUpOnce = INIT_ONCE_STATIC_INIT;
-bool started = false;
 
 ULONGLONG RowBytes(const BITMAPINFOHEADER& header) noexcept {
     return (ULONGLONG(header.biWidth) * header.biBitCount + 31) / 32 * 4;
@@ -69,41 +63,22 @@ HBITMAP LoadMenuBitmap(const char* name) noexcept {
     return bitmap;
 }
 
-BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
-    // Set first, so that shutdown also undoes a start-up that stopped half-way.
-    started = true;
-    try {
-        CreateContextMenuFactory();
-        LoadInstallFolder();
-        BookmarksBitmap.reset(LoadMenuBitmap("B"));
-        CurrentBitmap.reset(LoadMenuBitmap("CF"));
-        AddBitmap.reset(LoadMenuBitmap("A"));
-        RemoveBitmap.reset(LoadMenuBitmap("R"));
-        BookmarksFolderBitmap.reset(LoadMenuBitmap("CG"));
-    } catch (...) {
-        // Out of memory at start-up: the module stays loadable and serves nothing.
-    }
-    return TRUE;
-}
-
 }  // namespace
 
-void StartUp() noexcept { InitOnceExecuteOnce(&startUpOnce, RunStartUp, nullptr, nullptr); }
+void LoadMenuBitmaps() noexcept {
+    BookmarksBitmap.reset(LoadMenuBitmap("B"));
+    CurrentBitmap.reset(LoadMenuBitmap("CF"));
+    AddBitmap.reset(LoadMenuBitmap("A"));
+    RemoveBitmap.reset(LoadMenuBitmap("R"));
+    BookmarksFolderBitmap.reset(LoadMenuBitmap("CG"));
+}
 
-void ShutDown() noexcept {
-    if (!started) return;
-    started = false;
+void ReleaseMenuBitmaps() noexcept {
     BookmarksFolderBitmap.reset();
     RemoveBitmap.reset();
     AddBitmap.reset();
     CurrentBitmap.reset();
     BookmarksBitmap.reset();
-    SavedEditText.clear();
-    ForgetShortcutReadings();
-    ForgetUnresponsiveRoots();
-    BookmarksFolder.clear();
-    InstallFolder.clear();
-    DestroyContextMenuFactory();
 }
 
 bool CanUnloadNow() noexcept {

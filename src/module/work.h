@@ -40,11 +40,9 @@ extern unique_hbitmap AddBitmap;
 extern unique_hbitmap RemoveBitmap;
 extern unique_hbitmap BookmarksFolderBitmap;
 
-// Start-up of the module's state, in its fixed order; runs once per load, before the first
-// class object, registration call or About box.
-void StartUp() noexcept;
-// The reverse; safe to call when StartUp never ran.
-void ShutDown() noexcept;
+// The five menu bitmaps from the module's resources, and their release.
+void LoadMenuBitmaps() noexcept;
+void ReleaseMenuBitmaps() noexcept;
 // DllCanUnloadNow: no live object, no server lock, no factory reference, no pending restore.
 bool CanUnloadNow() noexcept;
 

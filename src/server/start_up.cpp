@@ -1,0 +1,47 @@
+#include "server/start_up.h"
+
+#include <windows.h>
+
+#include "module/work.h"
+#include "server/context_menu_factory.h"
+#include "store/install_folder.h"
+#include "store/shortcut_cache.h"
+#include "store/target_check.h"
+
+namespace jex {
+
+namespace {
+
+INIT_ONCE startUpOnce = INIT_ONCE_STATIC_INIT;
+bool started = false;
+
+BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
+    // Set first, so that shutdown also undoes a start-up that stopped half-way.
+    started = true;
+    try {
+        CreateContextMenuFactory();
+        LoadInstallFolder();
+        work::LoadMenuBitmaps();
+    } catch (...) {
+        // Out of memory at start-up: the module stays loadable and serves nothing.
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void StartUpModule() noexcept { InitOnceExecuteOnce(&startUpOnce, RunStartUp, nullptr, nullptr); }
+
+void ShutDownModule() noexcept {
+    if (!started) return;
+    started = false;
+    work::ReleaseMenuBitmaps();
+    work::SavedEditText.clear();
+    ForgetShortcutReadings();
+    ForgetUnresponsiveRoots();
+    work::BookmarksFolder.clear();
+    work::InstallFolder.clear();
+    DestroyContextMenuFactory();
+}
+
+}  // namespace jex

@@ -1,0 +1,13 @@
+#pragma once
+// The module's start-up and shutdown, in their fixed order. They live with the entry points
+// because they reach every layer: the class factory, the install folder, the store's caches
+// and the module-wide state.
+
+namespace jex {
+
+// Runs once per load, before the first class object, registration call or About box.
+void StartUpModule() noexcept;
+// The reverse; safe to call when StartUpModule never ran.
+void ShutDownModule() noexcept;
+
+}  // namespace jex
