@@ -9,6 +9,10 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "$1" && pwd)
 export JEX_BUILD_DIR="$build_dir"
 shift
+if [ ! -f "$build_dir/build-facts.sh" ]; then
+    echo "with-wine.sh: $build_dir has no build-facts.sh; configure it with cmake first" >&2
+    exit 1
+fi
 source "$build_dir/build-facts.sh"
 # JEX_WINEPREFIX picks another prefix of the build (the demo makes a fresh one each run).
 WINEPREFIX="${JEX_WINEPREFIX:-$jex_wine_prefix}"
