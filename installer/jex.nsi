@@ -2,8 +2,9 @@
 ; the tour page and the bookmarks folder, registered for the current user; with /ALLUSERS
 ; from an elevated prompt, registered machine-wide. The uninstaller keeps the bookmarks
 ; unless asked (/DELETEBOOKMARKS, or Yes to its question).
-;   makensis -DVERSION=3.0 -DVERSION_QUAD=3.0.0.0 -DMODULE32=jex.dll -DMODULE64=jex64.dll
+;   makensis -DVERSION=... -DVERSION_QUAD=... -DCLASS_ID={...} -DMODULE32=jex.dll -DMODULE64=jex64.dll
 ;            -DTOUR=index.html -DOUTFILE=jex-setup.exe jex.nsi
+; The build passes the project's version and class id (installer/CMakeLists.txt).
 !macro RequireDefine NAME
   !ifndef ${NAME}
     !error "${NAME} must be defined: makensis -D${NAME}=..."
@@ -11,6 +12,7 @@
 !macroend
 !insertmacro RequireDefine VERSION
 !insertmacro RequireDefine VERSION_QUAD
+!insertmacro RequireDefine CLASS_ID
 !insertmacro RequireDefine MODULE32
 !insertmacro RequireDefine MODULE64
 !insertmacro RequireDefine TOUR
@@ -26,7 +28,6 @@ RequestExecutionLevel user
 !include FileFunc.nsh
 !include x64.nsh
 
-!define CLASS_ID "{31C286DB-4D8B-4EAF-BF24-09017ED712EE}"
 !define JEX_KEY "SOFTWARE\Jex"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Jex"
 !define APPROVED_KEY "SOFTWARE\Microsoft\Windows\CurrentVersion\Shell Extensions\Approved"

@@ -34,11 +34,11 @@ fi
 
 # Inside scripts/with-wine.sh: WINEPREFIX, JEX_BUILD_DIR and a display are set.
 build="$JEX_BUILD_DIR"
+source "$build/build-facts.sh"
 # A 64-bit build's prefix is win64: its programs, reg and regsvr32 included, must be the 64-bit
 # ones, or they see the 32-bit registry view.
-loader=wine
-[ "${WINEARCH:-win32}" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
-win() { "$loader" "$@" 2> >(grep -v '^Read access denied for device' >&2); }
+source scripts/wine-env.sh
+win() { "$wine_loader" "$@" 2> >(grep -v '^Read access denied for device' >&2); }
 # Each argument as the shell reads it back: quoted when it holds anything but plain characters.
 quoted() {
     local out="" arg
@@ -60,7 +60,7 @@ echo "== Step 4: install and register $install_dir\\jex.dll"
 mkdir -p "$install_unix/Bookmarks"
 cp "$build/bin/jex.dll" "$install_unix/"
 win regsvr32 "$install_dir\\jex.dll" | tr -d '\r' | sed 's/^/   /'
-win reg query 'HKCR\CLSID\{31C286DB-4D8B-4EAF-BF24-09017ED712EE}\InprocServer32' | tr -d '\r' | grep -v '^$' | sed 's/^/   /'
+win reg query "HKCR\\CLSID\\$jex_class_id\\InprocServer32" | tr -d '\r' | grep -v '^$' | sed 's/^/   /'
 echo "   (a module path with a space is registered in its short form: C:\\PROG~FBU is Wine's short name of C:\\Program Files)"
 
 echo "== Step 5: record the install folder"
@@ -68,7 +68,7 @@ win reg add 'HKCU\SOFTWARE\Jex' /v 'Install Folder' /d "$install_dir" /f >/dev/n
 win reg query 'HKCU\SOFTWARE\Jex' /v 'Install Folder' | tr -d '\r' | grep -v '^$' | sed 's/^/   /'
 
 echo "== Step 6: sample folders and bookmarks in $bookmarks"
-echo "   (to paste the jexhost commands below: export WINEPREFIX=$(quoted "$WINEPREFIX"); jexhost() { $loader $(quoted "$build/bin/jexhost.exe") \"\$@\"; })"
+echo "   (to paste the jexhost commands below: export WINEPREFIX=$(quoted "$WINEPREFIX"); jexhost() { $wine_loader $(quoted "$build/bin/jexhost.exe") \"\$@\"; })"
 mkdir -p "$WINEPREFIX/drive_c/Projects/Website"
 printf 'Things to do\r\n' >"$WINEPREFIX/drive_c/Projects/Notes.txt"
 printf '<!doctype html>\r\n<title>Home</title>\r\n' >"$WINEPREFIX/drive_c/Projects/Website/index.html"

@@ -2,11 +2,10 @@
 # a folder of the prefix and gives it a type. Wine sees it after the wineserver restarts,
 # which with-wine.sh does after the hooks.
 #   map_drive LETTER TYPE FOLDER   (TYPE: cdrom, floppy, network, hd)
-loader=wine
-[ "${WINEARCH:-win32}" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 map_drive() {
     mkdir -p "$3"
     ln -sfn "$3" "$WINEPREFIX/dosdevices/$1"
-    "$loader" reg add 'HKLM\Software\Wine\Drives' /v "$1" /d "$2" /f >/dev/null 2>&1
+    "$wine_loader" reg add 'HKLM\Software\Wine\Drives' /v "$1" /d "$2" /f >/dev/null 2>&1
 }

@@ -9,16 +9,15 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "$1" && pwd)
 export JEX_BUILD_DIR="$build_dir"
 shift
-arch=$(sed -n 's/^JEX_WINEARCH:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+if [ ! -f "$build_dir/build-facts.sh" ]; then
+    echo "with-wine.sh: $build_dir has no build-facts.sh; configure it with cmake first" >&2
+    exit 1
+fi
+source "$build_dir/build-facts.sh"
 # JEX_WINEPREFIX picks another prefix of the build (the demo makes a fresh one each run).
-export WINEPREFIX="${JEX_WINEPREFIX:-$build_dir/wineprefix}"
-export WINEARCH="${arch:-win32}"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LANG=C.UTF-8
-loader=wine
-# Debian keeps the 64-bit loader out of PATH.
-[ "$WINEARCH" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINEPREFIX="${JEX_WINEPREFIX:-$jex_wine_prefix}"
+WINEARCH=$jex_wine_arch
+source "$repo/scripts/wine-env.sh"
 
 source "$repo/scripts/xvfb.sh"
 source "$repo/scripts/stalled-share.sh"
@@ -38,9 +37,9 @@ trap stop_all EXIT
 make_prefix() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
-        "$loader" wineboot -i >/dev/null 2>&1
+        "$wine_loader" wineboot -i >/dev/null 2>&1
         # Without a window manager every visible window waits seconds to be destroyed.
-        "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     fi
     # Further machine set-up the tests rely on (drives, overrides), one script a concern. Each
     # script runs once per prefix and again when it changes, so an existing prefix gets what
@@ -76,10 +75,10 @@ make_prefix
 start_stalled_share
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 wineserver_pid=$!
-"$loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
+"$wine_loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
 holder="$build_dir/bin/desktop_holder.exe"
 if [ -f "$holder" ]; then
-    "$loader" "$holder" </dev/null >/dev/null 2>&1 &
+    "$wine_loader" "$holder" </dev/null >/dev/null 2>&1 &
     for _ in $(seq 50); do
         desktop_started && break
         sleep 0.1

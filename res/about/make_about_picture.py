@@ -263,9 +263,9 @@ def description(c):
         c.text(111, 101 + 11 * number, line, TEXT)
 
 
-def version(c):
+def version(c, number):
     """Level with "HELP" on its button."""
-    c.text(36, 163, "Version 3.0", TEXT)
+    c.text(36, 163, "Version " + number, TEXT)
 
 
 def help_button(c):
@@ -279,12 +279,12 @@ def footer(c):
     c.text(142 - text_width(line) // 2, 258, line, FAINT_TEXT)
 
 
-def draw():
+def draw(version_number):
     c = Canvas(WIDTH, HEIGHT, SEE_THROUGH)
     panel(c)
     bookmarked_folder(c)
     description(c)
-    version(c)
+    version(c, version_number)
     help_button(c)
     footer(c)
     banner(c)
@@ -293,8 +293,9 @@ def draw():
 
 
 def main():
+    """make_about_picture.py OUTPUT.bmp VERSION"""
     with open(sys.argv[1], "wb") as out:
-        out.write(draw().bmp())
+        out.write(draw(sys.argv[2]).bmp())
 
 
 if __name__ == "__main__":

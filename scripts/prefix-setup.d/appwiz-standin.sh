@@ -8,13 +8,12 @@ if [ ! -f "$standin" ]; then
     echo "appwiz-standin: $standin not built; skipped" >&2
     exit 75
 fi
-loader=wine
-[ "${WINEARCH:-win32}" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+source "$(dirname "$0")/../wine-env.sh"
 
 # The PE machine field: 0x14c i386, 0x8664 x86-64.
 pe_offset=$(od -An -tu4 -j60 -N4 "$standin" | tr -d ' ')
 machine=$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$standin" | tr -d ' ')
 folder=system32
-[ "${WINEARCH:-win32}" = win64 ] && [ "$machine" = 014c ] && folder=syswow64
+[ "$WINEARCH" = win64 ] && [ "$machine" = 014c ] && folder=syswow64
 cp "$standin" "$WINEPREFIX/drive_c/windows/$folder/appwiz.cpl"
-"$loader" reg add 'HKCU\Software\Wine\DllOverrides' /v appwiz.cpl /d native /f >/dev/null 2>&1
+"$wine_loader" reg add 'HKCU\Software\Wine\DllOverrides' /v appwiz.cpl /d native /f >/dev/null 2>&1

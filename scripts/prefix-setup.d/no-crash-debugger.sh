@@ -3,10 +3,9 @@
 # no debugger is named) keeps the test runner's output pipe open, and the whole run hangs;
 # a debugger that exits at once lets the crash end the program.
 set -euo pipefail
-loader=wine
-[ "${WINEARCH:-win32}" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+source "$(dirname "$0")/../wine-env.sh"
 keys=('HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug')
-[ "${WINEARCH:-win32}" = win64 ] && keys+=('HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug')
+[ "$WINEARCH" = win64 ] && keys+=('HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug')
 for key in "${keys[@]}"; do
-    "$loader" reg add "$key" /v Debugger /d 'cmd.exe /c exit' /f >/dev/null 2>&1
+    "$wine_loader" reg add "$key" /v Debugger /d 'cmd.exe /c exit' /f >/dev/null 2>&1
 done

@@ -11,6 +11,7 @@
 #include "module/work.h"
 #include "platform/com_ptr.h"
 #include "support/child_process.h"
+#include "support/expected_registration.h"
 #include "support/jex_module.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
@@ -20,13 +21,7 @@ using namespace jex::test;
 
 namespace {
 
-const std::string ClassKey = std::string("CLSID\\") + ClassIdText;
-const std::string ServerKey = ClassKey + "\\InprocServer32";
-constexpr char ApprovedKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
-constexpr const char* ShellClasses[] = {"*", "Directory", "Directory\\Background", "Folder", "Drive", "Network"};
 constexpr char Regsvr32VersionKey[] = "Software\\Wine\\AppDefaults\\regsvr32.exe";
-
-std::string Handlers(const char* shellClass) { return std::string(shellClass) + "\\shellex\\ContextMenuHandlers"; }
 
 ProcessResult Regsvr32(const std::string& options) {
     return RunProcess("regsvr32.exe /s " + options + Quoted(BuiltModulePath()));
@@ -35,12 +30,12 @@ ProcessResult Regsvr32(const std::string& options) {
 ProcessResult Host(const std::string& arguments) { return RunProcess(Quoted(BinaryFolder() + "jexhost.exe") + " " + arguments); }
 
 void ExpectRegistered() {
-    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), "Jex");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), ClassTitle);
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ServerKey), BuiltModulePath());
-    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ServerKey, "ThreadingModel"), "Apartment");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ServerKey, "ThreadingModel"), ThreadingModel);
     for (const char* shellClass : ShellClasses) {
         EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, std::string(shellClass) + "\\shellex"), "") << shellClass;
-        EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, Handlers(shellClass) + "\\Jex"), ClassIdText) << shellClass;
+        EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, HandlerKey(shellClass)), ClassIdText) << shellClass;
     }
 }
 
@@ -54,16 +49,16 @@ TEST_F(InstalledModule, Regsvr32RegistersAndUnregistersIt) {
     ASSERT_TRUE(registered.finished);
     ASSERT_EQ(registered.exitCode, 0u) << registered.output;
     ExpectRegistered();
-    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), ApprovedTitle);
 
     const ProcessResult unregistered = Regsvr32("/u ");
     ASSERT_EQ(unregistered.exitCode, 0u) << unregistered.output;
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey));
     for (const char* shellClass : ShellClasses) {
-        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, Handlers(shellClass) + "\\Jex")) << shellClass;
-        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, Handlers(shellClass))) << shellClass;
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, HandlerKey(shellClass))) << shellClass;
+        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, HandlersKey(shellClass))) << shellClass;
     }
-    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), ApprovedTitle);
 
     const ProcessResult host = Host("classobject");
     EXPECT_EQ(host.exitCode, 2u) << host.output;

@@ -3,25 +3,23 @@
 # the installed module through jexhost, silent uninstall while a host still has the module
 # loaded, what it left; then a reinstall over the kept bookmarks and an uninstall that
 # deletes them.
-#   round_trip.sh INSTALLER ARCH SCOPE WORK_DIR MODULE32 MODULE64 HOST32 HOST64
-#   ARCH: win32 or win64 (the prefix); SCOPE: user (default install) or machine (/ALLUSERS)
+#   round_trip.sh INSTALLER ARCH SCOPE WORK_DIR MODULE32 MODULE64 HOST32 HOST64 BUILD_DIR
+#   ARCH: win32 or win64 (the prefix); SCOPE: user (default install) or machine (/ALLUSERS);
+#   BUILD_DIR: the build, for its class id and the expected registration table
 set -uo pipefail
 
 installer=$1 arch=$2 scope=$3 work=$4 module32=$5 module64=$6 host32=$7 host64=$8
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+source "$9/build-facts.sh"
+# ShellClasses, HandlersSubkey, HandlerName, ServerSubkey, ApprovedKey and the values' data.
+source "$9/expected-registration.sh"
 
-readonly ID='{31C286DB-4D8B-4EAF-BF24-09017ED712EE}'
-readonly APPROVED='SOFTWARE\Microsoft\Windows\CurrentVersion\Shell Extensions\Approved'
+readonly ID=$jex_class_id
 readonly UNINSTALL='Software\Microsoft\Windows\CurrentVersion\Uninstall\Jex'
-readonly SHELL_CLASSES=('*' Directory 'Directory\Background' Folder Drive Network)
 
-export WINEPREFIX="$work/prefix-$arch-$scope"
-export WINEARCH=$arch
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LANG=C.UTF-8
-loader=wine
-[ "$arch" = win64 ] && loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINEPREFIX="$work/prefix-$arch-$scope"
+WINEARCH=$arch
+source "$repo/scripts/wine-env.sh"
 
 failures=0
 check() { # check DESCRIPTION COMMAND...
@@ -30,7 +28,7 @@ check() { # check DESCRIPTION COMMAND...
     if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
 }
 # Every Wine program is bounded, so a hang fails a check instead of the whole run.
-wine_bounded() { timeout 120 "$loader" "$@"; }
+wine_bounded() { timeout 120 "$wine_loader" "$@"; }
 run() { wine_bounded "$@" 2>/dev/null | tr -d '\r'; }
 winpath() { run winepath -w "$1"; }
 unixpath() { run winepath -u "$1"; }
@@ -55,7 +53,7 @@ same_file() { [ -f "$1" ] && [ -f "$2" ] && [ "$(realpath "$1")" = "$(realpath "
 # The module path as registered: the short form when the long one has a space.
 registered_module_is() { # VIEW CLASSES_ROOT UNIX_FILE
     local path
-    path=$(value "$1" "$2\\CLSID\\$ID\\InprocServer32") || return 1
+    path=$(value "$1" "$2\\CLSID\\$ID\\$ServerSubkey") || return 1
     [[ $path != *" "* ]] && same_file "$(unixpath "$path")" "$3"
 }
 
@@ -78,7 +76,7 @@ start_xvfb || exit 1
 
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-"$loader" wineboot -i >/dev/null 2>&1
+"$wine_loader" wineboot -i >/dev/null 2>&1
 bash "$repo/scripts/prefix-setup.d/no-crash-debugger.sh"
 wineserver -w
 wineserver -f -p </dev/null >/dev/null 2>&1 &
@@ -129,19 +127,19 @@ if [ "$arch" = win64 ]; then
 else
     check "registration names jex.dll" registered_module_is "" "$classes" "$dir/jex.dll"
 fi
-EXPECTED=Jex
+EXPECTED=$ClassTitle
 check "class key $classes\\CLSID\\$ID" value_is "${views[0]}" "$classes\\CLSID\\$ID"
-EXPECTED=Apartment
-check "ThreadingModel Apartment" value_is "${views[0]}" "$classes\\CLSID\\$ID\\InprocServer32" ThreadingModel
+EXPECTED=$ThreadingModel
+check "ThreadingModel $ThreadingModel" value_is "${views[0]}" "$classes\\CLSID\\$ID\\$ServerSubkey" ThreadingModel
 EXPECTED=$ID
-for class in "${SHELL_CLASSES[@]}"; do
-    check "handler key under $class" value_is "" "$classes\\$class\\shellex\\ContextMenuHandlers\\Jex"
+for class in "${ShellClasses[@]}"; do
+    check "handler key under $class" value_is "" "$classes\\$class\\$HandlersSubkey\\$HandlerName"
 done
-EXPECTED='Jex Menu Shell Extension'
-check "approved value under $approved_root" value_is "${views[0]}" "$approved_root\\$APPROVED" "$ID"
+EXPECTED=$ApprovedTitle
+check "approved value under $approved_root" value_is "${views[0]}" "$approved_root\\$ApprovedKey" "$ID"
 for view in "${views[@]}"; do
     check "no class key under $other_classes $view" no_key "$view" "$other_classes\\CLSID\\$ID"
-    check "no approved value under $other_root $view" no_value "$view" "$other_root\\$APPROVED" "$ID"
+    check "no approved value under $other_root $view" no_value "$view" "$other_root\\$ApprovedKey" "$ID"
 done
 
 # --- the installed module builds a menu
@@ -173,7 +171,7 @@ fi
 
 # --- uninstall while a host holds the module (as a running Explorer does)
 held_output="$work/held-$arch-$scope.txt"
-timeout 120 "$loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>/dev/null &
+timeout 120 "$wine_loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>/dev/null &
 holder_pid=$!
 for _ in $(seq 200); do
     grep -q '^InvokeCommand' "$held_output" && break
@@ -194,10 +192,10 @@ check "silent uninstall exits with 0" [ $? -eq 0 ]
 
 for view in "${views[@]}"; do
     check "class key removed $view" no_key "$view" "$classes\\CLSID\\$ID"
-    check "approved value removed $view" no_value "$view" "$approved_root\\$APPROVED" "$ID"
+    check "approved value removed $view" no_value "$view" "$approved_root\\$ApprovedKey" "$ID"
 done
-for class in "${SHELL_CLASSES[@]}"; do
-    check "handler key under $class removed" no_key "" "$classes\\$class\\shellex\\ContextMenuHandlers\\Jex"
+for class in "${ShellClasses[@]}"; do
+    check "handler key under $class removed" no_key "" "$classes\\$class\\$HandlersSubkey\\$HandlerName"
 done
 check "\"Install Folder\" removed" no_key "" 'HKCU\SOFTWARE\Jex'
 check "uninstall entry removed" no_key "$setup_view" "$approved_root\\$UNINSTALL"

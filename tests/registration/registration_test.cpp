@@ -5,8 +5,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
-#include "module/work.h"
+#include "support/expected_registration.h"
 #include "support/jex_module.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
@@ -16,15 +17,15 @@ using namespace jex::test;
 
 namespace {
 
-const std::string ClassKey = std::string("CLSID\\") + ClassIdText;
-const std::string ServerKey = ClassKey + "\\InprocServer32";
-constexpr const char* ShellClasses[] = {"*", "Directory", "Directory\\Background", "Folder", "Drive", "Network"};
-constexpr const char* ApprovedParents[] = {"SOFTWARE", "SOFTWARE\\Microsoft", "SOFTWARE\\Microsoft\\Windows",
-                                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions"};
-const std::string ApprovedKey = std::string(ApprovedParents[4]) + "\\Approved";
-
-std::string Handlers(const char* shellClass) { return std::string(shellClass) + "\\shellex\\ContextMenuHandlers"; }
+// The approved key and every key above it.
+std::vector<std::string> ApprovedKeyAndParents() {
+    std::vector<std::string> keys;
+    const std::string key = ApprovedKey;
+    for (size_t end = key.find('\\'); end != std::string::npos; end = key.find('\\', end + 1))
+        keys.push_back(key.substr(0, end));
+    keys.push_back(key);
+    return keys;
+}
 
 // The shell classes with their "shellex" and "ContextMenuHandlers" keys, as unregistration leaves them.
 RegistryTree HandlerParents() {
@@ -34,8 +35,8 @@ RegistryTree HandlerParents() {
         tree[shellClass] = {};
         tree[std::string(shellClass) + "\\shellex"] = {};
         tree[std::string(shellClass) + "\\shellex|"] = SzValue("");
-        tree[Handlers(shellClass)] = {};
-        tree[Handlers(shellClass) + "|"] = SzValue("");
+        tree[HandlersKey(shellClass)] = {};
+        tree[HandlersKey(shellClass) + "|"] = SzValue("");
     }
     return tree;
 }
@@ -44,22 +45,21 @@ RegistryTree RegisteredClassesRoot(const std::string& modulePath) {
     RegistryTree tree = HandlerParents();
     tree["CLSID"] = {};
     tree[ClassKey] = {};
-    tree[ClassKey + "|"] = SzValue("Jex");
+    tree[ClassKey + "|"] = SzValue(ClassTitle);
     tree[ServerKey] = {};
     tree[ServerKey + "|"] = SzValue(modulePath);
-    tree[ServerKey + "|ThreadingModel"] = SzValue("Apartment");
+    tree[ServerKey + "|ThreadingModel"] = SzValue(ThreadingModel);
     for (const char* shellClass : ShellClasses) {
-        tree[Handlers(shellClass) + "\\Jex"] = {};
-        tree[Handlers(shellClass) + "\\Jex|"] = SzValue(ClassIdText);
+        tree[HandlerKey(shellClass)] = {};
+        tree[HandlerKey(shellClass) + "|"] = SzValue(ClassIdText);
     }
     return tree;
 }
 
 RegistryTree ApprovedMachineTree() {
     RegistryTree tree;
-    for (const char* parent : ApprovedParents) tree[parent] = {};
-    tree[ApprovedKey] = {};
-    tree[ApprovedKey + "|" + ClassIdText] = SzValue("Jex Menu Shell Extension");
+    for (const std::string& key : ApprovedKeyAndParents()) tree[key] = {};
+    tree[std::string(ApprovedKey) + "|" + ClassIdText] = SzValue(ApprovedTitle);
     return tree;
 }
 
@@ -96,13 +96,13 @@ TEST_F(Registration, RegisteringTwiceLeavesTheStateOfRegisteringOnce) {
 
 TEST_F(Registration, ReplacesEarlierDefaultsAndKeepsOtherHandlers) {
     ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), "*\\shellex", "", REG_SZ, std::string("old\0", 4)));
-    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), Handlers("Folder"), "", REG_SZ, std::string("{other}\0", 8)));
-    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), Handlers("Folder") + "\\Other", "", REG_SZ, std::string("{other}\0", 8)));
+    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), HandlersKey("Folder"), "", REG_SZ, std::string("{other}\0", 8)));
+    ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), HandlersKey("Folder") + "\\Other", "", REG_SZ, std::string("{other}\0", 8)));
     ASSERT_EQ(module_.RegisterServer(), S_OK);
 
     RegistryTree expected = RegisteredClassesRoot(BuiltModulePath());
-    expected[Handlers("Folder") + "\\Other"] = {};
-    expected[Handlers("Folder") + "\\Other|"] = SzValue("{other}");
+    expected[HandlersKey("Folder") + "\\Other"] = {};
+    expected[HandlersKey("Folder") + "\\Other|"] = SzValue("{other}");
     EXPECT_EQ(ReadRegistryTree(ClassesRoot()), expected);
 }
 
@@ -128,7 +128,7 @@ TEST_F(Registration, UnregisteringKeepsAClassKeyThatHasOtherSubkeys) {
     EXPECT_EQ(module_.UnregisterServer(), S_OK);
     EXPECT_FALSE(KeyExists(ClassesRoot(), ServerKey));
     EXPECT_TRUE(KeyExists(ClassesRoot(), ClassKey)) << "a key with subkeys is not removed";
-    for (const char* shellClass : ShellClasses) EXPECT_FALSE(KeyExists(ClassesRoot(), Handlers(shellClass) + "\\Jex"));
+    for (const char* shellClass : ShellClasses) EXPECT_FALSE(KeyExists(ClassesRoot(), HandlerKey(shellClass)));
 }
 
 // The registry as seen through a key the module cannot create subkeys under.

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "module/work.h"
 #include "platform/unique_handle.h"
+#include "support/expected_registration.h"
 #include "support/scratch_registry.h"
 
 using namespace jex;
@@ -15,13 +15,6 @@ using namespace jex::test;
 namespace {
 
 using DllInstallFn = HRESULT(STDAPICALLTYPE*)(BOOL, PCWSTR);
-
-const std::string ClassKey = std::string("CLSID\\") + ClassIdText;
-const std::string ServerKey = ClassKey + "\\InprocServer32";
-constexpr char ApprovedKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
-constexpr const char* ShellClasses[] = {"*", "Directory", "Directory\\Background", "Folder", "Drive", "Network"};
-
-std::string HandlerKey(const char* shellClass) { return std::string(shellClass) + "\\shellex\\ContextMenuHandlers"; }
 
 struct ScopeCase {
     const char* name;
@@ -75,12 +68,12 @@ TEST_P(RegistrationScope, WritesEveryEntryUnderItsOwnRootsOnly) {
 
     HKEY classes = ClassesRoot(scope.perUser);
     ASSERT_NE(classes, nullptr);
-    EXPECT_EQ(ReadText(classes, ClassKey), "Jex");
+    EXPECT_EQ(ReadText(classes, ClassKey), ClassTitle);
     EXPECT_EQ(ReadText(classes, ServerKey), modulePath_);
-    EXPECT_EQ(ReadText(classes, ServerKey, "ThreadingModel"), "Apartment");
+    EXPECT_EQ(ReadText(classes, ServerKey, "ThreadingModel"), ThreadingModel);
     for (const char* shellClass : ShellClasses)
-        EXPECT_EQ(ReadText(classes, HandlerKey(shellClass) + "\\Jex"), ClassIdText) << shellClass;
-    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+        EXPECT_EQ(ReadText(classes, HandlerKey(shellClass)), ClassIdText) << shellClass;
+    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), ApprovedTitle);
 
     // The other scope's roots stay untouched.
     if (scope.perUser) {
@@ -100,10 +93,10 @@ TEST_P(RegistrationScope, UninstallRemovesClassAndHandlersButKeepsApprovedValue)
     ASSERT_NE(classes, nullptr);
     EXPECT_FALSE(KeyExists(classes, ClassKey));
     for (const char* shellClass : ShellClasses) {
-        EXPECT_FALSE(KeyExists(classes, HandlerKey(shellClass) + "\\Jex")) << shellClass;
-        EXPECT_TRUE(KeyExists(classes, HandlerKey(shellClass))) << shellClass;
+        EXPECT_FALSE(KeyExists(classes, HandlerKey(shellClass))) << shellClass;
+        EXPECT_TRUE(KeyExists(classes, HandlersKey(shellClass))) << shellClass;
     }
-    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), "Jex Menu Shell Extension");
+    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), ApprovedTitle);
 }
 
 TEST_P(RegistrationScope, UninstallWithoutRegistrationSucceedsAndWritesNothing) {

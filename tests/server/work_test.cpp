@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <optional>
-
 #include <vector>
 
 #include "menu/menu_state.h"
@@ -60,6 +60,16 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
     }
     StartUpModule();
     EXPECT_EQ(ContextMenuFactory(), ContextMenuFactory()) << "start-up runs once per load";
+}
+
+// The registry is written with the text, DllGetClassObject compares the GUID: both forms of
+// the class id must name the same class.
+TEST(Work, ClassIdTextAndGuidNameTheSameClass) {
+    wchar_t text[sizeof(ClassIdText)] = L"";
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, ClassIdText, -1, text, int(std::size(text))), 0);
+    CLSID parsed = {};
+    ASSERT_EQ(CLSIDFromString(text, &parsed), NOERROR);
+    EXPECT_TRUE(IsEqualCLSID(parsed, CLSID_JexContextMenu));
 }
 
 TEST(Work, ShutDownFreesWhatStartUpMadeAndClearsTheStrings) {
