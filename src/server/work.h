@@ -16,8 +16,6 @@ enum TTargetWindowKind : int { twFileDialog = 1, twCabinet = 2, twExplorer = 3, 
 
 // A path of at most MAX_PATH characters and its NUL.
 constexpr int PathBufferSize = MAX_PATH + 1;
-// Class names and window texts are read with this count, so at most 254 characters.
-constexpr int WindowTextCount = 255;
 
 // {31C286DB-4D8B-4EAF-BF24-09017ED712EE}: fixed for every build; the registry refers to it.
 inline constexpr CLSID CLSID_JexContextMenu = {0x31c286db, 0x4d8b, 0x4eaf, {0xbf, 0x24, 0x09, 0x01, 0x7e, 0xd7, 0x12, 0xee}};
