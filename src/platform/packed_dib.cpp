@@ -1,5 +1,7 @@
 #include "platform/packed_dib.h"
 
+#include <climits>
+
 namespace jex {
 namespace {
 
