@@ -2,8 +2,10 @@
 
 namespace jex {
 
+void SelectAll(HWND control) noexcept { SendMessageW(control, EM_SETSEL, 0, -1); }
+
 void SelectAllAndClear(HWND control) noexcept {
-    SendMessageW(control, EM_SETSEL, 0, -1);
+    SelectAll(control);
     SendMessageW(control, WM_CLEAR, 0, 0);
 }
 

@@ -5,6 +5,8 @@
 
 namespace jex {
 
+// The whole text selected.
+void SelectAll(HWND control) noexcept;
 // The whole text selected, then cleared.
 void SelectAllAndClear(HWND control) noexcept;
 // The left button pressed and let go.

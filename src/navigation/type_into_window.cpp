@@ -165,7 +165,7 @@ void CALLBACK RestoreEditText(HWND control, UINT, UINT_PTR, DWORD) {
             SendCharacters(control, KeystrokesFor(control, work::SavedEditText));
         } catch (...) {
         }
-        SendMessageA(control, EM_SETSEL, 0, -1);
+        SelectAll(control);
     }
     SendMessageA(control, WM_CHAR, EscapeCharacter, 0);
     LockWindowUpdate(nullptr);
