@@ -1,5 +1,9 @@
 #include "lib/ulo/graphics.h"
 
+#include <optional>
+
+#include "platform/packed_dib.h"
+
 namespace jex::ulo {
 
 COLORREF ColorToRGB(TColor color) noexcept {
@@ -11,25 +15,11 @@ COLORREF ColorToRGB(TColor color) noexcept {
 // RLE), and a device-dependent bitmap would take the display's colour depth: the resource's own
 // header and bits go through SetDIBits instead.
 unique_hbitmap LoadBitmapResourceAsDib(HINSTANCE instance, const char* name) noexcept {
-    HRSRC found = FindResourceA(instance, name, MAKEINTRESOURCEA(2));  // RT_BITMAP
-    if (!found) return {};
-    const DWORD size = SizeofResource(instance, found);
-    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(instance, found)));
-    if (!bytes || size < sizeof(BITMAPINFOHEADER)) return {};
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes);
-    const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size) return {};
-    DWORD colours = header.biClrUsed;
-    if (colours == 0 && header.biBitCount <= 8) colours = 1u << header.biBitCount;
-    if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER)) colours = 3;
-    if (colours > 256) return {};
-    const DWORD bitsAt = header.biSize + colours * sizeof(RGBQUAD);
-    if (bitsAt >= size) return {};
-    const bool compressed = header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4;
-    if (compressed && (header.biSizeImage == 0 || header.biSizeImage > size - bitsAt)) return {};
+    const std::optional<TPackedDib> packed = FindPackedDib(instance, name);
+    if (!packed) return {};
+    const BITMAPINFOHEADER& header = packed->Info->bmiHeader;
     const int width = header.biWidth;
     const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    if (width <= 0 || height <= 0) return {};
 
     BITMAPINFO format = {};
     format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -37,7 +27,7 @@ unique_hbitmap LoadBitmapResourceAsDib(HINSTANCE instance, const char* name) noe
     unique_hbitmap dib(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     const unique_hdc dc(CreateCompatibleDC(nullptr));
     if (!dib || !dc) return {};
-    if (SetDIBits(dc.get(), dib.get(), 0, static_cast<UINT>(height), bytes + bitsAt, info, DIB_RGB_COLORS) != height)
+    if (SetDIBits(dc.get(), dib.get(), 0, static_cast<UINT>(height), packed->Bits, packed->Info, DIB_RGB_COLORS) != height)
         return {};
     return dib;
 }

@@ -6,6 +6,7 @@
 
 #include "about/about_box.h"
 #include "module/work.h"
+#include "platform/file_attributes.h"
 #include "platform/wide_text.h"
 
 namespace jex {
@@ -16,11 +17,6 @@ constexpr int ClosePoints = 14;
 constexpr int CloseHoverPoints = 16;
 constexpr int CloseLeft = 246;
 constexpr int CloseHoverLeft = 244;
-
-bool FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -99,7 +95,7 @@ void TAboutBoxForm::lbHelpClick() {
     // gets the web site instead.
     std::string folder;
     const bool named = NarrowToAnsiExactly(work::InstallFolder, folder);
-    if (named && FileExists(folder + HelpPage))
+    if (named && FileExists(work::InstallFolder + WidenAnsi(HelpPage)))
         about::ShellExecuteCall(nullptr, "open", HelpPage, nullptr, folder.empty() ? nullptr : folder.c_str(),
                                 SW_SHOWMAXIMIZED);
     else

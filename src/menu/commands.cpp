@@ -10,7 +10,7 @@
 #include "platform/wide_text.h"
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
-#include "store/shortcut_wizard.h"
+#include "navigation/shortcut_wizard.h"
 
 namespace jex {
 namespace {

@@ -1,6 +1,9 @@
 #include "module/work.h"
 
+#include <optional>
+
 #include "platform/com_server.h"
+#include "platform/packed_dib.h"
 
 namespace jex::work {
 
@@ -31,35 +34,15 @@ private:
 
 CriticalSection shellCallSection;
 
-ULONGLONG RowBytes(const BITMAPINFOHEADER& header) noexcept {
-    return (ULONGLONG(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-}
-
-// The pixel bytes of a packed DIB resource (header, colour table, rows), or null when the
-// resource is not one of the plain uncompressed kind the module carries.
-const BYTE* PackedDibBits(const BITMAPINFOHEADER* header, DWORD size) noexcept {
-    if (size < sizeof(BITMAPINFOHEADER) || header->biSize < sizeof(BITMAPINFOHEADER)) return nullptr;
-    if (header->biCompression != BI_RGB || header->biPlanes != 1 || header->biWidth <= 0 || header->biHeight <= 0)
-        return nullptr;
-    if (header->biBitCount != 1 && header->biBitCount != 4 && header->biBitCount != 8) return nullptr;
-    const DWORD colours = header->biClrUsed ? header->biClrUsed : 1u << header->biBitCount;
-    if (colours > 1u << header->biBitCount) return nullptr;
-    const ULONGLONG offset = ULONGLONG(header->biSize) + colours * sizeof(RGBQUAD);
-    if (offset + RowBytes(*header) * ULONGLONG(header->biHeight) > size) return nullptr;
-    return reinterpret_cast<const BYTE*>(header) + offset;
-}
-
 HBITMAP LoadMenuBitmap(const char* name) noexcept {
     // A DIB section made straight from the resource's bytes draws the same in a menu as a
     // loaded device bitmap, and costs a fraction of LoadImage's general path at start-up.
-    const HRSRC found = FindResourceA(ModuleInstance, name, RT_BITMAP);
-    const HGLOBAL loaded = found ? LoadResource(ModuleInstance, found) : nullptr;
-    const auto* header = static_cast<const BITMAPINFOHEADER*>(loaded ? LockResource(loaded) : nullptr);
-    const BYTE* pixels = header ? PackedDibBits(header, SizeofResource(ModuleInstance, found)) : nullptr;
-    if (!pixels) return static_cast<HBITMAP>(LoadImageA(ModuleInstance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    const std::optional<TPackedDib> packed = FindPackedDib(ModuleInstance, name);
+    if (!packed || !packed->IsPlainPalettedPicture())
+        return static_cast<HBITMAP>(LoadImageA(ModuleInstance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) CopyMemory(bits, pixels, SIZE_T(RowBytes(*header) * ULONGLONG(header->biHeight)));
+    const HBITMAP bitmap = CreateDIBSection(nullptr, packed->Info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) CopyMemory(bits, packed->Bits, packed->BitsSize);
     return bitmap;
 }
 

@@ -17,8 +17,6 @@ enum TTargetWindowKind : int { twFileDialog = 1, twCabinet = 2, twExplorer = 3, 
 
 // A path of at most MAX_PATH characters and its NUL.
 constexpr int PathBufferSize = MAX_PATH + 1;
-// Class names and window texts are read with this count, so at most 254 characters.
-constexpr int WindowTextCount = 255;
 
 namespace work {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "module/work.h"
+#include "navigation/edit_control_keys.h"
+#include "platform/text_read_count.h"
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
 
@@ -60,25 +62,15 @@ void SendCharacters(HWND control, const Keystrokes& keys) noexcept {
     for (const wchar_t unit : keys.wide) SendMessageW(control, WM_CHAR, unit, unit);
 }
 
-void SelectAllAndClear(HWND control) noexcept {
-    SendMessageA(control, EM_SETSEL, 0, -1);
-    SendMessageA(control, WM_CLEAR, 0, 0);
-}
-
-void Click(HWND control) noexcept {
-    SendMessageA(control, WM_LBUTTONDOWN, 0, 0);
-    SendMessageA(control, WM_LBUTTONUP, 0, 0);
-}
-
 void SaveEditText(HWND control) noexcept {
-    wchar_t text[WindowTextCount + 1] = {};
-    GetWindowTextW(GetActiveWindow(), text, WindowTextCount);
+    wchar_t text[TextReadCount + 1] = {};
+    GetWindowTextW(GetActiveWindow(), text, TextReadCount);
     if (std::wcscmp(text, BrowseForFolderTitle) == 0) {
         work::SavedEditText.clear();
         return;
     }
     text[0] = L'\0';
-    GetWindowTextW(control, text, WindowTextCount);
+    GetWindowTextW(control, text, TextReadCount);
     try {
         work::SavedEditText = text;
     } catch (...) {
@@ -146,8 +138,7 @@ BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM lParam) {
     SelectAllAndClear(child);
     Click(child);
     SendCharacters(child, keys);
-    PostMessageA(child, WM_KEYDOWN, VK_RETURN, 0);
-    PostMessageA(child, WM_KEYUP, VK_RETURN, 0);
+    PostEnter(child);
 
     if (!restores) {
         LockWindowUpdate(nullptr);
@@ -174,7 +165,7 @@ void CALLBACK RestoreEditText(HWND control, UINT, UINT_PTR, DWORD) {
             SendCharacters(control, KeystrokesFor(control, work::SavedEditText));
         } catch (...) {
         }
-        SendMessageA(control, EM_SETSEL, 0, -1);
+        SelectAll(control);
     }
     SendMessageA(control, WM_CHAR, EscapeCharacter, 0);
     LockWindowUpdate(nullptr);

@@ -33,7 +33,7 @@ bool NarrowToAnsiExactly(std::wstring_view text, std::string& ansi) {
 }
 
 std::wstring LiteralPath(const std::wstring& path) {
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
+    if (StartsWithDriveRoot(path)) return L"\\\\?\\" + path;
     if (path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.')
         return L"\\\\?\\UNC\\" + path.substr(2);
     return path;
@@ -60,11 +60,15 @@ bool NameIgnoringCaseLess::operator()(std::wstring_view left, std::wstring_view 
                                 TRUE) == CSTR_LESS_THAN;
 }
 
-std::wstring DriveRootOf(std::wstring_view path) {
-    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return {};
+bool StartsWithDriveRoot(std::wstring_view path) noexcept {
+    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return false;
     const wchar_t letter = path[0] & ~0x20;
-    if (letter < L'A' || letter > L'Z') return {};
-    return {letter, L':', L'\\'};
+    return letter >= L'A' && letter <= L'Z';
+}
+
+std::wstring DriveRootOf(std::wstring_view path) {
+    if (!StartsWithDriveRoot(path)) return {};
+    return {static_cast<wchar_t>(path[0] & ~0x20), L':', L'\\'};
 }
 
 }  // namespace jex

@@ -27,8 +27,11 @@ struct NameIgnoringCaseLess {
     bool operator()(std::wstring_view left, std::wstring_view right) const noexcept;
 };
 
-// "X:\" of a path whose first three characters are a drive letter, a colon and a backslash;
-// empty otherwise. The letter is given back upper case.
+// The path's first three characters are a drive letter (A to Z in either case), a colon and a
+// backslash.
+bool StartsWithDriveRoot(std::wstring_view path) noexcept;
+// "X:\" of a path that starts with a drive root; empty otherwise. The letter is given back
+// upper case.
 std::wstring DriveRootOf(std::wstring_view path);
 
 }  // namespace jex

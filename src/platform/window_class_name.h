@@ -1,9 +1,11 @@
 #pragma once
-// The class name of a window, read once into a buffer of 256 with a count of 255 (so at most
-// 254 characters), and compared exactly. No allocation: usable in enumeration callbacks.
+// The class name of a window, read once with the TextReadCount, and compared exactly. No
+// allocation: usable in enumeration callbacks.
 #include <windows.h>
 
 #include <string_view>
+
+#include "platform/text_read_count.h"
 
 namespace jex {
 
@@ -11,7 +13,7 @@ class WindowClassName {
 public:
     // No window, or a name that cannot be read, gives the empty name.
     explicit WindowClassName(HWND window) noexcept {
-        if (window) GetClassNameA(window, text_, Count);
+        if (window) GetClassNameA(window, text_, TextReadCount);
     }
 
     std::string_view view() const noexcept { return text_; }
@@ -19,8 +21,7 @@ public:
     bool StartsWith(std::string_view prefix) const noexcept { return view().substr(0, prefix.size()) == prefix; }
 
 private:
-    static constexpr int Count = 255;
-    char text_[Count + 1] = {};
+    char text_[TextReadCount + 1] = {};
 };
 
 }  // namespace jex

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/file_attributes.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"

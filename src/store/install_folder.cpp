@@ -4,6 +4,7 @@
 
 #include "module/work.h"
 #include "platform/registry.h"
+#include "platform/wide_text.h"
 
 namespace jex {
 
@@ -22,9 +23,8 @@ bool BookmarksFolderIsUsable() {
     // Only a fully qualified folder: "X:\..." or "\\server\share\...". Anything else would
     // resolve against the host's current directory or drive.
     const std::wstring& folder = work::BookmarksFolder;
-    const bool driveAbsolute = folder.size() >= 3 && IsCharAlphaW(folder[0]) && folder[1] == L':' && folder[2] == L'\\';
     const bool unc = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\' && folder[2] != L'\\';
-    return driveAbsolute || unc;
+    return StartsWithDriveRoot(folder) || unc;
 }
 
 }  // namespace jex

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/com_ptr.h"
+#include "platform/file_attributes.h"
+#include "platform/text_read_count.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 #include "store/install_folder.h"
@@ -155,30 +157,21 @@ std::wstring ReadInternetShortcut(const std::wstring& path) {
     }
 }
 
-bool FileExists(const std::wstring& path) {
+bool TargetExistsAsFile(const std::wstring& path) {
     if (path.empty()) return false;
     WIN32_FIND_DATAW entry;
     const unique_find find(FindFirstFileW(path.c_str(), &entry));
     return find && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool FolderExists(const std::wstring& path) {
-    if (path.empty()) return false;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool BookmarkFileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(LiteralPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+bool BookmarkFileExists(const std::wstring& path) { return FileExists(LiteralPath(path)); }
 
 TBookmarkKind KindOfTarget(const std::wstring& target) {
     const bool folder = FolderExists(target);
     // FindFirstFileW on a name without wildcards finds this folder or nothing, never a file:
     // the folder's attributes settle the file test too, at a fraction of its cost.
     if (folder && target.find_first_of(L"*?") == std::wstring::npos) return bkFolder;
-    if (FileExists(target)) return bkFile;
+    if (TargetExistsAsFile(target)) return bkFile;
     return folder ? bkFolder : bkMissing;
 }
 
@@ -200,9 +193,9 @@ TBookmarkKind ClassifyBookmark(const std::wstring& name, std::wstring* target) {
 }
 
 std::wstring ShortPath(const std::wstring& path) {
-    wchar_t buffer[256] = {};
-    const DWORD length = GetShortPathNameW(path.c_str(), buffer, 255);
-    if (length == 0 || length > 255) return path;
+    wchar_t buffer[TextReadCount + 1] = {};
+    const DWORD length = GetShortPathNameW(path.c_str(), buffer, TextReadCount);
+    if (length == 0 || length > TextReadCount) return path;
     return buffer;
 }
 
@@ -218,8 +211,6 @@ std::vector<std::wstring_view> SplitAtBackslashes(std::wstring_view path) {
     }
 }
 
-bool IsDriveComponent(std::wstring_view part) { return part.size() == 2 && IsCharAlphaW(part[0]) && part[1] == L':'; }
-
 }  // namespace
 
 bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& shortForm, const std::wstring& longForm,
@@ -228,9 +219,9 @@ bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& shortF
     // its long name or the component as given (and a failure gives the path unchanged). Forms
     // with other separators, wildcards, relative steps or no drive are left to ShortPath.
     if (path.find_first_of(L"/*?") != std::wstring::npos || shortForm.find(L'/') != std::wstring::npos) return false;
+    if (!StartsWithDriveRoot(path)) return false;
     const std::vector<std::wstring_view> parts = SplitAtBackslashes(path);
     const std::vector<std::wstring_view> shortParts = SplitAtBackslashes(shortForm);
-    if (!IsDriveComponent(parts[0])) return false;
     for (size_t i = 1; i + 1 < parts.size(); ++i) {
         if (parts[i].empty() || parts[i] == L"." || parts[i] == L"..") return false;
     }

@@ -51,10 +51,10 @@ struct ShortFormLookup {
 bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& shortForm, const std::wstring& longForm,
                             ShortFormLookup* last = nullptr);
 
-// A target that exists as a file: an entry at the path that is not a directory.
-bool FileExists(const std::wstring& path);
-// A target that exists as a folder: readable attributes with the directory bit.
-bool FolderExists(const std::wstring& path);
+// A target that exists as a file: an entry that the system's directory search finds at the
+// path and that is not a directory (a name with wildcards counts when it matches a file). A
+// target exists as a folder when FolderExists says so.
+bool TargetExistsAsFile(const std::wstring& path);
 // A file of the bookmarks folder, looked at through its literal path, so that a device name
 // such as "aux.lnk" is the file and never the device.
 bool BookmarkFileExists(const std::wstring& path);

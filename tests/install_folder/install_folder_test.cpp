@@ -118,6 +118,8 @@ TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
         {"C:\\Jex\\Bookmarks\\", true},   {"c:\\Jex\\\\Bookmarks\\", true}, {"\\\\server\\share\\Jex\\Bookmarks\\", true},
         {"", false},                      {"\\Bookmarks\\", false},         {"C:Bookmarks\\", false},
         {"Jex\\Bookmarks\\", false},      {"\\\\\\Bookmarks\\", false},     {"%ProgramFiles%\\Jex\\Bookmarks\\", false},
+        // A drive letter is one of A to Z: no drive has another name.
+        {"1:\\Jex\\Bookmarks\\", false},   {"\xe9:\\Jex\\Bookmarks\\", false},
     };
     for (const UsableCase& c : cases) {
         work::BookmarksFolder = Widen(c.bookmarksFolder);

@@ -7,9 +7,10 @@
 #include <functional>
 
 #include "module/work.h"
+#include "navigation/shortcut_wizard.h"
+#include "platform/file_attributes.h"
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
-#include "store/shortcut_wizard.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"

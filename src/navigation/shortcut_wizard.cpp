@@ -1,10 +1,12 @@
-#include "store/shortcut_wizard.h"
+#include "navigation/shortcut_wizard.h"
 
 #include <shellapi.h>
 
+#include "module/work.h"
+#include "navigation/edit_control_keys.h"
+#include "platform/file_attributes.h"
 #include "platform/window_class_name.h"
 #include "store/install_folder.h"
-#include "store/shortcut_files.h"
 
 namespace jex {
 namespace {
@@ -78,11 +80,9 @@ bool AddBookmark(const std::wstring& selectedPath) {
 BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM lParam) {
     if (!WindowClassName(child).Is("Edit")) return TRUE;
     auto& fill = *reinterpret_cast<TWizardFill*>(lParam);
-    SendMessageW(child, EM_SETSEL, 0, -1);
-    SendMessageW(child, WM_CLEAR, 0, 0);
+    SelectAllAndClear(child);
     SendMessageW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fill.LocationText.c_str()));
-    PostMessageW(child, WM_KEYDOWN, VK_RETURN, 0);
-    PostMessageW(child, WM_KEYUP, VK_RETURN, 0);
+    PostEnter(child);
     fill.Done = true;
     return FALSE;
 }
