@@ -2,6 +2,7 @@
 
 #include "platform/com_server.h"
 #include "server/context_menu_factory.h"
+#include "store/bookmark_list.h"
 #include "store/install_folder.h"
 #include "store/shortcut_cache.h"
 #include "store/target_check.h"
@@ -100,6 +101,7 @@ void ShutDown() noexcept {
     BookmarksBitmap.reset();
     SavedEditText.clear();
     ForgetShortcutReadings();
+    ForgetLastBookmarkList();
     ForgetUnresponsiveRoots();
     BookmarksFolder.clear();
     InstallFolder.clear();

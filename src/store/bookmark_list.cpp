@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
@@ -60,11 +61,11 @@ ShortcutExtension ExtensionOf(const std::wstring& fileName) {
 
 // One pass over the folder; its own test of the extension, so that an 8.3 alias ("x.lnkx" is
 // also "X~1.LNK") never makes a file a bookmark. Folders are never bookmarks.
-std::map<std::wstring, NameFiles, NameIgnoringCaseLess> ShortcutFilesByName() {
+std::vector<NameFiles> ShortcutFilesByName() {
     std::map<std::wstring, NameFiles, NameIgnoringCaseLess> names;
     WIN32_FIND_DATAW entry;
     const unique_find find(FindFirstFileW(LiteralPath(work::BookmarksFolder + L"*").c_str(), &entry));
-    if (!find) return names;
+    if (!find) return {};
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !PassesAttributeFilter(entry.dwFileAttributes)) continue;
         const std::wstring fileName = entry.cFileName;
@@ -78,7 +79,10 @@ std::map<std::wstring, NameFiles, NameIgnoringCaseLess> ShortcutFilesByName() {
             files.link = {fileName, size, entry.ftLastWriteTime};
         }
     } while (FindNextFileW(find.get(), &entry));
-    return names;
+    std::vector<NameFiles> byName;
+    byName.reserve(names.size());
+    for (auto& [name, files] : names) byName.push_back(std::move(files));
+    return byName;
 }
 
 TBookmarkKind KindOf(TTargetState state, DWORD recordedAttributes) {
@@ -93,6 +97,40 @@ TBookmarkKind KindOf(TTargetState state, DWORD recordedAttributes) {
         default:
             return bkMissing;
     }
+}
+
+bool SameNameFiles(const NameFiles& left, const NameFiles& right) noexcept {
+    return SameShortcutFile(left.link, right.link) && left.urlName == right.urlName;
+}
+
+// The last list made and what it was made of: a menu that finds the same files, whose
+// targets are all there as before, gives the same list without building and sorting it again.
+struct ListMemo {
+    std::wstring folder;
+    std::vector<NameFiles> files;
+    std::vector<TTargetState> states;
+    TBookmarkList list;
+
+    bool Matches(const std::vector<NameFiles>& scan, const std::vector<TTargetState>& now) const {
+        return folder == work::BookmarksFolder && states == now &&
+               std::equal(files.begin(), files.end(), scan.begin(), scan.end(), SameNameFiles);
+    }
+};
+
+SRWLOCK memoLock = SRWLOCK_INIT;
+ListMemo memo;
+
+bool TakeMemorisedList(const std::vector<NameFiles>& scan, const std::vector<TTargetState>& states, TBookmarkList& list) {
+    const SharedGuard guard(memoLock);
+    if (!memo.Matches(scan, states)) return false;
+    list = memo.list;
+    return true;
+}
+
+void MemoriseList(std::vector<NameFiles> scan, std::vector<TTargetState> states, const TBookmarkList& list) {
+    ListMemo kept{work::BookmarksFolder, std::move(scan), std::move(states), list};
+    const ExclusiveGuard guard(memoLock);
+    std::swap(memo, kept);
 }
 
 // The time one menu gives the system's searches for moved targets; shortcuts past it wait,
@@ -130,19 +168,21 @@ bool TargetIsProvablyGone(const std::wstring& target) {
 TBookmarkList RefreshBookmarkList() {
     TBookmarkList list;
     if (!BookmarksFolderIsUsable()) return list;
-    const auto names = ShortcutFilesByName();
+    std::vector<NameFiles> names = ShortcutFilesByName();
     std::vector<TShortcutFile> links;
-    for (const auto& [name, files] : names) {
+    for (const NameFiles& files : names) {
         if (!files.link.FileName.empty()) links.push_back(files.link);
     }
     const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
     std::vector<std::wstring> targets;
     for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
-    const std::vector<TTargetState> states = CheckTargets(targets);
+    std::vector<TTargetState> states = CheckTargets(targets);
+    if (TakeMemorisedList(names, states, list)) return list;
 
     const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
+    bool searched = false;
     size_t link = 0;
-    for (const auto& [name, files] : names) {
+    for (const NameFiles& files : names) {
         if (!files.link.FileName.empty()) {
             const TShortcutReading& reading = readings[link];
             const TTargetState state = states[link];
@@ -152,6 +192,7 @@ TBookmarkList RefreshBookmarkList() {
                                   reading.Target};
             // A file that is no shell link, or names no target, says nothing about one.
             const bool named = reading.WellFormed && !reading.Target.empty();
+            if (named && bookmark.Kind == bkMissing) searched = true;
             if (named && (bookmark.Kind != bkMissing || ReviveOrPrune(fileName, bookmark, searchDeadline))) {
                 list.push_back(std::move(bookmark));
                 continue;
@@ -160,7 +201,15 @@ TBookmarkList RefreshBookmarkList() {
         if (!files.urlName.empty()) list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
     }
     SortForDisplay(list);
+    // A missing target waits for a search or goes: the next menu looks at it again.
+    if (!searched) MemoriseList(std::move(names), std::move(states), list);
     return list;
+}
+
+void ForgetLastBookmarkList() noexcept {
+    ListMemo old;
+    const ExclusiveGuard guard(memoLock);
+    std::swap(memo, old);
 }
 
 bool InlineMenuFor(const TBookmarkList& list) {

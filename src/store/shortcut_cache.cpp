@@ -1,8 +1,10 @@
 #include "store/shortcut_cache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
+#include "platform/srw_guard.h"
 #include "platform/wide_text.h"
 #include "server/work.h"
 
@@ -19,15 +21,51 @@ using ReadingMap = std::map<std::wstring, CachedReading, NameIgnoringCaseLess>;
 
 SRWLOCK cacheLock = SRWLOCK_INIT;
 ReadingMap cache;
+// The last scan as it came, with its readings: a menu whose scan is the same, file by file
+// and in the same order, takes them without a look-up of each name.
+struct LastScan {
+    std::wstring folder;
+    std::vector<TShortcutFile> files;
+    std::vector<TShortcutReading> readings;
+};
+LastScan last;
 std::atomic<unsigned long> readCount{0};
 
+bool SameStamp(ULONGLONG size, const FILETIME& lastWrite, const TShortcutFile& file) {
+    return size == file.Size && CompareFileTime(&lastWrite, &file.LastWrite) == 0;
+}
+
 bool SameStamp(const CachedReading& cached, const TShortcutFile& file) {
-    return cached.size == file.Size && CompareFileTime(&cached.lastWrite, &file.LastWrite) == 0;
+    return SameStamp(cached.size, cached.lastWrite, file);
+}
+
+bool SameFiles(const std::vector<TShortcutFile>& left, const std::vector<TShortcutFile>& right) {
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), SameShortcutFile);
+}
+
+// The readings of the last scan when files is that scan again.
+bool TakeLastReadings(const std::vector<TShortcutFile>& files, std::vector<TShortcutReading>& readings) {
+    const SharedGuard guard(cacheLock);
+    const bool same = last.folder == work::BookmarksFolder && SameFiles(files, last.files);
+    if (same) readings = last.readings;
+    return same;
+}
+
+void KeepLastReadings(const std::vector<TShortcutFile>& files, const std::vector<TShortcutReading>& readings) {
+    LastScan kept{work::BookmarksFolder, files, readings};
+    const ExclusiveGuard guard(cacheLock);
+    std::swap(last, kept);
 }
 
 }  // namespace
 
+bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noexcept {
+    return left.FileName == right.FileName && SameStamp(left.Size, left.LastWrite, right);
+}
+
 std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutFile>& files) {
+    std::vector<TShortcutReading> lastReadings;
+    if (TakeLastReadings(files, lastReadings)) return lastReadings;
     std::vector<TShortcutReading> readings(files.size());
     std::vector<bool> found(files.size(), false);
     std::vector<std::wstring> paths;
@@ -46,7 +84,10 @@ std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutF
     // Nothing changed since the last scan: the cache stays as it is.
     const bool unchanged = hits == files.size() && cache.size() == files.size();
     ReleaseSRWLockShared(&cacheLock);
-    if (unchanged) return readings;
+    if (unchanged) {
+        KeepLastReadings(files, readings);
+        return readings;
+    }
 
     // Read outside the lock: another menu's thread never waits for this one's disk.
     ReadingMap fresh;
@@ -60,13 +101,16 @@ std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutF
     AcquireSRWLockExclusive(&cacheLock);
     cache.swap(fresh);
     ReleaseSRWLockExclusive(&cacheLock);
+    KeepLastReadings(files, readings);
     return readings;
 }
 
 void ForgetShortcutReadings() noexcept {
     ReadingMap old;
+    LastScan oldScan;
     AcquireSRWLockExclusive(&cacheLock);
     cache.swap(old);
+    std::swap(last, oldScan);
     ReleaseSRWLockExclusive(&cacheLock);
 }
 
