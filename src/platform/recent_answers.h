@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 #include <string>
 
 #include "platform/srw_guard.h"
@@ -54,7 +54,7 @@ public:
     }
 
     void Clear() noexcept {
-        std::map<std::wstring, Kept> old;
+        std::unordered_map<std::wstring, Kept> old;
         const ExclusiveGuard guard(lock_);
         answers_.swap(old);
         purgeAt_ = MinimumPurgeSize;
@@ -68,7 +68,7 @@ private:
     };
     const ULONGLONG lifetime_;
     SRWLOCK lock_ = SRWLOCK_INIT;
-    std::map<std::wstring, Kept> answers_;
+    std::unordered_map<std::wstring, Kept> answers_;
     size_t purgeAt_ = MinimumPurgeSize;
 };
 

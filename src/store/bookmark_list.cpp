@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
@@ -104,33 +105,32 @@ bool SameNameFiles(const NameFiles& left, const NameFiles& right) noexcept {
 }
 
 // The last list made and what it was made of: a menu that finds the same files, whose
-// targets are all there as before, gives the same list without building and sorting it again.
+// targets are all there as before, gives the same list without reading, building and sorting
+// it again. Shared and never changed once made, so a menu holds it without copying it.
 struct ListMemo {
     std::wstring folder;
     std::vector<NameFiles> files;
+    std::vector<std::wstring> targets;
     std::vector<TTargetState> states;
     TBookmarkList list;
 
-    bool Matches(const std::vector<NameFiles>& scan, const std::vector<TTargetState>& now) const {
-        return folder == work::BookmarksFolder && states == now &&
+    bool SameScan(const std::vector<NameFiles>& scan) const {
+        return folder == work::BookmarksFolder &&
                std::equal(files.begin(), files.end(), scan.begin(), scan.end(), SameNameFiles);
     }
 };
 
 SRWLOCK memoLock = SRWLOCK_INIT;
-ListMemo memo;
+std::shared_ptr<const ListMemo> lastList;
 
-bool TakeMemorisedList(const std::vector<NameFiles>& scan, const std::vector<TTargetState>& states, TBookmarkList& list) {
+std::shared_ptr<const ListMemo> LastList() {
     const SharedGuard guard(memoLock);
-    if (!memo.Matches(scan, states)) return false;
-    list = memo.list;
-    return true;
+    return lastList;
 }
 
-void MemoriseList(std::vector<NameFiles> scan, std::vector<TTargetState> states, const TBookmarkList& list) {
-    ListMemo kept{work::BookmarksFolder, std::move(scan), std::move(states), list};
+void KeepList(std::shared_ptr<const ListMemo> memo) {
     const ExclusiveGuard guard(memoLock);
-    std::swap(memo, kept);
+    lastList.swap(memo);
 }
 
 // The time one menu gives the system's searches for moved targets; shortcuts past it wait,
@@ -153,34 +153,12 @@ bool ReviveOrPrune(const std::wstring& linkFileName, TBookmark& bookmark, ULONGL
     return false;
 }
 
-}  // namespace
-
-bool PassesAttributeFilter(DWORD attributes) { return (attributes & ~ScannedAttributes) == 0; }
-
-bool TargetIsProvablyGone(const std::wstring& target) {
-    // A target that filled the path buffer may have been cut short, and one with a wildcard
-    // ('?' is also what a lossy conversion leaves) names no one file: its absence says nothing.
-    if (target.size() >= MAX_PATH - 1 || target.find_first_of(L"*?") != std::wstring::npos) return false;
-    const std::wstring root = DriveRootOf(target);
-    return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_FIXED && FolderExists(root);
-}
-
-TBookmarkList RefreshBookmarkList() {
+// The list of one scan, its shortcuts read (or taken from the cache) and their targets checked
+// now; sets searched when a missing target was looked for or its shortcut deleted.
+TBookmarkList ListOfScan(const std::vector<NameFiles>& names, const std::vector<TShortcutReading>& readings,
+                         const std::vector<TTargetState>& states, bool& searched) {
     TBookmarkList list;
-    if (!BookmarksFolderIsUsable()) return list;
-    std::vector<NameFiles> names = ShortcutFilesByName();
-    std::vector<TShortcutFile> links;
-    for (const NameFiles& files : names) {
-        if (!files.link.FileName.empty()) links.push_back(files.link);
-    }
-    const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
-    std::vector<std::wstring> targets;
-    for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
-    std::vector<TTargetState> states = CheckTargets(targets);
-    if (TakeMemorisedList(names, states, list)) return list;
-
     const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
-    bool searched = false;
     size_t link = 0;
     for (const NameFiles& files : names) {
         if (!files.link.FileName.empty()) {
@@ -201,16 +179,50 @@ TBookmarkList RefreshBookmarkList() {
         if (!files.urlName.empty()) list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
     }
     SortForDisplay(list);
-    // A missing target waits for a search or goes: the next menu looks at it again.
-    if (!searched) MemoriseList(std::move(names), std::move(states), list);
     return list;
 }
 
-void ForgetLastBookmarkList() noexcept {
-    ListMemo old;
-    const ExclusiveGuard guard(memoLock);
-    std::swap(memo, old);
+}  // namespace
+
+bool PassesAttributeFilter(DWORD attributes) { return (attributes & ~ScannedAttributes) == 0; }
+
+bool TargetIsProvablyGone(const std::wstring& target) {
+    // A target that filled the path buffer may have been cut short, and one with a wildcard
+    // ('?' is also what a lossy conversion leaves) names no one file: its absence says nothing.
+    if (target.size() >= MAX_PATH - 1 || target.find_first_of(L"*?") != std::wstring::npos) return false;
+    const std::wstring root = DriveRootOf(target);
+    return !root.empty() && GetDriveTypeW(root.c_str()) == DRIVE_FIXED && FolderExists(root);
 }
+
+TBookmarkList RefreshBookmarkList() {
+    if (!BookmarksFolderIsUsable()) return {};
+    std::vector<NameFiles> names = ShortcutFilesByName();
+    // Files unchanged since the last list read as they did then: only their targets may have changed.
+    const std::shared_ptr<const ListMemo> last = LastList();
+    const bool sameScan = last && last->SameScan(names);
+    std::vector<TTargetState> states;
+    if (sameScan) {
+        states = CheckTargets(last->targets);
+        if (states == last->states) return last->list;
+    }
+    std::vector<TShortcutFile> links;
+    for (const NameFiles& files : names) {
+        if (!files.link.FileName.empty()) links.push_back(files.link);
+    }
+    const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
+    std::vector<std::wstring> targets;
+    for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
+    if (!sameScan) states = CheckTargets(targets);
+    bool searched = false;
+    TBookmarkList list = ListOfScan(names, readings, states, searched);
+    // A missing target waits for a search or goes: the next menu looks at it again.
+    if (!searched)
+        KeepList(std::make_shared<const ListMemo>(
+            ListMemo{work::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list}));
+    return list;
+}
+
+void ForgetLastBookmarkList() noexcept { KeepList(nullptr); }
 
 bool InlineMenuFor(const TBookmarkList& list) {
     return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");

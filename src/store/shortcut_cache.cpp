@@ -1,10 +1,8 @@
 #include "store/shortcut_cache.h"
 
-#include <algorithm>
 #include <atomic>
 #include <map>
 
-#include "platform/srw_guard.h"
 #include "platform/wide_text.h"
 #include "server/work.h"
 
@@ -21,14 +19,6 @@ using ReadingMap = std::map<std::wstring, CachedReading, NameIgnoringCaseLess>;
 
 SRWLOCK cacheLock = SRWLOCK_INIT;
 ReadingMap cache;
-// The last scan as it came, with its readings: a menu whose scan is the same, file by file
-// and in the same order, takes them without a look-up of each name.
-struct LastScan {
-    std::wstring folder;
-    std::vector<TShortcutFile> files;
-    std::vector<TShortcutReading> readings;
-};
-LastScan last;
 std::atomic<unsigned long> readCount{0};
 
 bool SameStamp(ULONGLONG size, const FILETIME& lastWrite, const TShortcutFile& file) {
@@ -39,24 +29,6 @@ bool SameStamp(const CachedReading& cached, const TShortcutFile& file) {
     return SameStamp(cached.size, cached.lastWrite, file);
 }
 
-bool SameFiles(const std::vector<TShortcutFile>& left, const std::vector<TShortcutFile>& right) {
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(), SameShortcutFile);
-}
-
-// The readings of the last scan when files is that scan again.
-bool TakeLastReadings(const std::vector<TShortcutFile>& files, std::vector<TShortcutReading>& readings) {
-    const SharedGuard guard(cacheLock);
-    const bool same = last.folder == work::BookmarksFolder && SameFiles(files, last.files);
-    if (same) readings = last.readings;
-    return same;
-}
-
-void KeepLastReadings(const std::vector<TShortcutFile>& files, const std::vector<TShortcutReading>& readings) {
-    LastScan kept{work::BookmarksFolder, files, readings};
-    const ExclusiveGuard guard(cacheLock);
-    std::swap(last, kept);
-}
-
 }  // namespace
 
 bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noexcept {
@@ -64,8 +36,6 @@ bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noe
 }
 
 std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutFile>& files) {
-    std::vector<TShortcutReading> lastReadings;
-    if (TakeLastReadings(files, lastReadings)) return lastReadings;
     std::vector<TShortcutReading> readings(files.size());
     std::vector<bool> found(files.size(), false);
     std::vector<std::wstring> paths;
@@ -84,10 +54,7 @@ std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutF
     // Nothing changed since the last scan: the cache stays as it is.
     const bool unchanged = hits == files.size() && cache.size() == files.size();
     ReleaseSRWLockShared(&cacheLock);
-    if (unchanged) {
-        KeepLastReadings(files, readings);
-        return readings;
-    }
+    if (unchanged) return readings;
 
     // Read outside the lock: another menu's thread never waits for this one's disk.
     ReadingMap fresh;
@@ -101,16 +68,13 @@ std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutF
     AcquireSRWLockExclusive(&cacheLock);
     cache.swap(fresh);
     ReleaseSRWLockExclusive(&cacheLock);
-    KeepLastReadings(files, readings);
     return readings;
 }
 
 void ForgetShortcutReadings() noexcept {
     ReadingMap old;
-    LastScan oldScan;
     AcquireSRWLockExclusive(&cacheLock);
     cache.swap(old);
-    std::swap(last, oldScan);
     ReleaseSRWLockExclusive(&cacheLock);
 }
 
