@@ -52,17 +52,20 @@ void SampleModule(Size& size, jex::test::InstallFolderRedirect& redirect, double
     jex::test::JexModule module;
     ShellLinkCounter counter(module.handle());
     const com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
-    const std::string folder = size.install->unbookmarkedFolder();
+    const HostFolder folder(size.install->unbookmarkedFolder());
     counter.reset();
-    double start = Now();
-    size.failed |= !factory || !BuildOneMenu(factory.get(), folder);
-    cold = Now() - start;
+    cold = BuildOneMenu(factory.get(), folder);
+    size.failed |= cold < 0;
     size.coldLinks = counter.hooked() ? counter.count() : -1;
     if (size.warmBuilds == 0 || size.failed) return;
     counter.reset();
-    start = Now();
-    for (int i = 0; i < size.warmBuilds; ++i) BuildOneMenu(factory.get(), folder);
-    warm = (Now() - start) / size.warmBuilds;
+    warm = 0;
+    for (int i = 0; i < size.warmBuilds; ++i) {
+        const double seconds = BuildOneMenu(factory.get(), folder);
+        size.failed |= seconds < 0;
+        warm += seconds;
+    }
+    warm /= size.warmBuilds;
     size.warmLinks = counter.hooked() ? counter.count() / size.warmBuilds : -1;
 }
 

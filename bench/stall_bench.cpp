@@ -77,16 +77,13 @@ int RunStallSample(const std::string& installFolder, const std::string& selected
     jex::test::JexModule module;
     const jex::com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
     if (!factory) return 2;
-    double start = Now();
-    const bool first = BuildOneMenu(factory.get(), selectedFolder);
-    const double firstSeconds = Now() - start;
-    start = Now();
-    const bool next = BuildOneMenu(factory.get(), selectedFolder);
-    const double nextSeconds = Now() - start;
+    const HostFolder folder(selectedFolder);
+    const double firstSeconds = BuildOneMenu(factory.get(), folder);
+    const double nextSeconds = BuildOneMenu(factory.get(), folder);
     std::printf("first %.9f next %.9f\n", firstSeconds, nextSeconds);
     std::fflush(stdout);
     // Checks still waiting on the share end with the process.
-    return first && next ? 0 : 1;
+    return firstSeconds >= 0 && nextSeconds >= 0 ? 0 : 1;
 }
 
 void RunStallBench(const Options& options) {

@@ -89,8 +89,11 @@ private:
     UINT used_ = 0;
 };
 
-// The bookmarks folder's short form walks the whole path; it changes only with a rename.
-RecentAnswers<std::wstring> folderShortForms(5000);
+// The bookmarks folder's short form walks the whole path; it changes only with a rename. So
+// does a target's: which targets name the bookmarks folder is kept as long.
+constexpr ULONGLONG ShortFormMemory = 5000;
+RecentAnswers<std::wstring> folderShortForms(ShortFormMemory);
+RecentAnswers<bool> namesBookmarksFolder(ShortFormMemory);
 
 class BookmarkBitmapRule {
 public:
@@ -98,21 +101,26 @@ public:
 
     HBITMAP For(const std::wstring& target) {
         if (state_.SelectionKind != skDesktop && state_.SelectedPath == target) return work::CurrentBitmap.get();
+        const bool bookmarksFolder =
+            namesBookmarksFolder.Get(work::BookmarksFolder + L'|' + target, [&] { return NamesBookmarksFolder(target); });
+        return bookmarksFolder ? work::BookmarksFolderBitmap.get() : nullptr;
+    }
+
+private:
+    bool NamesBookmarksFolder(const std::wstring& target) {
         if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
         const std::wstring folder = target + L"\\";
         // GetShortPathNameW walks every component of the path; most targets are told apart
         // from the bookmarks folder by one look at one of them, the same for targets that share
         // a folder, looked at once per menu. The same path has the same form. A target on
         // another root is never looked at: it may be a share that does not answer.
-        if (folder == work::BookmarksFolder) return work::BookmarksFolderBitmap.get();
+        if (folder == work::BookmarksFolder) return true;
         if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(work::BookmarksFolder);
-        if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return nullptr;
-        if (ShortFormsSurelyDiffer(folder, *folderShortPath_, work::BookmarksFolder, &lastLookup_)) return nullptr;
-        if (*folderShortPath_ == ShortPath(folder)) return work::BookmarksFolderBitmap.get();
-        return nullptr;
+        if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return false;
+        if (ShortFormsSurelyDiffer(folder, *folderShortPath_, work::BookmarksFolder, &lastLookup_)) return false;
+        return *folderShortPath_ == ShortPath(folder);
     }
 
-private:
     const TMenuState& state_;
     std::optional<std::wstring> folderShortPath_;
     std::optional<std::wstring> bookmarksRoot_;

@@ -2,7 +2,10 @@
 
 #include <shellapi.h>
 
+#include <cstring>
+
 #include "platform/com_ptr.h"
+#include "platform/recent_answers.h"
 #include "platform/unique_handle.h"
 #include "platform/window_class_name.h"
 
@@ -31,11 +34,25 @@ HRESULT CaptureDroppedFiles(IDataObject* dataObject, TMenuState& state) {
     return S_OK;
 }
 
+// A folder's item list names it by its items' names, so the same list gives the same path;
+// the shell's answer costs a walk through its folders, and a host asks again at every
+// right-click in the same window.
+RecentAnswers<std::wstring> folderPaths(5000);
+
+std::wstring PathOfFolder(PCIDLIST_ABSOLUTE pidlFolder) {
+    const UINT size = ILGetSize(pidlFolder);
+    std::wstring key((size + 1) / sizeof(wchar_t), L'\0');
+    std::memcpy(key.data(), pidlFolder, size);
+    return folderPaths.Get(key, [&] {
+        // A virtual folder has no file-system path; the cleared buffer then gives an empty path.
+        wchar_t path[PathBufferSize] = {};
+        SHGetPathFromIDListW(pidlFolder, path);
+        return std::wstring(path);
+    });
+}
+
 HRESULT CaptureFolderBackground(PCIDLIST_ABSOLUTE pidlFolder, TMenuState& state) {
-    // A virtual folder has no file-system path; the cleared buffer then gives an empty path.
-    wchar_t path[PathBufferSize] = {};
-    SHGetPathFromIDListW(pidlFolder, path);
-    state.SelectedPath = path;
+    state.SelectedPath = PathOfFolder(pidlFolder);
     state.SelectionKind = WindowClassName(GetActiveWindow()).Is("Progman") ? skDesktop : skBackground;
     return S_OK;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Answers of slow system calls that seldom change (a drive's type, a folder's short form, a
-// root that did not answer), kept for every thread of the process for a few seconds. Meant
-// for a handful of keys: they are looked up one after another.
+// root that did not answer), kept for every thread of the process for a few seconds.
 #include <windows.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <string>
-#include <vector>
+
+#include "platform/srw_guard.h"
 
 namespace jex {
 
@@ -20,23 +21,25 @@ public:
     // The kept answer for key while it is fresh.
     bool Find(const std::wstring& key, Value& value) {
         const ULONGLONG now = GetTickCount64();
-        AcquireSRWLockShared(&lock_);
-        const auto found = std::find_if(answers_.begin(), answers_.end(), [&](const Kept& kept) { return kept.key == key; });
-        const bool fresh = found != answers_.end() && now < found->until;
-        if (fresh) value = found->value;
-        ReleaseSRWLockShared(&lock_);
+        const SharedGuard guard(lock_);
+        const auto found = answers_.find(key);
+        const bool fresh = found != answers_.end() && now < found->second.until;
+        if (fresh) value = found->second.value;
         return fresh;
     }
 
     void Put(const std::wstring& key, const Value& value) {
         const ULONGLONG now = GetTickCount64();
-        AcquireSRWLockExclusive(&lock_);
+        const ExclusiveGuard guard(lock_);
         try {
-            std::erase_if(answers_, [&](const Kept& kept) { return kept.key == key || now >= kept.until; });
-            answers_.push_back({key, value, now + lifetime_});
+            answers_.insert_or_assign(key, Kept{value, now + lifetime_});
+            // Stale answers go now and then, not on every call: a menu may put hundreds.
+            if (answers_.size() >= purgeAt_) {
+                std::erase_if(answers_, [&](const auto& kept) { return now >= kept.second.until; });
+                purgeAt_ = std::max<size_t>(MinimumPurgeSize, 2 * answers_.size());
+            }
         } catch (...) {
         }
-        ReleaseSRWLockExclusive(&lock_);
     }
 
     // The answer for key: the kept one while it is fresh, otherwise ask() now, outside the
@@ -51,21 +54,22 @@ public:
     }
 
     void Clear() noexcept {
-        std::vector<Kept> old;
-        AcquireSRWLockExclusive(&lock_);
+        std::unordered_map<std::wstring, Kept> old;
+        const ExclusiveGuard guard(lock_);
         answers_.swap(old);
-        ReleaseSRWLockExclusive(&lock_);
+        purgeAt_ = MinimumPurgeSize;
     }
 
 private:
+    static constexpr size_t MinimumPurgeSize = 64;
     struct Kept {
-        std::wstring key;
         Value value;
         ULONGLONG until;
     };
     const ULONGLONG lifetime_;
     SRWLOCK lock_ = SRWLOCK_INIT;
-    std::vector<Kept> answers_;
+    std::unordered_map<std::wstring, Kept> answers_;
+    size_t purgeAt_ = MinimumPurgeSize;
 };
 
 }  // namespace jex

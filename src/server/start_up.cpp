@@ -4,6 +4,7 @@
 
 #include "module/work.h"
 #include "server/context_menu_factory.h"
+#include "store/bookmark_list.h"
 #include "store/install_folder.h"
 #include "store/shortcut_cache.h"
 #include "store/target_check.h"
@@ -38,6 +39,7 @@ void ShutDownModule() noexcept {
     work::ReleaseMenuBitmaps();
     work::SavedEditText.clear();
     ForgetShortcutReadings();
+    ForgetLastBookmarkList();
     ForgetUnresponsiveRoots();
     work::BookmarksFolder.clear();
     work::InstallFolder.clear();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "platform/file_attributes.h"
+#include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
@@ -61,11 +63,11 @@ ShortcutExtension ExtensionOf(const std::wstring& fileName) {
 
 // One pass over the folder; its own test of the extension, so that an 8.3 alias ("x.lnkx" is
 // also "X~1.LNK") never makes a file a bookmark. Folders are never bookmarks.
-std::map<std::wstring, NameFiles, NameIgnoringCaseLess> ShortcutFilesByName() {
+std::vector<NameFiles> ShortcutFilesByName() {
     std::map<std::wstring, NameFiles, NameIgnoringCaseLess> names;
     WIN32_FIND_DATAW entry;
     const unique_find find(FindFirstFileW(LiteralPath(work::BookmarksFolder + L"*").c_str(), &entry));
-    if (!find) return names;
+    if (!find) return {};
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !PassesAttributeFilter(entry.dwFileAttributes)) continue;
         const std::wstring fileName = entry.cFileName;
@@ -79,7 +81,10 @@ std::map<std::wstring, NameFiles, NameIgnoringCaseLess> ShortcutFilesByName() {
             files.link = {fileName, size, entry.ftLastWriteTime};
         }
     } while (FindNextFileW(find.get(), &entry));
-    return names;
+    std::vector<NameFiles> byName;
+    byName.reserve(names.size());
+    for (auto& [name, files] : names) byName.push_back(std::move(files));
+    return byName;
 }
 
 TBookmarkKind KindOf(TTargetState state, DWORD recordedAttributes) {
@@ -94,6 +99,39 @@ TBookmarkKind KindOf(TTargetState state, DWORD recordedAttributes) {
         default:
             return bkMissing;
     }
+}
+
+bool SameNameFiles(const NameFiles& left, const NameFiles& right) noexcept {
+    return SameShortcutFile(left.link, right.link) && left.urlName == right.urlName;
+}
+
+// The last list made and what it was made of: a menu that finds the same files, whose
+// targets are all there as before, gives the same list without reading, building and sorting
+// it again. Shared and never changed once made, so a menu holds it without copying it.
+struct ListMemo {
+    std::wstring folder;
+    std::vector<NameFiles> files;
+    std::vector<std::wstring> targets;
+    std::vector<TTargetState> states;
+    TBookmarkList list;
+
+    bool SameScan(const std::vector<NameFiles>& scan) const {
+        return folder == work::BookmarksFolder &&
+               std::equal(files.begin(), files.end(), scan.begin(), scan.end(), SameNameFiles);
+    }
+};
+
+SRWLOCK memoLock = SRWLOCK_INIT;
+std::shared_ptr<const ListMemo> lastList;
+
+std::shared_ptr<const ListMemo> LastList() {
+    const SharedGuard guard(memoLock);
+    return lastList;
+}
+
+void KeepList(std::shared_ptr<const ListMemo> memo) {
+    const ExclusiveGuard guard(memoLock);
+    lastList.swap(memo);
 }
 
 // The time one menu gives the system's searches for moved targets; shortcuts past it wait,
@@ -116,6 +154,35 @@ bool ReviveOrPrune(const std::wstring& linkFileName, TBookmark& bookmark, ULONGL
     return false;
 }
 
+// The list of one scan, its shortcuts read (or taken from the cache) and their targets checked
+// now; sets searched when a missing target was looked for or its shortcut deleted.
+TBookmarkList ListOfScan(const std::vector<NameFiles>& names, const std::vector<TShortcutReading>& readings,
+                         const std::vector<TTargetState>& states, bool& searched) {
+    TBookmarkList list;
+    const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
+    size_t link = 0;
+    for (const NameFiles& files : names) {
+        if (!files.link.FileName.empty()) {
+            const TShortcutReading& reading = readings[link];
+            const TTargetState state = states[link];
+            ++link;
+            const std::wstring& fileName = files.link.FileName;
+            TBookmark bookmark = {fileName.substr(0, fileName.size() - 4), KindOf(state, reading.RecordedAttributes),
+                                  reading.Target};
+            // A file that is no shell link, or names no target, says nothing about one.
+            const bool named = reading.WellFormed && !reading.Target.empty();
+            if (named && bookmark.Kind == bkMissing) searched = true;
+            if (named && (bookmark.Kind != bkMissing || ReviveOrPrune(fileName, bookmark, searchDeadline))) {
+                list.push_back(std::move(bookmark));
+                continue;
+            }
+        }
+        if (!files.urlName.empty()) list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
+    }
+    SortForDisplay(list);
+    return list;
+}
+
 }  // namespace
 
 bool PassesAttributeFilter(DWORD attributes) { return (attributes & ~ScannedAttributes) == 0; }
@@ -129,40 +196,34 @@ bool TargetIsProvablyGone(const std::wstring& target) {
 }
 
 TBookmarkList RefreshBookmarkList() {
-    TBookmarkList list;
-    if (!BookmarksFolderIsUsable()) return list;
-    const auto names = ShortcutFilesByName();
+    if (!BookmarksFolderIsUsable()) return {};
+    std::vector<NameFiles> names = ShortcutFilesByName();
+    // Files unchanged since the last list read as they did then: only their targets may have changed.
+    const std::shared_ptr<const ListMemo> last = LastList();
+    const bool sameScan = last && last->SameScan(names);
+    std::vector<TTargetState> states;
+    if (sameScan) {
+        states = CheckTargets(last->targets);
+        if (states == last->states) return last->list;
+    }
     std::vector<TShortcutFile> links;
-    for (const auto& [name, files] : names) {
+    for (const NameFiles& files : names) {
         if (!files.link.FileName.empty()) links.push_back(files.link);
     }
     const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
     std::vector<std::wstring> targets;
     for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
-    const std::vector<TTargetState> states = CheckTargets(targets);
-
-    const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
-    size_t link = 0;
-    for (const auto& [name, files] : names) {
-        if (!files.link.FileName.empty()) {
-            const TShortcutReading& reading = readings[link];
-            const TTargetState state = states[link];
-            ++link;
-            const std::wstring& fileName = files.link.FileName;
-            TBookmark bookmark = {fileName.substr(0, fileName.size() - 4), KindOf(state, reading.RecordedAttributes),
-                                  reading.Target};
-            // A file that is no shell link, or names no target, says nothing about one.
-            const bool named = reading.WellFormed && !reading.Target.empty();
-            if (named && (bookmark.Kind != bkMissing || ReviveOrPrune(fileName, bookmark, searchDeadline))) {
-                list.push_back(std::move(bookmark));
-                continue;
-            }
-        }
-        if (!files.urlName.empty()) list.push_back({files.urlName.substr(0, files.urlName.size() - 4), bkInternet, {}});
-    }
-    SortForDisplay(list);
+    if (!sameScan) states = CheckTargets(targets);
+    bool searched = false;
+    TBookmarkList list = ListOfScan(names, readings, states, searched);
+    // A missing target waits for a search or goes: the next menu looks at it again.
+    if (!searched)
+        KeepList(std::make_shared<const ListMemo>(
+            ListMemo{work::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list}));
     return list;
 }
+
+void ForgetLastBookmarkList() noexcept { KeepList(nullptr); }
 
 bool InlineMenuFor(const TBookmarkList& list) {
     return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");

@@ -20,6 +20,8 @@ using TBookmarkList = std::vector<TBookmark>;
 // Scans the bookmarks folder: each name once (its live shortcut, otherwise its internet
 // shortcut), provably dead shortcuts deleted, sorted for display.
 TBookmarkList RefreshBookmarkList();
+// Forgets the last list made (at shutdown, and for tests).
+void ForgetLastBookmarkList() noexcept;
 // True when the active window's class begins with "bosa_sdm" and the list holds more than 5.
 bool InlineMenuFor(const TBookmarkList& list);
 // Does some bookmark's target equal selectedPath?

@@ -21,11 +21,19 @@ SRWLOCK cacheLock = SRWLOCK_INIT;
 ReadingMap cache;
 std::atomic<unsigned long> readCount{0};
 
+bool SameStamp(ULONGLONG size, const FILETIME& lastWrite, const TShortcutFile& file) {
+    return size == file.Size && CompareFileTime(&lastWrite, &file.LastWrite) == 0;
+}
+
 bool SameStamp(const CachedReading& cached, const TShortcutFile& file) {
-    return cached.size == file.Size && CompareFileTime(&cached.lastWrite, &file.LastWrite) == 0;
+    return SameStamp(cached.size, cached.lastWrite, file);
 }
 
 }  // namespace
+
+bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noexcept {
+    return left.FileName == right.FileName && SameStamp(left.Size, left.LastWrite, right);
+}
 
 std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutFile>& files) {
     std::vector<TShortcutReading> readings(files.size());

@@ -17,6 +17,9 @@ struct TShortcutFile {
     FILETIME LastWrite = {};
 };
 
+// The same file as the scan found it before: same name, size and write time.
+bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noexcept;
+
 // The reading of each file of the scan (in its order), from the cache where the file's name,
 // size and write time are unchanged, read now otherwise. The cache keeps this scan's files
 // only. Safe to call from several threads.

@@ -183,6 +183,39 @@ TEST_F(BookmarkStore, DeadLinksAreDeletedAndNotListed) {
     EXPECT_EQ(ClassifyBookmark(L"Dead with address"), bkInternet);
 }
 
+// The last list is kept for a menu that finds nothing changed; each change below must show in
+// the very next list all the same.
+TEST_F(BookmarkStore, EachChangeShowsInTheNextList) {
+    const std::wstring target = Widen(temp_.MakeFolder("Changing"));
+    Link(L"Work", target);
+    Link(L"Music", file_);
+    const Names first = EntriesOf(RefreshBookmarkList());
+    ASSERT_EQ(first, (Names{Entry(L"Music", bkFile, file_), Entry(L"Work", bkFolder, target)}));
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), first) << "nothing changed";
+
+    ASSERT_TRUE(RemoveDirectoryW(target.c_str()));
+    ASSERT_TRUE(WriteFileBytes(target, "now a file"));
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), (Names{Entry(L"Music", bkFile, file_), Entry(L"Work", bkFile, target)}))
+        << "the folder became a file";
+
+    Url(L"News");
+    EXPECT_EQ(Refresh(), (Names{L"Music", L"News", L"Work"})) << "an address was added";
+
+    Link(L"Work", folder_);
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
+              (Names{Entry(L"Music", bkFile, file_), Entry(L"News", bkInternet), Entry(L"Work", bkFolder, folder_)}))
+        << "the shortcut was saved again with another target";
+
+    ASSERT_TRUE(DeleteFileW(file_.c_str()));
+    EXPECT_EQ(Refresh(), (Names{L"News", L"Work"})) << "a target was deleted";
+    EXPECT_FALSE(PathExists(bookmarks_ + L"Music.lnk"));
+
+    const std::wstring other = Widen(temp_.MakeFolder("Other bookmarks") + "\\");
+    ASSERT_TRUE(MakeShellLink(folder_, other + L"Elsewhere.lnk"));
+    const ScopedBookmarksFolder moved(Narrow(other));
+    EXPECT_EQ(Refresh(), (Names{L"Elsewhere"})) << "another bookmarks folder";
+}
+
 TEST_F(BookmarkStore, EveryUrlFileIsListedWhateverItHolds) {
     Url(L"Empty", "");
     Url(L"Four lines", "[InternetShortcut]\r\nURL=http://a/\r\nIconIndex=0\r\nHotKey=0\r\n");

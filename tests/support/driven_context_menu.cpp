@@ -34,12 +34,15 @@ HRESULT DrivenContextMenu::InitializeOnBackground(const std::string& folder) {
 }
 
 HRESULT DrivenContextMenu::InitializeOnBackground(const std::wstring& folder) {
-    if (!init_) return E_UNEXPECTED;
     PIDLIST_ABSOLUTE pidl = ILCreateFromPathW(folder.c_str());
     if (!pidl) return E_FAIL;
-    const HRESULT hr = init_->Initialize(pidl, nullptr, nullptr);
+    const HRESULT hr = InitializeOnBackground(pidl);
     ILFree(pidl);
     return hr;
+}
+
+HRESULT DrivenContextMenu::InitializeOnBackground(PCIDLIST_ABSOLUTE folder) {
+    return init_ ? init_->Initialize(folder, nullptr, nullptr) : E_UNEXPECTED;
 }
 
 HRESULT DrivenContextMenu::InitializeOnItems(const std::vector<std::wstring>& paths) {

@@ -28,6 +28,7 @@ public:
     // IShellExtInit::Initialize with the folder's item list and no data object.
     HRESULT InitializeOnBackground(const std::string& folder);
     HRESULT InitializeOnBackground(const std::wstring& folder);
+    HRESULT InitializeOnBackground(PCIDLIST_ABSOLUTE folder);
     // IShellExtInit::Initialize with the data object that the folder of the items gives for
     // them (IShellFolder::GetUIObjectOf), as Explorer does for a selection.
     HRESULT InitializeOnItems(const std::vector<std::wstring>& paths);
