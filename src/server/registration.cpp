@@ -33,7 +33,8 @@ void DeleteStep(const RegistrationRoots& roots, const std::string& key) noexcept
     RegDeleteKeyA(roots.classes, key.c_str());
 }
 
-// A path too long for the buffer is refused rather than registered cut short.
+// The module's full path, in its short form when it has a space. A path too long for the
+// buffer is refused rather than registered cut short.
 HRESULT ModulePath(std::string& result) {
     char path[MAX_PATH + 1] = "";
     const DWORD pathLength = GetModuleFileNameA(work::ModuleInstance, path, MAX_PATH);
@@ -71,6 +72,7 @@ HRESULT RegisterHandlerKey(const RegistrationRoots& roots, const std::string& cl
 HRESULT RegisterClass(const RegistrationRoots& roots) {
     const std::string classKey = std::string("CLSID\\") + ClassIdText;
     const std::string serverKey = classKey + "\\InprocServer32";
+    // Read first: a path that cannot be registered leaves nothing behind.
     std::string modulePath;
     RETURN_IF_FAILED(ModulePath(modulePath));
     RETURN_IF_FAILED(CreateStep(roots, classKey, "", "Jex"));
