@@ -65,9 +65,6 @@ RegistryTree ApprovedMachineTree() {
     return tree;
 }
 
-// What Wine answers for a key created below a ReadOnlyRoot or any other volatile key.
-const HRESULT RefusedBelowAVolatileKey = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
-
 class Registration : public testing::Test {
 protected:
     void SetUp() override {
@@ -229,15 +226,13 @@ TEST(RegistrationFromALongPath, FailsAndWritesNothing) {
     }
     const std::wstring modulePath = Verbatim(folder + L"\\jex.dll");
     ASSERT_TRUE(CopyFileW(Widen(BuiltModulePath()).c_str(), modulePath.c_str(), FALSE));
-    {
-        const ScratchRegistry registry;
-        ASSERT_TRUE(registry.ok());
-        const JexModule copy(modulePath);
-        ASSERT_TRUE(copy.loaded());
-        EXPECT_EQ(copy.RegisterServer(), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
-        for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            EXPECT_TRUE(KeyIsEmpty(registry.root(root)));
-    }
+    const ScratchRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    const JexModule copy(modulePath);
+    ASSERT_TRUE(copy.loaded());
+    EXPECT_EQ(copy.RegisterServer(), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        EXPECT_TRUE(KeyIsEmpty(registry.root(root)));
 }
 
 // A copy of the module in a folder of the given name, registered from there.

@@ -120,8 +120,7 @@ TEST_P(RegistrationScope, ARefusedClassesRootReturnsItsCauseAndWritesNothing) {
     const PredefinedKeyOverride refused(refusedRoot, refusing.get());
     ASSERT_TRUE(refused.active());
 
-    // What Wine answers for a key created below a volatile one.
-    EXPECT_EQ(install_(TRUE, scope.commandLine), HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE));
+    EXPECT_EQ(install_(TRUE, scope.commandLine), RefusedBelowAVolatileKey);
     EXPECT_EQ(install_(FALSE, scope.commandLine), S_OK) << "unregistration passes over what it cannot reach";
     EXPECT_TRUE(KeyIsEmpty(refusing.get()));
     for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {

@@ -75,6 +75,9 @@ private:
     unique_hkey key_;
 };
 
+// What Wine answers for a non-volatile key created below a volatile one, a ReadOnlyRoot's.
+constexpr HRESULT RefusedBelowAVolatileKey = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
+
 struct RegistryValue {
     DWORD type = REG_NONE;
     std::string data;  // the stored bytes, terminating NULs included
