@@ -17,8 +17,8 @@ public:
 
     const CLSID& ClassId() const noexcept { return classId_; }
 
-    // Writes (true) or removes (false) the registry entries; false when a write failed.
-    virtual bool UpdateRegistration(bool doRegister) noexcept = 0;
+    // Writes (true) or removes (false) the registry entries; the cause of the write that failed.
+    virtual HRESULT UpdateRegistration(bool doRegister) noexcept = 0;
 
     IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override;
     IFACEMETHODIMP_(ULONG) AddRef() noexcept override;

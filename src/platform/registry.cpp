@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/result.h"
+
 namespace jex::registry {
 
 unique_hkey OpenForRead(HKEY root, const char* path) noexcept {
@@ -36,13 +38,12 @@ bool ReadWideString(HKEY key, const wchar_t* name, std::wstring& text) {
     return true;
 }
 
-bool CreateKeyAndSetString(HKEY root, const std::string& path, const char* name, const std::string& text) noexcept {
+HRESULT CreateKeyAndSetString(HKEY root, const std::string& path, const char* name, const std::string& text) noexcept {
     unique_hkey key;
-    if (RegCreateKeyExA(root, path.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                        nullptr, key.put(), nullptr) != ERROR_SUCCESS)
-        return false;
-    return RegSetValueExA(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+    RETURN_IF_WIN32_ERROR(RegCreateKeyExA(root, path.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
+                                          KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr));
+    return HRESULT_FROM_WIN32(RegSetValueExA(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                             static_cast<DWORD>(text.size() + 1)));
 }
 
 }  // namespace jex::registry

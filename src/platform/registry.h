@@ -19,7 +19,8 @@ bool ReadString(HKEY key, const char* name, std::string& text);
 bool ReadWideString(HKEY key, const wchar_t* name, std::wstring& text);
 
 // Creates or opens root\path and sets the value (empty name: the default value) to text as
-// REG_SZ, stored with its NUL. False when the key cannot be created or the value not set.
-bool CreateKeyAndSetString(HKEY root, const std::string& path, const char* name, const std::string& text) noexcept;
+// REG_SZ, stored with its NUL. The registry's status of the creation or of the setting that
+// failed, as an HRESULT.
+HRESULT CreateKeyAndSetString(HKEY root, const std::string& path, const char* name, const std::string& text) noexcept;
 
 }  // namespace jex::registry

@@ -1,27 +1,11 @@
 #include "server/context_menu.h"
 
-#include <new>
-
 #include "menu/commands.h"
 #include "menu/menu_builder.h"
 #include "menu/selection.h"
+#include "platform/result.h"
 
 namespace jex {
-namespace {
-
-// Every shell call is a no-throw boundary.
-template <typename Call>
-HRESULT ShellCall(Call&& call) noexcept {
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-}  // namespace
 
 void* TContextMenu::FindInterface(REFIID iid) noexcept {
     if (IsEqualIID(iid, IID_IContextMenu)) return static_cast<IContextMenu*>(this);
@@ -36,16 +20,16 @@ IFACEMETHODIMP TContextMenu::InterfaceSupportsErrorInfo(REFIID iid) noexcept {
 }
 
 IFACEMETHODIMP TContextMenu::Initialize(PCIDLIST_ABSOLUTE pidlFolder, IDataObject* dataObject, HKEY) noexcept {
-    return ShellCall([&] { return CaptureSelection(pidlFolder, dataObject, FState); });
+    return NoThrowCall([&] { return CaptureSelection(pidlFolder, dataObject, FState); });
 }
 
 IFACEMETHODIMP TContextMenu::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
                                               UINT uFlags) noexcept {
-    return ShellCall([&] { return BuildMenu(FState, hmenu, indexMenu, idCmdFirst, idCmdLast, uFlags); });
+    return NoThrowCall([&] { return BuildMenu(FState, hmenu, indexMenu, idCmdFirst, idCmdLast, uFlags); });
 }
 
 IFACEMETHODIMP TContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) noexcept {
-    return ShellCall([&] {
+    return NoThrowCall([&] {
         // The host may take its site away while a wizard's wait dispatches its messages.
         const com_ptr<IUnknown> site = FSite;
         return InvokeMenuCommand(FState, info, site.get());
@@ -53,7 +37,7 @@ IFACEMETHODIMP TContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) noexcept {
 }
 
 IFACEMETHODIMP TContextMenu::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*, CHAR* name, UINT cchMax) noexcept {
-    return ShellCall([&] { return GetMenuCommandString(FState, idCmd, uType, name, cchMax); });
+    return NoThrowCall([&] { return GetMenuCommandString(FState, idCmd, uType, name, cchMax); });
 }
 
 IFACEMETHODIMP TContextMenu::SetSite(IUnknown* site) noexcept {

@@ -11,8 +11,8 @@ enum class RegistrationScope { Machine, User };
 class TContextMenuFactory final : public ClassFactory {
 public:
     TContextMenuFactory() noexcept;
-    bool UpdateRegistration(bool doRegister) noexcept override;
-    bool UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept;
+    HRESULT UpdateRegistration(bool doRegister) noexcept override;
+    HRESULT UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept;
 
 protected:
     ComObject* CreateObject(IUnknown* outer) noexcept override;

@@ -15,10 +15,10 @@ HRESULT UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
     StartUpModule();
     TContextMenuFactory* factory = ContextMenuFactory();
     if (!factory) return E_FAIL;
-    const bool done = factory->UpdateRegistration(doRegister, scope);
+    const HRESULT result = factory->UpdateRegistration(doRegister, scope);
     // Running shells pick the handler up (or drop it) without a restart.
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
-    return done ? S_OK : E_FAIL;
+    return result;
 }
 
 // regsvr32 /i:user passes "user"; without a command line the registration is machine-wide.

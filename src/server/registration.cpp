@@ -5,6 +5,7 @@
 
 #include "module/work.h"
 #include "platform/registry.h"
+#include "platform/result.h"
 #include "server/context_menu_factory.h"
 
 namespace jex {
@@ -23,8 +24,8 @@ struct RegistrationRoots {
     HKEY approved;
 };
 
-bool CreateStep(const RegistrationRoots& roots, const std::string& key, const char* valueName,
-                const std::string& text) noexcept {
+HRESULT CreateStep(const RegistrationRoots& roots, const std::string& key, const char* valueName,
+                   const std::string& text) noexcept {
     return registry::CreateKeyAndSetString(roots.classes, key, valueName, text);
 }
 
@@ -32,16 +33,20 @@ void DeleteStep(const RegistrationRoots& roots, const std::string& key) noexcept
     RegDeleteKeyA(roots.classes, key.c_str());
 }
 
-std::string ModulePath() {
+// The module's full path, in its short form when it has a space. A path too long for the
+// buffer is refused rather than registered cut short.
+HRESULT ModulePath(std::string& result) {
     char path[MAX_PATH + 1] = "";
-    GetModuleFileNameA(work::ModuleInstance, path, MAX_PATH);
-    std::string result = path;
+    const DWORD pathLength = GetModuleFileNameA(work::ModuleInstance, path, MAX_PATH);
+    if (pathLength == 0) return LastErrorResult();
+    if (pathLength >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    result = path;
     if (result.find(' ') != std::string::npos) {
         char shortPath[MAX_PATH + 1] = "";
         const DWORD length = GetShortPathNameA(path, shortPath, MAX_PATH);
         if (length > 0 && length <= MAX_PATH) result = shortPath;
     }
-    return result;
+    return S_OK;
 }
 
 bool IsNtFamily() noexcept {
@@ -50,24 +55,29 @@ bool IsNtFamily() noexcept {
     return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-bool RegisterHandlerKey(const RegistrationRoots& roots, const std::string& classKey, RegistrationAction action) {
+HRESULT RegisterHandlerKey(const RegistrationRoots& roots, const std::string& classKey, RegistrationAction action) {
     const std::string handlers = classKey + "\\shellex\\ContextMenuHandlers";
     switch (action) {
         case RegistrationAction::Register:
-            return CreateStep(roots, classKey + "\\shellex", "", "") && CreateStep(roots, handlers, "", "") &&
-                   CreateStep(roots, handlers + "\\Jex", "", ClassIdText);
+            RETURN_IF_FAILED(CreateStep(roots, classKey + "\\shellex", "", ""));
+            RETURN_IF_FAILED(CreateStep(roots, handlers, "", ""));
+            return CreateStep(roots, handlers + "\\Jex", "", ClassIdText);
         case RegistrationAction::Unregister:
             DeleteStep(roots, handlers + "\\Jex");
-            return true;
+            return S_OK;
     }
-    return true;
+    return S_OK;
 }
 
-bool RegisterClass(const RegistrationRoots& roots) {
+HRESULT RegisterClass(const RegistrationRoots& roots) {
     const std::string classKey = std::string("CLSID\\") + ClassIdText;
     const std::string serverKey = classKey + "\\InprocServer32";
-    return CreateStep(roots, classKey, "", "Jex") && CreateStep(roots, serverKey, "", ModulePath()) &&
-           CreateStep(roots, serverKey, "ThreadingModel", "Apartment");
+    // Read first: a path that cannot be registered leaves nothing behind.
+    std::string modulePath;
+    RETURN_IF_FAILED(ModulePath(modulePath));
+    RETURN_IF_FAILED(CreateStep(roots, classKey, "", "Jex"));
+    RETURN_IF_FAILED(CreateStep(roots, serverKey, "", modulePath));
+    return CreateStep(roots, serverKey, "ThreadingModel", "Apartment");
 }
 
 void UnregisterClass(const RegistrationRoots& roots) {
@@ -76,15 +86,15 @@ void UnregisterClass(const RegistrationRoots& roots) {
     DeleteStep(roots, classKey);
 }
 
-bool RegisterApproved(const RegistrationRoots& roots) noexcept {
+HRESULT RegisterApproved(const RegistrationRoots& roots) noexcept {
     return registry::CreateKeyAndSetString(roots.approved, ApprovedKey, ClassIdText, "Jex Menu Shell Extension");
 }
 
-bool Register(const RegistrationRoots& roots) {
-    if (!RegisterClass(roots)) return false;
+HRESULT Register(const RegistrationRoots& roots) {
+    RETURN_IF_FAILED(RegisterClass(roots));
     for (const char* shellClass : ShellClasses)
-        if (!RegisterHandlerKey(roots, shellClass, RegistrationAction::Register)) return false;
-    return !IsNtFamily() || RegisterApproved(roots);
+        RETURN_IF_FAILED(RegisterHandlerKey(roots, shellClass, RegistrationAction::Register));
+    return IsNtFamily() ? RegisterApproved(roots) : S_OK;
 }
 
 void Unregister(const RegistrationRoots& roots) {
@@ -93,37 +103,36 @@ void Unregister(const RegistrationRoots& roots) {
     UnregisterClass(roots);
 }
 
-bool UpdateRoots(bool doRegister, const RegistrationRoots& roots) {
+HRESULT UpdateRoots(bool doRegister, const RegistrationRoots& roots) {
     if (doRegister) return Register(roots);
     Unregister(roots);
-    return true;
+    return S_OK;
 }
 
-// The per-user classes key is created on registration; unregistration only opens it, and a
-// missing one leaves nothing to remove.
-bool UpdateUserRegistration(bool doRegister) {
+// The per-user classes key is created on registration; unregistration only opens it, and
+// passes over one it cannot open as it passes over every key it cannot delete.
+HRESULT UpdateUserRegistration(bool doRegister) {
     unique_hkey classes;
     const LSTATUS status =
         doRegister ? RegCreateKeyExA(HKEY_CURRENT_USER, UserClassesKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                      KEY_READ | KEY_WRITE, nullptr, classes.put(), nullptr)
                    : RegOpenKeyExA(HKEY_CURRENT_USER, UserClassesKey, 0, KEY_READ | KEY_WRITE, classes.put());
-    if (status != ERROR_SUCCESS) return !doRegister;
+    if (!doRegister && status != ERROR_SUCCESS) return S_OK;
+    RETURN_IF_WIN32_ERROR(status);
     return UpdateRoots(doRegister, {classes.get(), HKEY_CURRENT_USER});
 }
 
 }  // namespace
 
-bool TContextMenuFactory::UpdateRegistration(bool doRegister) noexcept {
+HRESULT TContextMenuFactory::UpdateRegistration(bool doRegister) noexcept {
     return UpdateRegistration(doRegister, RegistrationScope::Machine);
 }
 
-bool TContextMenuFactory::UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
-    try {
+HRESULT TContextMenuFactory::UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
+    return NoThrowCall([&] {
         if (scope == RegistrationScope::User) return UpdateUserRegistration(doRegister);
         return UpdateRoots(doRegister, {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE});
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 }  // namespace jex

@@ -65,6 +65,24 @@ TEST_F(InstalledModule, Regsvr32RegistersAndUnregistersIt) {
     EXPECT_NE(host.output.find("class object:    0x80040154"), std::string::npos) << host.output;
 }
 
+// Wine's regsvr32 shows no HRESULT, only its exit code for a failed DllRegisterServer (5).
+TEST_F(InstalledModule, Regsvr32ReportsARefusedRegistrationThatKeepsWhatCameBefore) {
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ClassKey.c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, ClassKey.c_str());
+    // A volatile class key refuses the non-volatile InprocServer32 below it.
+    unique_hkey classKey;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ClassKey.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, classKey.put(), nullptr),
+              ERROR_SUCCESS);
+    const ProcessResult registered = Regsvr32("");
+    ASSERT_TRUE(registered.finished);
+    EXPECT_EQ(registered.exitCode, 5u) << registered.output;
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), "Jex");
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ServerKey));
+    for (const char* shellClass : ShellClasses)
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, Handlers(shellClass) + "\\Jex")) << shellClass;
+}
+
 // Wine reports the 9x family (platform 1) to a program whose AppDefaults say win98.
 TEST_F(InstalledModule, OnThe9xFamilyNothingIsWrittenUnderTheLocalMachine) {
     unique_hkey approved;

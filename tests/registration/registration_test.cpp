@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "support/jex_module.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
+#include "support/wide_text.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -131,29 +133,12 @@ TEST_F(Registration, UnregisteringKeepsAClassKeyThatHasOtherSubkeys) {
     for (const char* shellClass : ShellClasses) EXPECT_FALSE(KeyExists(ClassesRoot(), HandlerKey(shellClass)));
 }
 
-// The registry as seen through a key the module cannot create subkeys under.
-class ReadOnlyRoot {
-public:
-    explicit ReadOnlyRoot(HKEY writable) : key_(OpenRefusingNewSubkeys(writable)) {}
-    HKEY get() const { return key_.get(); }
-
-private:
-    // A handle without KEY_CREATE_SUB_KEY refuses new subkeys on Windows; Wine does not check
-    // the parent handle's access, but refuses a non-volatile key below a volatile one.
-    static unique_hkey OpenRefusingNewSubkeys(HKEY writable) {
-        unique_hkey key;
-        RegCreateKeyExA(writable, "refusing", 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr, key.put(), nullptr);
-        return key;
-    }
-    unique_hkey key_;
-};
-
 TEST_F(Registration, WithoutWriteAccessToTheClassesRootFailsAndWritesNothing) {
     const ReadOnlyRoot refusing(ClassesRoot());
     ASSERT_NE(refusing.get(), nullptr);
     const PredefinedKeyOverride classes(HKEY_CLASSES_ROOT, refusing.get());
     ASSERT_TRUE(classes.active());
-    EXPECT_EQ(module_.RegisterServer(), E_FAIL);
+    EXPECT_EQ(module_.RegisterServer(), RefusedBelowAVolatileKey);
     EXPECT_TRUE(KeyIsEmpty(refusing.get()));
     EXPECT_TRUE(KeyIsEmpty(LocalMachine()));
 }
@@ -163,9 +148,91 @@ TEST_F(Registration, FailingToWriteTheApprovedValueFailsAfterTheClassesRoot) {
     ASSERT_NE(refusing.get(), nullptr);
     const PredefinedKeyOverride machine(HKEY_LOCAL_MACHINE, refusing.get());
     ASSERT_TRUE(machine.active());
-    EXPECT_EQ(module_.RegisterServer(), E_FAIL);
+    EXPECT_EQ(module_.RegisterServer(), RefusedBelowAVolatileKey);
     EXPECT_EQ(ReadRegistryTree(ClassesRoot()), RegisteredClassesRoot(BuiltModulePath()));
     EXPECT_TRUE(KeyIsEmpty(refusing.get()));
+}
+
+TEST_F(Registration, ThroughADeletedClassesRootFailsWithThatCause) {
+    unique_hkey deleted;
+    ASSERT_EQ(RegCreateKeyExA(ClassesRoot(), "deleted", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              deleted.put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(ClassesRoot(), "deleted"), ERROR_SUCCESS);
+    const PredefinedKeyOverride classes(HKEY_CLASSES_ROOT, deleted.get());
+    ASSERT_TRUE(classes.active());
+    EXPECT_EQ(module_.RegisterServer(), HRESULT_FROM_WIN32(ERROR_KEY_DELETED));
+    EXPECT_TRUE(KeyIsEmpty(ClassesRoot()));
+    EXPECT_TRUE(KeyIsEmpty(LocalMachine()));
+}
+
+// A shell class whose key is already there as a volatile key: its "shellex" is refused.
+struct RefusedShellClassCase {
+    const char* name;
+    size_t shellClass;  // in ShellClasses
+};
+
+void PrintTo(const RefusedShellClassCase& c, std::ostream* out) { *out << c.name; }
+
+// The registered tree without the entries of the shell classes from `first` on.
+RegistryTree WithoutShellClassesFrom(RegistryTree tree, size_t first) {
+    for (size_t i = first; i < std::size(ShellClasses); ++i) {
+        const std::string shellClass = ShellClasses[i];
+        std::erase_if(tree, [&](const auto& entry) {
+            return entry.first == shellClass || entry.first.starts_with(shellClass + "\\shellex");
+        });
+    }
+    return tree;
+}
+
+class RegistrationRefusedAtAShellClass : public Registration,
+                                         public testing::WithParamInterface<RefusedShellClassCase> {};
+
+TEST_P(RegistrationRefusedAtAShellClass, StopsThereKeepsWhatCameBeforeAndReturnsTheCause) {
+    const char* refusedClass = ShellClasses[GetParam().shellClass];
+    unique_hkey refused;
+    ASSERT_EQ(RegCreateKeyExA(ClassesRoot(), refusedClass, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              refused.put(), nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(module_.RegisterServer(), RefusedBelowAVolatileKey);
+
+    RegistryTree expected = WithoutShellClassesFrom(RegisteredClassesRoot(BuiltModulePath()), GetParam().shellClass);
+    expected[refusedClass] = {};
+    EXPECT_EQ(ReadRegistryTree(ClassesRoot()), expected);
+    EXPECT_TRUE(KeyIsEmpty(LocalMachine())) << "nothing after the refused key";
+}
+
+const RefusedShellClassCase RefusedShellClassCases[] = {
+    {"First", 0},
+    {"Folder", 3},
+    {"Last", std::size(ShellClasses) - 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(ShellClasses, RegistrationRefusedAtAShellClass, testing::ValuesIn(RefusedShellClassCases),
+                         [](const testing::TestParamInfo<RefusedShellClassCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The server key names the module's whole path: one longer than the ANSI path buffer is
+// refused, not written cut short.
+TEST(RegistrationFromALongPath, FailsAndWritesNothing) {
+    const TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    std::wstring folder = Widen(temp.path()) + L"long";
+    ASSERT_TRUE(CreateDirectoryW(Verbatim(folder).c_str(), nullptr));
+    while (folder.size() < MAX_PATH) {
+        folder += L"\\" + std::wstring(40, L'x');
+        ASSERT_TRUE(CreateDirectoryW(Verbatim(folder).c_str(), nullptr));
+    }
+    const std::wstring modulePath = Verbatim(folder + L"\\jex.dll");
+    ASSERT_TRUE(CopyFileW(Widen(BuiltModulePath()).c_str(), modulePath.c_str(), FALSE));
+    const ScratchRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    const JexModule copy(modulePath);
+    ASSERT_TRUE(copy.loaded());
+    EXPECT_EQ(copy.RegisterServer(), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        EXPECT_TRUE(KeyIsEmpty(registry.root(root)));
 }
 
 // A copy of the module in a folder of the given name, registered from there.

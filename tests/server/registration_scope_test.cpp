@@ -105,6 +105,23 @@ TEST_P(RegistrationScope, UninstallWithoutRegistrationSucceedsAndWritesNothing) 
         EXPECT_TRUE(KeyIsEmpty(registry_.root(root)));
 }
 
+TEST_P(RegistrationScope, ARefusedClassesRootReturnsItsCauseAndWritesNothing) {
+    const ScopeCase& scope = GetParam();
+    const HKEY refusedRoot = scope.perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
+    const ReadOnlyRoot refusing(registry_.root(refusedRoot));
+    ASSERT_NE(refusing.get(), nullptr);
+    const PredefinedKeyOverride refused(refusedRoot, refusing.get());
+    ASSERT_TRUE(refused.active());
+
+    EXPECT_EQ(install_(TRUE, scope.commandLine), RefusedBelowAVolatileKey);
+    EXPECT_EQ(install_(FALSE, scope.commandLine), S_OK) << "unregistration passes over what it cannot reach";
+    EXPECT_TRUE(KeyIsEmpty(refusing.get()));
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        if (root == refusedRoot) continue;
+        EXPECT_TRUE(KeyIsEmpty(registry_.root(root)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(CommandLines, RegistrationScope, testing::ValuesIn(ScopeCases),
                          [](const testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.name); });
 

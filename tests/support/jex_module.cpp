@@ -19,7 +19,10 @@ std::string BinaryFolder() {
 
 std::string BuiltModulePath() { return BinaryFolder() + "jex.dll"; }
 
-JexModule::JexModule(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
+JexModule::JexModule(const std::string& path) : JexModule(LoadLibraryA(path.c_str())) {}
+JexModule::JexModule(const std::wstring& path) : JexModule(LoadLibraryW(path.c_str())) {}
+
+JexModule::JexModule(HMODULE module) : module_(module) {
     getClassObject_ = Export<GetClassObjectFn>(module_.get(), "DllGetClassObject");
     canUnloadNow_ = Export<PlainExportFn>(module_.get(), "DllCanUnloadNow");
     registerServer_ = Export<PlainExportFn>(module_.get(), "DllRegisterServer");

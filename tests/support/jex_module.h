@@ -20,6 +20,8 @@ public:
     using PlainExportFn = HRESULT(STDAPICALLTYPE*)();
 
     explicit JexModule(const std::string& path = BuiltModulePath());
+    // For a path the ANSI forms cannot take (longer than MAX_PATH, characters outside the code page).
+    explicit JexModule(const std::wstring& path);
     JexModule(const JexModule&) = delete;
     JexModule& operator=(const JexModule&) = delete;
 
@@ -32,6 +34,8 @@ public:
     HRESULT UnregisterServer() const;
 
 private:
+    explicit JexModule(HMODULE module);
+
     unique_hmodule module_;
     GetClassObjectFn getClassObject_ = nullptr;
     PlainExportFn canUnloadNow_ = nullptr;

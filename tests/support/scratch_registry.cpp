@@ -91,6 +91,10 @@ HKEY ScratchRegistry::root(HKEY predefined) const noexcept {
     return nullptr;
 }
 
+ReadOnlyRoot::ReadOnlyRoot(HKEY writable) {
+    RegCreateKeyExA(writable, "refusing", 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr, key_.put(), nullptr);
+}
+
 RegistryTree ReadRegistryTree(HKEY root) {
     RegistryTree tree;
     ReadTreeInto(root, "", tree);

@@ -63,6 +63,21 @@ private:
     PredefinedKeyOverride classesOverride_, userOverride_, machineOverride_;
 };
 
+// A key below writable that the registry refuses to create subkeys under. Windows refuses
+// for want of KEY_CREATE_SUB_KEY on the handle; Wine does not look at the parent handle's
+// access, but refuses a non-volatile key below a volatile one (ERROR_CHILD_MUST_BE_VOLATILE).
+class ReadOnlyRoot {
+public:
+    explicit ReadOnlyRoot(HKEY writable);
+    HKEY get() const noexcept { return key_.get(); }
+
+private:
+    unique_hkey key_;
+};
+
+// What Wine answers for a non-volatile key created below a volatile one, a ReadOnlyRoot's.
+constexpr HRESULT RefusedBelowAVolatileKey = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
+
 struct RegistryValue {
     DWORD type = REG_NONE;
     std::string data;  // the stored bytes, terminating NULs included
