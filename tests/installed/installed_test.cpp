@@ -77,10 +77,10 @@ TEST_F(InstalledModule, Regsvr32ReportsARefusedRegistrationThatKeepsWhatCameBefo
     const ProcessResult registered = Regsvr32("");
     ASSERT_TRUE(registered.finished);
     EXPECT_EQ(registered.exitCode, 5u) << registered.output;
-    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), "Jex");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), ClassTitle);
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ServerKey));
     for (const char* shellClass : ShellClasses)
-        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, Handlers(shellClass) + "\\Jex")) << shellClass;
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, HandlerKey(shellClass))) << shellClass;
 }
 
 // Wine reports the 9x family (platform 1) to a program whose AppDefaults say win98.
