@@ -108,7 +108,6 @@ public:
 
 private:
     bool NamesBookmarksFolder(const std::wstring& target) {
-        if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
         const std::wstring folder = target + L"\\";
         // GetShortPathNameW walks every component of the path; most targets are told apart
         // from the bookmarks folder by one look at one of them, the same for targets that share
@@ -117,7 +116,8 @@ private:
         if (folder == work::BookmarksFolder) return true;
         if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(work::BookmarksFolder);
         if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return false;
-        if (ShortFormsSurelyDiffer(folder, *folderShortPath_, work::BookmarksFolder, &lastLookup_)) return false;
+        if (ShortFormsSurelyDiffer(folder, work::BookmarksFolder, &lastLookup_)) return false;
+        if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
         return *folderShortPath_ == ShortPath(folder);
     }
 

@@ -211,31 +211,32 @@ std::vector<std::wstring_view> SplitAtBackslashes(std::wstring_view path) {
     }
 }
 
+// The components of a path whose short form keeps them one for one: nothing for other
+// separators, wildcards, relative steps or no drive, which only ShortPath can judge.
+std::optional<std::vector<std::wstring_view>> PlainComponents(const std::wstring& path) {
+    if (path.find_first_of(L"/*?") != std::wstring::npos || !StartsWithDriveRoot(path)) return std::nullopt;
+    std::vector<std::wstring_view> parts = SplitAtBackslashes(path);
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+        if (parts[i].empty() || parts[i] == L"." || parts[i] == L"..") return std::nullopt;
+    }
+    return parts;
+}
+
 }  // namespace
 
-bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& shortForm, const std::wstring& longForm,
-                            ShortFormLookup* last) {
+bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last) {
     // A short form keeps every backslash and puts, in place of each component, its short name,
-    // its long name or the component as given (and a failure gives the path unchanged). Forms
-    // with other separators, wildcards, relative steps or no drive are left to ShortPath.
-    if (path.find_first_of(L"/*?") != std::wstring::npos || shortForm.find(L'/') != std::wstring::npos) return false;
-    if (!StartsWithDriveRoot(path)) return false;
-    const std::vector<std::wstring_view> parts = SplitAtBackslashes(path);
-    const std::vector<std::wstring_view> shortParts = SplitAtBackslashes(shortForm);
-    for (size_t i = 1; i + 1 < parts.size(); ++i) {
-        if (parts[i].empty() || parts[i] == L"." || parts[i] == L"..") return false;
-    }
-    if (parts.size() != shortParts.size()) return true;
-    if (!SameNameIgnoringCase(parts[0], shortParts[0])) return false;
-    // The component looked at is the first where the path leaves the long form: the ones
-    // before it most likely name the same folders.
-    const std::vector<std::wstring_view> longParts = SplitAtBackslashes(longForm);
-    const std::vector<std::wstring_view>& guide = longParts.size() == parts.size() ? longParts : shortParts;
-    size_t differing = 1;
-    while (differing < parts.size() && SameNameIgnoringCase(parts[differing], guide[differing])) ++differing;
-    if (differing + 1 >= parts.size()) return false;
-    // The one entry that component names: none of its names can stand there in the short form.
-    const size_t prefixLength = static_cast<size_t>(parts[differing].data() - path.data()) + parts[differing].size();
+    // its long name or the component as given (and a failure gives the path unchanged).
+    const auto parts = PlainComponents(path);
+    const auto otherParts = PlainComponents(other);
+    if (!parts || !otherParts) return false;
+    if (parts->size() != otherParts->size()) return true;
+    // The components before the first that differs name the same folders; there, the entry
+    // the path names is another than the one other names unless one of its names is other's.
+    size_t differing = 0;
+    while (differing < parts->size() && SameNameIgnoringCase((*parts)[differing], (*otherParts)[differing])) ++differing;
+    if (differing == 0 || differing + 1 >= parts->size()) return false;
+    const size_t prefixLength = static_cast<size_t>((*parts)[differing].data() - path.data()) + (*parts)[differing].size();
     ShortFormLookup here;
     ShortFormLookup& lookup = last ? *last : here;
     if (!last || lookup.path.compare(0, std::wstring::npos, path, 0, prefixLength) != 0) {
@@ -245,9 +246,8 @@ bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& shortF
         if (find) lookup = {lookup.path, true, entry.cFileName, entry.cAlternateFileName};
     }
     if (!lookup.found) return false;
-    const std::wstring_view wanted = shortParts[differing];
-    return !SameNameIgnoringCase(lookup.longName, wanted) && !SameNameIgnoringCase(lookup.shortName, wanted) &&
-           !SameNameIgnoringCase(parts[differing], wanted);
+    const std::wstring_view wanted = (*otherParts)[differing];
+    return !SameNameIgnoringCase(lookup.longName, wanted) && !SameNameIgnoringCase(lookup.shortName, wanted);
 }
 
 }  // namespace jex

@@ -37,9 +37,8 @@ TBookmarkKind ClassifyBookmark(const std::wstring& name, std::wstring* target = 
 // bkFile, bkFolder or bkMissing for a target path.
 TBookmarkKind KindOfTarget(const std::wstring& target);
 std::wstring ShortPath(const std::wstring& path);
-// True only when ShortPath(path) cannot equal shortForm, decided from the strings and at most
-// one FindFirstFileW; false means "ask ShortPath". longForm, the path whose short form is
-// shortForm, only chooses the component that is looked at.
+// True only when ShortPath(path) cannot equal ShortPath(other), decided from the strings and
+// at most one FindFirstFileW; false means "ask ShortPath".
 // A caller that asks about many paths of one folder in one go may pass the last look-up, so
 // that the same entry is not looked up again.
 struct ShortFormLookup {
@@ -48,8 +47,7 @@ struct ShortFormLookup {
     std::wstring longName;
     std::wstring shortName;
 };
-bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& shortForm, const std::wstring& longForm,
-                            ShortFormLookup* last = nullptr);
+bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last = nullptr);
 
 // A target that exists as a file: an entry that the system's directory search finds at the
 // path and that is not a directory (a name with wildcards counts when it matches a file). A

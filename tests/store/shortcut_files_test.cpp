@@ -302,20 +302,21 @@ TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
         const std::wstring rightShort = ShortPath(right + L"\\");
         ShortFormLookup last;
         for (const std::wstring& left : paths) {
-            const bool differ = ShortFormsSurelyDiffer(left + L"\\", rightShort, right + L"\\");
+            const bool differ = ShortFormsSurelyDiffer(left + L"\\", right + L"\\");
             if (differ) {
                 EXPECT_NE(ShortPath(left + L"\\"), rightShort) << Narrow(left) << " | " << Narrow(right);
             }
-            EXPECT_EQ(ShortFormsSurelyDiffer(left + L"\\", rightShort, right + L"\\", &last), differ)
+            EXPECT_EQ(ShortFormsSurelyDiffer(left + L"\\", right + L"\\", &last), differ)
                 << Narrow(left) << " | " << Narrow(right);
         }
     }
     const std::wstring folder = longFolder + L"\\";
-    EXPECT_TRUE(ShortFormsSurelyDiffer(sibling + L"\\", ShortPath(folder), folder));
-    EXPECT_TRUE(ShortFormsSurelyDiffer(nested + L"\\", ShortPath(folder), folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(ShortPath(longFolder) + L"\\", ShortPath(folder), folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(lowerCase + L"\\", ShortPath(folder), folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(greekUpper + L"\\", ShortPath(greek + L"\\"), greek + L"\\"));
+    EXPECT_TRUE(ShortFormsSurelyDiffer(sibling + L"\\", folder));
+    EXPECT_TRUE(ShortFormsSurelyDiffer(nested + L"\\", folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(ShortPath(longFolder) + L"\\", folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(folder, ShortPath(longFolder) + L"\\"));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(lowerCase + L"\\", folder));
+    EXPECT_FALSE(ShortFormsSurelyDiffer(greekUpper + L"\\", greek + L"\\"));
 }
 
 }  // namespace
