@@ -5,26 +5,19 @@
 
 namespace jex {
 
-class SharedGuard {
+template <void(WINAPI* Acquire)(PSRWLOCK), void(WINAPI* Release)(PSRWLOCK)>
+class SrwGuard {
 public:
-    explicit SharedGuard(SRWLOCK& lock) noexcept : lock_(lock) { AcquireSRWLockShared(&lock_); }
-    ~SharedGuard() { ReleaseSRWLockShared(&lock_); }
-    SharedGuard(const SharedGuard&) = delete;
-    SharedGuard& operator=(const SharedGuard&) = delete;
+    explicit SrwGuard(SRWLOCK& lock) noexcept : lock_(lock) { Acquire(&lock_); }
+    ~SrwGuard() { Release(&lock_); }
+    SrwGuard(const SrwGuard&) = delete;
+    SrwGuard& operator=(const SrwGuard&) = delete;
 
 private:
     SRWLOCK& lock_;
 };
 
-class ExclusiveGuard {
-public:
-    explicit ExclusiveGuard(SRWLOCK& lock) noexcept : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-    ~ExclusiveGuard() { ReleaseSRWLockExclusive(&lock_); }
-    ExclusiveGuard(const ExclusiveGuard&) = delete;
-    ExclusiveGuard& operator=(const ExclusiveGuard&) = delete;
-
-private:
-    SRWLOCK& lock_;
-};
+using SharedGuard = SrwGuard<AcquireSRWLockShared, ReleaseSRWLockShared>;
+using ExclusiveGuard = SrwGuard<AcquireSRWLockExclusive, ReleaseSRWLockExclusive>;
 
 }  // namespace jex
