@@ -1,8 +1,8 @@
 // libFuzzer target for the shell link reader, built natively (scripts/fuzz.sh). Besides never
 // reading outside the input, what it accepts must hold together: the item list lies inside
 // the input, a target left to the item list is empty, no name in the target is longer than a
-// file name, and the file ends at its terminal block, so no shorter or longer copy of an
-// accepted file is accepted.
+// file name, and the link ends at its terminal block: a copy cut before it is refused, and
+// bytes after it are ignored, as the system ignores them.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,6 +33,24 @@ bool LongestNameFits(const std::u16string& path) {
     return true;
 }
 
+bool Accepted(std::string_view bytes) { return jex::ReadShellLinkFile(bytes, DecodeLatin1).has_value(); }
+
+// The length of the shortest accepted copy of an accepted file: where its link ends, since a
+// copy is accepted exactly when it keeps the whole link.
+std::size_t EndOfLink(std::string_view bytes) {
+    std::size_t low = 0;
+    std::size_t high = bytes.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (Accepted(bytes.substr(0, middle))) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return high;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (link->targetInItemList && !link->target.empty()) std::abort();
     if (!LongestNameFits(link->target)) std::abort();
-    if (jex::ReadShellLinkFile(bytes.substr(0, size - 1 - (size > 1 ? data[size / 2] % (size - 1) : 0)), DecodeLatin1))
-        std::abort();
-    if (size < jex::MaxShellLinkFileSize && jex::ReadShellLinkFile(std::string(bytes) + '\0', DecodeLatin1))
-        std::abort();
+    const std::size_t end = EndOfLink(bytes);
+    const std::size_t cut = data[size / 2] % (size + 1);
+    if (Accepted(bytes.substr(0, cut)) != (cut >= end)) std::abort();
+    if (size < jex::MaxShellLinkFileSize) {
+        const auto longer = jex::ReadShellLinkFile(std::string(bytes) + '\0', DecodeLatin1);
+        if (!longer || longer->target != link->target) std::abort();
+    }
     return 0;
 }
