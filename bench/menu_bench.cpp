@@ -39,8 +39,8 @@ struct Size {
     bool withToday = false;  // today's design takes ten seconds a round at 1,000
     std::unique_ptr<BookmarkInstall> install;
     BookmarkFolder folder;
-    std::vector<double> cold, warm, floor, warmFloor, today;
-    std::vector<double> coldRatio, warmRatio, todayOverCold, todayOverWarm;
+    std::vector<double> cold, warm, floor, warmFloor, bareMenu, today;
+    std::vector<double> coldRatio, warmRatio, warmOverFloorAndMenu, todayOverCold, todayOverWarm;
     long coldLinks = -1, warmLinks = -1;
     bool failed = false;
 };
@@ -77,13 +77,15 @@ double Repeated(int times, const std::function<size_t()>& work) {
 }
 
 void RunRound(Size& size, int round, jex::test::InstallFolderRedirect& redirect) {
-    double cold = 0, warm = 0, floor = 0, warmFloor = 0, today = 0;
+    double cold = 0, warm = 0, floor = 0, warmFloor = 0, bareMenu = 0, today = 0;
     std::vector<std::function<void()>> contenders = {
         [&] { SampleModule(size, redirect, cold, warm); },
         [&] { floor = Repeated(1, [&] { return PhysicalFloor(size.folder); }); },
     };
-    if (size.warmBuilds > 0)
+    if (size.warmBuilds > 0) {
         contenders.push_back([&] { warmFloor = Repeated(size.warmBuilds, [&] { return WarmFloor(size.folder); }); });
+        contenders.push_back([&] { bareMenu = Repeated(size.warmBuilds, [&] { return BareMenu(size.folder); }); });
+    }
     if (size.withToday)
         contenders.push_back([&] { today = Repeated(1, [&] { return ShellLinkDesign(size.folder, TodaysLinkCalls); }); });
     // Each round starts with another contender, so none always runs first.
@@ -96,7 +98,9 @@ void RunRound(Size& size, int round, jex::test::InstallFolderRedirect& redirect)
     if (size.warmBuilds > 0) {
         size.warm.push_back(warm);
         size.warmFloor.push_back(warmFloor);
+        size.bareMenu.push_back(bareMenu);
         if (warmFloor > 0) size.warmRatio.push_back(warm / warmFloor);
+        if (warmFloor + bareMenu > 0) size.warmOverFloorAndMenu.push_back(warm / (warmFloor + bareMenu));
     }
     if (size.withToday) {
         size.today.push_back(today);
@@ -169,27 +173,30 @@ void RunMenuBench(const Options& options) {
 
     Table times("Menu build (P1): medians in ms of interleaved rounds; cold = first menu after the module's load, "
                 "warm = the next, nothing changed",
-                {"bookmarks", "rounds", "cold", "warm", "floor", "warm floor", "today's design", "shell links, cold menu",
+                {"bookmarks", "rounds", "cold", "warm", "floor", "warm floor", "menu alone", "today's design", "shell links, cold menu",
                  "shell links, warm menu"});
     for (const Size& size : sizes) {
         times.AddRow({std::to_string(size.bookmarks) + (size.failed ? " (a build FAILED)" : ""), std::to_string(size.rounds),
-                      Millis(size.cold), Millis(size.warm), Millis(size.floor), Millis(size.warmFloor), Millis(size.today),
+                      Millis(size.cold), Millis(size.warm), Millis(size.floor), Millis(size.warmFloor), Millis(size.bareMenu),
+                      Millis(size.today),
                       Links(size.coldLinks, size.bookmarks), size.warmBuilds ? Links(size.warmLinks, size.bookmarks) : "-"});
     }
     times.Print();
     std::printf("floor: the scan, one read of each shortcut and one attribute query per target; warm floor: the scan and\n"
-                "one attribute query per target; today's design: the scan and %d shell-link load-and-resolve calls per\n"
-                "bookmark.\n",
+                "one attribute query per target; menu alone: the Bookmarks popup with its items, put into a host popup\n"
+                "that is destroyed, no file looked at; today's design: the scan and %d shell-link load-and-resolve calls\n"
+                "per bookmark.\n",
                 TodaysLinkCalls);
 
     Table ratios("Menu build (P1): medians of the per-round ratios",
-                 {"bookmarks", "cold / floor", "goal <= 2", "warm / warm floor", "goal <= 1.2", "today / cold",
+                 {"bookmarks", "cold / floor", "goal <= 2", "warm / warm floor", "goal <= 1.2", "warm / (warm floor + menu)", "today / cold",
                   "today / warm", "cold build", "goal < 1 s"});
     for (const Size& size : sizes) {
         const bool large = size.bookmarks >= 5000;
         const std::string coldSeconds = Fixed(Median(size.cold), 2) + " s";
         ratios.AddRow({std::to_string(size.bookmarks), RatioCell(size.coldRatio), Verdict(size.coldRatio, ColdGoal),
-                       RatioCell(size.warmRatio), Verdict(size.warmRatio, WarmGoal), RatioCell(size.todayOverCold, 1),
+                       RatioCell(size.warmRatio), Verdict(size.warmRatio, WarmGoal), RatioCell(size.warmOverFloorAndMenu),
+                       RatioCell(size.todayOverCold, 1),
                        RatioCell(size.todayOverWarm, 1), large ? coldSeconds : "-",
                        large ? (Median(size.cold) < LargeColdGoalSeconds ? "met" : "MISSED") : "-"});
     }

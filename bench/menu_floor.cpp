@@ -79,6 +79,22 @@ size_t WarmFloor(const BookmarkFolder& bookmarks) {
     return found + links + QueryTargets(bookmarks.targets);
 }
 
+size_t BareMenu(const BookmarkFolder& bookmarks) {
+    const jex::unique_hmenu host(CreatePopupMenu());
+    HMENU items = CreatePopupMenu();
+    if (!host || !items) return 0;
+    const UINT count = static_cast<UINT>(bookmarks.targets.size());
+    for (UINT i = 0; i < count; ++i) InsertMenuW(items, i, MF_BYPOSITION | MF_STRING, 100 + i, L"Bookmark");
+    InsertMenuW(items, count, MF_BYPOSITION | MF_SEPARATOR, 100 + count, nullptr);
+    InsertMenuW(items, count + 1, MF_BYPOSITION | MF_STRING, 101 + count, L"Add current folder");
+    SetMenuDefaultItem(items, count + 1, TRUE);
+    if (!InsertMenuW(host.get(), 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(items), L"Bookmarks")) {
+        DestroyMenu(items);
+        return 0;
+    }
+    return static_cast<size_t>(GetMenuItemCount(host.get()));
+}
+
 size_t ShellLinkDesign(const BookmarkFolder& bookmarks, int linkCalls) {
     size_t found = 0;
     for (const std::wstring& link : ScanLinks(bookmarks.folder, found))

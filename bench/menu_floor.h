@@ -17,6 +17,10 @@ size_t PhysicalFloor(const BookmarkFolder& bookmarks);
 // The floor of a menu whose shortcuts were read before: the scan and one attribute query per
 // target.
 size_t WarmFloor(const BookmarkFolder& bookmarks);
+// The menu alone, as the module's warm menu makes it under the host's: a Bookmarks popup with
+// one string item a bookmark and the action item, put into a host popup that is then
+// destroyed. No file is looked at.
+size_t BareMenu(const BookmarkFolder& bookmarks);
 // Today's design: the scan, then for every shortcut linkCalls load-and-resolve calls of the
 // system's shell-link object (create, load, resolve without a window, read the path).
 size_t ShellLinkDesign(const BookmarkFolder& bookmarks, int linkCalls);
