@@ -56,7 +56,7 @@ public:
     }
 
     void Clear() noexcept {
-        std::map<std::wstring, Kept> old;
+        Answers old;
         const ExclusiveGuard guard(lock_);
         answers_.swap(old);
         purgeAt_ = MinimumPurgeSize;
@@ -68,9 +68,10 @@ private:
         Value value;
         ULONGLONG until;
     };
+    using Answers = std::map<std::wstring, Kept>;
     const ULONGLONG lifetime_;
     SRWLOCK lock_ = SRWLOCK_INIT;
-    std::map<std::wstring, Kept> answers_;
+    Answers answers_;
     size_t purgeAt_ = MinimumPurgeSize;
 };
 
