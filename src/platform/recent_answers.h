@@ -1,10 +1,12 @@
 #pragma once
 // Answers of slow system calls that seldom change (a drive's type, a folder's short form, a
-// root that did not answer), kept for every thread of the process for a few seconds.
+// root that did not answer), kept for every thread of the process for a few seconds. Keyed
+// in order: a std::map's code is shared by every instantiation through the runtime's tree,
+// where a hash table would bring its own rehashing and hash functions into the module.
 #include <windows.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
 #include <string>
 
 #include "platform/srw_guard.h"
@@ -54,7 +56,7 @@ public:
     }
 
     void Clear() noexcept {
-        std::unordered_map<std::wstring, Kept> old;
+        Answers old;
         const ExclusiveGuard guard(lock_);
         answers_.swap(old);
         purgeAt_ = MinimumPurgeSize;
@@ -66,9 +68,10 @@ private:
         Value value;
         ULONGLONG until;
     };
+    using Answers = std::map<std::wstring, Kept>;
     const ULONGLONG lifetime_;
     SRWLOCK lock_ = SRWLOCK_INIT;
-    std::unordered_map<std::wstring, Kept> answers_;
+    Answers answers_;
     size_t purgeAt_ = MinimumPurgeSize;
 };
 
