@@ -40,13 +40,17 @@ for preset in "${order[@]}"; do
 done
 
 # Prints the failed tests of the last ctest run in DIR whose every failure was Xlib ending the
-# process; prints nothing and fails if any other test failed.
-x_aborted_only() {
+# process or a process that ended before printing anything; prints nothing and fails if any
+# other test failed.
+rerunnable_only() {
     local temp="$1/Testing/Temporary"
     awk '
         FNR == 1 { file++ }
         file == 1 && /^[0-9]+\/[0-9]+ Testing: / { name = substr($0, index($0, ": ") + 2); next }
         file == 1 && /^X Error of failed request/ { aborted[name] = 1; next }
+        file == 1 && /^Output:$/ { output = 1; next }
+        file == 1 && output == 1 && /^-+$/ { output = 2; next }
+        file == 1 && output == 2 { if ($0 == "<end of output>") aborted[name] = 1; output = 0; next }
         file == 1 && /^Test (Passed|Failed)/ { if (!aborted[name]) clean[name] = 1; next }
         file == 2 { failed = substr($0, index($0, ":") + 1); if (!(failed in aborted) || (failed in clean)) bad = 1; print failed }
         END { exit bad }
@@ -61,11 +65,14 @@ run_suite() {
     scripts/with-wine.sh "$dir" "${ctest[@]}" --repeat after-timeout:2 && return 0
     # Wine's X11 driver hands an X protocol error it did not expect to Xlib, which ends the
     # process (seen in CI: BadMatch on X_CreateGC in an About box test, as fresh prefixes started
-    # on the same display; those now have displays of their own). Tests that failed only that
-    # way run once more; any other failure stands.
+    # on the same display; those now have displays of their own). And a Wine process now and
+    # then ends within 10 ms, before the test program prints its first line (seen three times
+    # in about twelve runs of the suite, each beside other Wine runs on the machine; 270 runs
+    # of the same tests alone never did). Tests that failed only in these ways run once more;
+    # any other failure stands.
     local aborted
-    aborted=$(x_aborted_only "$dir") || return 1
-    echo "== $preset: Xlib ended these tests' processes; running them once more:"
+    aborted=$(rerunnable_only "$dir") || return 1
+    echo "== $preset: Xlib ended these tests' processes, or they ended before printing anything; running them once more:"
     echo "$aborted" | sed 's/^/   /'
     scripts/with-wine.sh "$dir" "${ctest[@]}" --rerun-failed
 }

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "platform/com_ptr.h"
 #include "platform/recent_answers.h"
 #include "platform/unique_handle.h"
 #include "platform/window_class_name.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "module/work.h"
+#include "class_id.h"
 #include "server/context_menu.h"
 
 namespace jex {

@@ -4,8 +4,6 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -17,6 +15,7 @@
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 #include "store/install_folder.h"
+#include "store/internet_shortcut.h"
 #include "store/shell_link_format.h"
 
 namespace jex {

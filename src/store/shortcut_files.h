@@ -1,9 +1,7 @@
 #pragma once
 #include <string>
-#include <string_view>
 
 #include "module/work.h"
-#include "store/internet_shortcut.h"
 
 namespace jex {
 

@@ -7,6 +7,7 @@
 
 #include "support/bookmark_files.h"
 #include "support/internet_shortcut_reference.h"
+#include "store/internet_shortcut.h"
 #include "store/shortcut_files.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"

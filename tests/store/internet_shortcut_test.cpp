@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "store/internet_shortcut.h"
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
