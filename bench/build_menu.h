@@ -6,24 +6,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <string>
-
 namespace bench {
 
-class HostFolder {
-public:
-    explicit HostFolder(const std::string& path);
-    ~HostFolder();
-    HostFolder(const HostFolder&) = delete;
-    HostFolder& operator=(const HostFolder&) = delete;
-
-    PCIDLIST_ABSOLUTE itemList() const noexcept { return itemList_; }
-
-private:
-    PIDLIST_ABSOLUTE itemList_;
-};
-
 // The seconds the module took for one menu in the folder, or a negative figure when a call failed.
-double BuildOneMenu(IClassFactory* factory, const HostFolder& folder);
+double BuildOneMenu(IClassFactory* factory, PCIDLIST_ABSOLUTE folder);
 
 }  // namespace bench

@@ -52,16 +52,16 @@ void SampleModule(Size& size, jex::test::InstallFolderRedirect& redirect, double
     jex::test::JexModule module;
     ShellLinkCounter counter(module.handle());
     const com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
-    const HostFolder folder(size.install->unbookmarkedFolder());
+    const jex::test::unique_item_list folder(ILCreateFromPathW(jex::test::Widen(size.install->unbookmarkedFolder()).c_str()));
     counter.reset();
-    cold = BuildOneMenu(factory.get(), folder);
+    cold = BuildOneMenu(factory.get(), folder.get());
     size.failed |= cold < 0;
     size.coldLinks = counter.hooked() ? counter.count() : -1;
     if (size.warmBuilds == 0 || size.failed) return;
     counter.reset();
     warm = 0;
     for (int i = 0; i < size.warmBuilds; ++i) {
-        const double seconds = BuildOneMenu(factory.get(), folder);
+        const double seconds = BuildOneMenu(factory.get(), folder.get());
         size.failed |= seconds < 0;
         warm += seconds;
     }

@@ -20,6 +20,7 @@
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
 #include "support/stalled_share.h"
+#include "support/wide_text.h"
 
 namespace bench {
 namespace {
@@ -77,9 +78,9 @@ int RunStallSample(const std::string& installFolder, const std::string& selected
     jex::test::JexModule module;
     const jex::com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
     if (!factory) return 2;
-    const HostFolder folder(selectedFolder);
-    const double firstSeconds = BuildOneMenu(factory.get(), folder);
-    const double nextSeconds = BuildOneMenu(factory.get(), folder);
+    const jex::test::unique_item_list folder(ILCreateFromPathW(jex::test::Widen(selectedFolder).c_str()));
+    const double firstSeconds = BuildOneMenu(factory.get(), folder.get());
+    const double nextSeconds = BuildOneMenu(factory.get(), folder.get());
     std::printf("first %.9f next %.9f\n", firstSeconds, nextSeconds);
     std::fflush(stdout);
     // Checks still waiting on the share end with the process.

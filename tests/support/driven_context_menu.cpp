@@ -7,8 +7,6 @@
 namespace jex::test {
 namespace {
 
-void FreeItemList(PIDLIST_ABSOLUTE list) { CoTaskMemFree(list); }
-
 // A text no help text can be, so that a comparison with the expected text fails and says why.
 std::string FailedCall(HRESULT hr) {
     char text[64];
@@ -34,11 +32,8 @@ HRESULT DrivenContextMenu::InitializeOnBackground(const std::string& folder) {
 }
 
 HRESULT DrivenContextMenu::InitializeOnBackground(const std::wstring& folder) {
-    PIDLIST_ABSOLUTE pidl = ILCreateFromPathW(folder.c_str());
-    if (!pidl) return E_FAIL;
-    const HRESULT hr = InitializeOnBackground(pidl);
-    ILFree(pidl);
-    return hr;
+    const unique_item_list list(ILCreateFromPathW(folder.c_str()));
+    return list ? InitializeOnBackground(list.get()) : E_FAIL;
 }
 
 HRESULT DrivenContextMenu::InitializeOnBackground(PCIDLIST_ABSOLUTE folder) {
@@ -48,30 +43,23 @@ HRESULT DrivenContextMenu::InitializeOnBackground(PCIDLIST_ABSOLUTE folder) {
 HRESULT DrivenContextMenu::InitializeOnItems(const std::vector<std::wstring>& paths) {
     if (!init_) return E_UNEXPECTED;
     if (paths.empty()) return E_INVALIDARG;
-    std::vector<PIDLIST_ABSOLUTE> lists;
-    const auto freeLists = [&] {
-        for (PIDLIST_ABSOLUTE list : lists) FreeItemList(list);
-    };
+    std::vector<unique_item_list> lists;
     for (const std::wstring& path : paths) {
-        PIDLIST_ABSOLUTE list = nullptr;
-        const HRESULT hr = SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr);
-        if (FAILED(hr)) {
-            freeLists();
-            return hr;
-        }
-        lists.push_back(list);
+        unique_item_list list;
+        const HRESULT hr = SHParseDisplayName(path.c_str(), nullptr, list.put(), 0, nullptr);
+        if (FAILED(hr)) return hr;
+        lists.push_back(std::move(list));
     }
     com_ptr<IShellFolder> parent;
     PCUITEMID_CHILD first = nullptr;
-    HRESULT hr = SHBindToParent(lists[0], IID_IShellFolder, parent.put_void(), &first);
+    HRESULT hr = SHBindToParent(lists[0].get(), IID_IShellFolder, parent.put_void(), &first);
     com_ptr<IDataObject> data;
     if (SUCCEEDED(hr)) {
         std::vector<PCUITEMID_CHILD> children{first};
-        for (size_t i = 1; i < lists.size(); ++i) children.push_back(ILFindLastID(lists[i]));
+        for (size_t i = 1; i < lists.size(); ++i) children.push_back(ILFindLastID(lists[i].get()));
         hr = parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()), children.data(), IID_IDataObject, nullptr,
                                    data.put_void());
     }
-    freeLists();
     if (FAILED(hr)) return hr;
     return init_->Initialize(nullptr, data.get(), nullptr);
 }

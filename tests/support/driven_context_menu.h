@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
 
 namespace jex::test {
 
 class JexModule;
+
+// An item list the shell made for us (ILCreateFromPathW, SHParseDisplayName).
+using unique_item_list = unique_any<null_handle_traits<PIDLIST_ABSOLUTE, ILFree>>;
 
 // The module's class factory, or empty.
 com_ptr<IClassFactory> ContextMenuFactoryOf(const JexModule& module);
