@@ -101,15 +101,24 @@ bool ReadBookmarkFile(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
+namespace {
+
+// The reading of a shortcut file's bytes, checked whole.
+TShortcutReading ReadingOf(const std::string& bytes) {
+    const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
+    if (!file) return {};
+    TShortcutReading reading = {true, std::wstring(file->target.begin(), file->target.end()), file->fileAttributes};
+    if (reading.Target.empty()) reading.Target = ObjectTarget(bytes, false);
+    return reading;
+}
+
+}  // namespace
+
 TShortcutReading ReadShortcut(const std::wstring& path) {
     try {
         std::string bytes;
         if (!ReadBookmarkFile(path, bytes)) return {};
-        const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
-        if (!file) return {};
-        TShortcutReading reading = {true, std::wstring(file->target.begin(), file->target.end()), file->fileAttributes};
-        if (reading.Target.empty()) reading.Target = ObjectTarget(bytes, false);
-        return reading;
+        return ReadingOf(bytes);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -126,10 +135,17 @@ std::wstring FindMovedTarget(const std::wstring& path) {
 }
 
 std::wstring ResolveShortcut(const std::wstring& path) {
-    const TShortcutReading reading = ReadShortcut(path);
-    if (!reading.WellFormed || KindOfTarget(reading.Target) != bkMissing) return reading.Target;
-    const std::wstring moved = FindMovedTarget(path);
-    return moved.empty() ? reading.Target : moved;
+    try {
+        // Read once: the search for a moved target works on the same bytes.
+        std::string bytes;
+        if (!ReadBookmarkFile(path, bytes)) return {};
+        const TShortcutReading reading = ReadingOf(bytes);
+        if (!reading.WellFormed || KindOfTarget(reading.Target) != bkMissing) return reading.Target;
+        const std::wstring moved = ObjectTarget(bytes, true);
+        return moved.empty() ? reading.Target : moved;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 std::wstring ReadInternetShortcut(const std::wstring& path) {
