@@ -61,6 +61,12 @@ struct find_handle_traits {
     static void close(pointer value) noexcept { FindClose(value); }
 };
 
+struct change_notification_traits {
+    using pointer = HANDLE;
+    static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(pointer value) noexcept { FindCloseChangeNotification(value); }
+};
+
 using unique_hkey = unique_any<null_handle_traits<HKEY, RegCloseKey>>;
 using unique_hmenu = unique_any<null_handle_traits<HMENU, DestroyMenu>>;
 using unique_hbitmap = unique_any<null_handle_traits<HBITMAP, DeleteObject>>;
@@ -74,6 +80,7 @@ using unique_hwnd = unique_any<null_handle_traits<HWND, DestroyWindow>>;
 using unique_hmodule = unique_any<null_handle_traits<HMODULE, FreeLibrary>>;
 using unique_file = unique_any<file_handle_traits>;
 using unique_find = unique_any<find_handle_traits>;
+using unique_change_notification = unique_any<change_notification_traits>;
 
 // A storage medium a data object handed out; ReleaseStgMedium frees whatever it holds.
 class unique_stg_medium {

@@ -1,10 +1,12 @@
 #include "store/bookmark_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 
 #include "platform/file_attributes.h"
+#include "platform/folder_watch.h"
 #include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
@@ -114,12 +116,22 @@ struct ListMemo {
     std::vector<std::wstring> targets;
     std::vector<TTargetState> states;
     TBookmarkList list;
+    // The watch's number of the last scan that found these files; a menu with the same
+    // number needs no scan.
+    mutable std::atomic<ULONGLONG> generation;
 
+    bool UnchangedSince(ULONGLONG scanGeneration) const {
+        return scanGeneration != 0 && generation == scanGeneration && folder == work::BookmarksFolder;
+    }
     bool SameScan(const std::vector<NameFiles>& scan) const {
         return folder == work::BookmarksFolder &&
                std::equal(files.begin(), files.end(), scan.begin(), scan.end(), SameNameFiles);
     }
 };
+
+// Lists stay trusted a few seconds at most without a scan.
+constexpr ULONGLONG ScanTrust = 5000;
+FolderWatch bookmarksWatch(ScanTrust);
 
 SRWLOCK memoLock = SRWLOCK_INIT;
 std::shared_ptr<const ListMemo> lastList;
@@ -197,14 +209,20 @@ bool TargetIsProvablyGone(const std::wstring& target) {
 
 TBookmarkList RefreshBookmarkList() {
     if (!BookmarksFolderIsUsable()) return {};
-    std::vector<NameFiles> names = ShortcutFilesByName();
-    // Files unchanged since the last list read as they did then: only their targets may have changed.
+    // Taken before the scan: a change during it shows in the next menu.
+    const ULONGLONG generation = bookmarksWatch.ScanGeneration(work::BookmarksFolder);
     const std::shared_ptr<const ListMemo> last = LastList();
-    const bool sameScan = last && last->SameScan(names);
+    const bool folderUnchanged = last && last->UnchangedSince(generation);
+    std::vector<NameFiles> names;
+    if (!folderUnchanged) names = ShortcutFilesByName();
+    // Files unchanged since the last list read as they did then: only their targets may have changed.
+    const bool sameScan = folderUnchanged || (last && last->SameScan(names));
     std::vector<TTargetState> states;
     if (sameScan) {
+        last->generation = generation;
         states = CheckTargets(last->targets);
         if (states == last->states) return last->list;
+        if (folderUnchanged) names = last->files;
     }
     std::vector<TShortcutFile> links;
     for (const NameFiles& files : names) {
@@ -218,12 +236,15 @@ TBookmarkList RefreshBookmarkList() {
     TBookmarkList list = ListOfScan(names, readings, states, searched);
     // A missing target waits for a search or goes: the next menu looks at it again.
     if (!searched)
-        KeepList(std::make_shared<const ListMemo>(
-            ListMemo{work::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list}));
+        KeepList(std::make_shared<const ListMemo>(work::BookmarksFolder, std::move(names), std::move(targets),
+                                                  std::move(states), list, generation));
     return list;
 }
 
-void ForgetLastBookmarkList() noexcept { KeepList(nullptr); }
+void ForgetLastBookmarkList() noexcept {
+    KeepList(nullptr);
+    bookmarksWatch.Stop();
+}
 
 bool InlineMenuFor(const TBookmarkList& list) {
     return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");

@@ -210,6 +210,13 @@ TEST_F(BookmarkStore, EachChangeShowsInTheNextList) {
     EXPECT_EQ(Refresh(), (Names{L"News", L"Work"})) << "a target was deleted";
     EXPECT_FALSE(PathExists(bookmarks_ + L"Music.lnk"));
 
+    // The old folder, moved away, is not the bookmarks folder any more; the new one is.
+    const std::wstring folder = bookmarks_.substr(0, bookmarks_.size() - 1);
+    ASSERT_TRUE(MoveFileW(folder.c_str(), (folder + L" before").c_str()));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    Link(L"Fresh", folder_);
+    EXPECT_EQ(Refresh(), (Names{L"Fresh"})) << "the bookmarks folder was replaced whole";
+
     const std::wstring other = Widen(temp_.MakeFolder("Other bookmarks") + "\\");
     ASSERT_TRUE(MakeShellLink(folder_, other + L"Elsewhere.lnk"));
     const ScopedBookmarksFolder moved(Narrow(other));
