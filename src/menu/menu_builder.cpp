@@ -102,7 +102,7 @@ public:
     HBITMAP For(const std::wstring& target) {
         if (state_.SelectionKind != skDesktop && state_.SelectedPath == target) return work::CurrentBitmap.get();
         const bool bookmarksFolder =
-            namesBookmarksFolder.Get(work::BookmarksFolder + L'|' + target, [&] { return NamesBookmarksFolder(target); });
+            namesBookmarksFolder.Get(target + L'|' + work::BookmarksFolder, [&] { return NamesBookmarksFolder(target); });
         return bookmarksFolder ? work::BookmarksFolderBitmap.get() : nullptr;
     }
 

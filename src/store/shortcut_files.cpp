@@ -237,6 +237,15 @@ std::optional<std::vector<std::wstring_view>> PlainComponents(const std::wstring
     return parts;
 }
 
+// The system makes a short name for a name that is no 8.3 name, and puts a '~' in it; an 8.3
+// name is its own short name.
+bool MayBeMadeShortName(std::wstring_view name) {
+    if (name.find(L'~') == std::wstring_view::npos || name.size() > 12) return false;
+    const size_t dot = name.find(L'.');
+    if (dot == std::wstring_view::npos) return name.size() <= 8;
+    return dot <= 8 && name.size() - dot - 1 <= 3 && name.find(L'.', dot + 1) == std::wstring_view::npos;
+}
+
 }  // namespace
 
 bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last) {
@@ -251,6 +260,9 @@ bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other,
     size_t differing = 0;
     while (differing < parts->size() && SameNameIgnoringCase((*parts)[differing], (*otherParts)[differing])) ++differing;
     if (differing == 0 || differing + 1 >= parts->size()) return false;
+    // Two names of one entry that differ are a long name and the short name made for it.
+    const std::wstring_view wanted = (*otherParts)[differing];
+    if (!MayBeMadeShortName((*parts)[differing]) && !MayBeMadeShortName(wanted)) return true;
     const size_t prefixLength = static_cast<size_t>((*parts)[differing].data() - path.data()) + (*parts)[differing].size();
     ShortFormLookup here;
     ShortFormLookup& lookup = last ? *last : here;
@@ -261,7 +273,6 @@ bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other,
         if (find) lookup = {lookup.path, true, entry.cFileName, entry.cAlternateFileName};
     }
     if (!lookup.found) return false;
-    const std::wstring_view wanted = (*otherParts)[differing];
     return !SameNameIgnoringCase(lookup.longName, wanted) && !SameNameIgnoringCase(lookup.shortName, wanted);
 }
 

@@ -286,6 +286,8 @@ TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
     const std::wstring sibling = Widen(temp_.MakeFolder("targets"));
     const std::wstring nested = Widen(temp_.MakeFolder("targets\\Bookmarks of a long name"));
     temp_.MakeFolder("UPPER");
+    // A long name that looks like a short one.
+    const std::wstring tilde = Widen(temp_.MakeFolder("TARGE~9"));
     const std::wstring greek = wideTemp_ + Greek + L" of a long name";
     ASSERT_TRUE(MakeFolder(greek));
     std::wstring lowerCase = longFolder;
@@ -297,6 +299,7 @@ TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
         longFolder, ShortPath(longFolder), lowerCase, sibling, nested, wideTemp_ + L"upper", wideTemp_ + L"UPPER",
         wideTemp_ + L"no such folder", wideTemp_ + L"targets\\..\\UPPER", wideTemp_ + L"targ*", Widen(file_), L"C:", L"",
         L"\\\\server\\share", longFolder + L"\\", greek, greekUpper, ShortPath(greek),
+        tilde, ShortPath(tilde),
     };
     for (const std::wstring& right : paths) {
         const std::wstring rightShort = ShortPath(right + L"\\");
