@@ -20,8 +20,17 @@ TTargetState StateOf(const std::wstring& target) {
 // A drive's type costs a query of its volume; drives come and go far less often than menus.
 RecentAnswers<UINT> driveTypes(DriveTypeMemory);
 
-bool MayStall(const std::wstring& root) {
+// The drive Windows runs from answers, or nothing on the machine does: its targets are looked
+// at without asking its type, which under some systems costs more than the looks.
+std::wstring SystemDriveRoot() {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? DriveRootOf(folder) : std::wstring();
+}
+
+bool MayStall(const std::wstring& root, const std::wstring& systemRoot) {
     if (root.size() > 3) return true;  // a share
+    if (root == systemRoot) return false;
     const UINT type = driveTypes.Get(root, [&] { return GetDriveTypeW(root.c_str()); });
     return type != DRIVE_FIXED && type != DRIVE_RAMDISK && type != DRIVE_NO_ROOT_DIR;
 }
@@ -111,13 +120,14 @@ std::wstring CheckRootOf(const std::wstring& target) {
 std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets) {
     std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
     auto* checks = new StallingChecks;
+    const std::wstring systemRoot = SystemDriveRoot();
     std::wstring lastRoot;
     bool lastMayStall = false;
     try {
         for (size_t i = 0; i < targets.size(); ++i) {
             const std::wstring root = CheckRootOf(targets[i]);
             if (!root.empty()) {
-                if (root != lastRoot) lastMayStall = MayStall(root);
+                if (root != lastRoot) lastMayStall = MayStall(root, systemRoot);
                 lastRoot = root;
                 if (lastMayStall) {
                     UINT unresponsive = 0;
