@@ -101,9 +101,7 @@ public:
 
     HBITMAP For(const std::wstring& target) {
         if (state_.SelectionKind != skDesktop && state_.SelectedPath == target) return work::CurrentBitmap.get();
-        const bool bookmarksFolder =
-            namesBookmarksFolder.Get(target + L'|' + work::BookmarksFolder, [&] { return NamesBookmarksFolder(target); });
-        return bookmarksFolder ? work::BookmarksFolderBitmap.get() : nullptr;
+        return NamesBookmarksFolder(target) ? work::BookmarksFolderBitmap.get() : nullptr;
     }
 
 private:
@@ -117,8 +115,11 @@ private:
         if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(work::BookmarksFolder);
         if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return false;
         if (ShortFormsSurelyDiffer(folder, work::BookmarksFolder, &lastLookup_)) return false;
-        if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
-        return *folderShortPath_ == ShortPath(folder);
+        // Only the walks of whole paths are kept from menu to menu.
+        return namesBookmarksFolder.Get(target + L'|' + work::BookmarksFolder, [&] {
+            if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
+            return *folderShortPath_ == ShortPath(folder);
+        });
     }
 
     const TMenuState& state_;

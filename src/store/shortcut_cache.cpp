@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <map>
+#include <new>
 
 #include "module/work.h"
+#include "platform/shared_work.h"
 #include "platform/wide_text.h"
 
 namespace jex {
@@ -27,6 +29,24 @@ bool SameStamp(ULONGLONG size, const FILETIME& lastWrite, const TShortcutFile& f
 
 bool SameStamp(const CachedReading& cached, const TShortcutFile& file) {
     return SameStamp(cached.size, cached.lastWrite, file);
+}
+
+// Reads are shared with pool threads from that many files on.
+constexpr size_t SharedReadsFrom = 64;
+
+// The files at the wanted places, read and checked, in the order of wanted.
+std::vector<TShortcutRead> ReadFiles(const std::vector<std::wstring>& paths, const std::vector<TShortcutFile>& files,
+                                     const std::vector<size_t>& wanted) {
+    std::vector<TShortcutRead> reads(wanted.size());
+    auto readOne = [&](size_t k) noexcept {
+        try {
+            reads[k] = ReadShortcutFile(paths[wanted[k]], files[wanted[k]].Size);
+        } catch (...) {
+            reads[k] = {};
+        }
+    };
+    ForEachShared(wanted.size(), SharedReadsFrom, readOne);
+    return reads;
 }
 
 }  // namespace
@@ -57,14 +77,21 @@ std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutF
     if (unchanged) return readings;
 
     // Read outside the lock: another menu's thread never waits for this one's disk.
-    ReadingMap fresh;
+    std::vector<size_t> wanted;
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!found[i]) {
-            readings[i] = ReadShortcut(paths[i]);
-            ++readCount;
-        }
-        fresh[paths[i]] = {files[i].Size, files[i].LastWrite, readings[i]};
+        if (!found[i]) wanted.push_back(i);
     }
+    std::vector<TShortcutRead> reads = ReadFiles(paths, files, wanted);
+    for (size_t k = 0; k < wanted.size(); ++k) {
+        try {
+            readings[wanted[k]] = FinishShortcutRead(std::move(reads[k]));
+        } catch (const std::bad_alloc&) {
+            readings[wanted[k]] = {};
+        }
+    }
+    readCount += static_cast<unsigned long>(wanted.size());
+    ReadingMap fresh;
+    for (size_t i = 0; i < files.size(); ++i) fresh[paths[i]] = {files[i].Size, files[i].LastWrite, readings[i]};
     AcquireSRWLockExclusive(&cacheLock);
     cache.swap(fresh);
     ReleaseSRWLockExclusive(&cacheLock);

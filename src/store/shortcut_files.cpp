@@ -82,43 +82,82 @@ std::wstring ObjectTarget(const std::string& bytes, bool searchForMovedTarget) {
 
 }  // namespace
 
-bool ReadBookmarkFile(const std::wstring& path, std::string& bytes) {
-    bytes.clear();
-    const unique_file file = OpenForReading(path);
-    if (!file) return false;
+namespace {
+
+// The bytes of an open file, from its start: as many as the scan saw when the file still has
+// them, which saves asking its size.
+bool ReadOpenFile(HANDLE file, std::string& bytes, std::optional<ULONGLONG> scannedSize) {
+    if (scannedSize && *scannedSize <= MaxShellLinkFileSize) {
+        // One byte more than the scan saw: a read that stops short at exactly its count is
+        // the whole file.
+        bytes.resize(static_cast<size_t>(*scannedSize) + 1);
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return false;
+        if (got == *scannedSize) {
+            bytes.resize(got);
+            return true;
+        }
+        // The file changed since the scan: read as it is now.
+        if (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return false;
+    }
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > LONGLONG{MaxShellLinkFileSize}) return false;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > LONGLONG{MaxShellLinkFileSize}) return false;
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size()) - done, &got, nullptr) || got == 0) {
-            bytes.clear();
-            return false;
-        }
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size()) - done, &got, nullptr) || got == 0) return false;
         done += got;
     }
     return true;
 }
 
+}  // namespace
+
+bool ReadBookmarkFile(const std::wstring& path, std::string& bytes, std::optional<ULONGLONG> scannedSize) {
+    bytes.clear();
+    const unique_file file = OpenForReading(path);
+    if (file && ReadOpenFile(file.get(), bytes, scannedSize)) return true;
+    bytes.clear();
+    return false;
+}
+
 namespace {
 
-// The reading of a shortcut file's bytes, checked whole.
-TShortcutReading ReadingOf(const std::string& bytes) {
+// The reading of a shortcut file's bytes, checked whole; the object's answer still to come for
+// a link that names its target by its item list alone.
+TShortcutReading OwnReadingOf(const std::string& bytes) {
     const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
     if (!file) return {};
-    TShortcutReading reading = {true, std::wstring(file->target.begin(), file->target.end()), file->fileAttributes};
-    if (reading.Target.empty()) reading.Target = ObjectTarget(bytes, false);
+    return {true, std::wstring(file->target.begin(), file->target.end()), file->fileAttributes};
+}
+
+bool NeedsObject(const TShortcutReading& reading) { return reading.WellFormed && reading.Target.empty(); }
+
+TShortcutReading ReadingOf(const std::string& bytes) {
+    TShortcutReading reading = OwnReadingOf(bytes);
+    if (NeedsObject(reading)) reading.Target = ObjectTarget(bytes, false);
     return reading;
 }
 
 }  // namespace
 
+TShortcutRead ReadShortcutFile(const std::wstring& path, std::optional<ULONGLONG> scannedSize) {
+    TShortcutRead read;
+    if (!ReadBookmarkFile(path, read.ObjectBytes, scannedSize)) return {};
+    read.Reading = OwnReadingOf(read.ObjectBytes);
+    if (!NeedsObject(read.Reading)) read.ObjectBytes = std::string();
+    return read;
+}
+
+TShortcutReading FinishShortcutRead(TShortcutRead&& read) {
+    if (NeedsObject(read.Reading)) read.Reading.Target = ObjectTarget(read.ObjectBytes, false);
+    return std::move(read.Reading);
+}
+
 TShortcutReading ReadShortcut(const std::wstring& path) {
     try {
-        std::string bytes;
-        if (!ReadBookmarkFile(path, bytes)) return {};
-        return ReadingOf(bytes);
+        return FinishShortcutRead(ReadShortcutFile(path));
     } catch (const std::bad_alloc&) {
         return {};
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "module/work.h"
@@ -20,6 +21,15 @@ struct TShortcutReading {
 // the target; the system's shell-link object is asked, from the checked bytes, only for a
 // link that names its target by its item list alone.
 TShortcutReading ReadShortcut(const std::wstring& path);
+// ReadShortcut in two steps. The first reads and checks the file, on any thread; the second,
+// on a thread that may use COM, asks the shell-link object when the file names its target by
+// its item list alone, whose checked bytes the first step keeps for it.
+struct TShortcutRead {
+    TShortcutReading Reading;
+    std::string ObjectBytes;
+};
+TShortcutRead ReadShortcutFile(const std::wstring& path, std::optional<ULONGLONG> scannedSize = std::nullopt);
+TShortcutReading FinishShortcutRead(TShortcutRead&& read);
 // The system's search for a moved target (no window, bounded in time): where the link's target
 // is now, or empty when the search finds nothing.
 std::wstring FindMovedTarget(const std::wstring& path);
@@ -55,7 +65,8 @@ bool TargetExistsAsFile(const std::wstring& path);
 // such as "aux.lnk" is the file and never the device.
 bool BookmarkFileExists(const std::wstring& path);
 // A shortcut file's bytes, read through its literal path; false when it cannot be read or is
-// larger than any shell link the module accepts.
-bool ReadBookmarkFile(const std::wstring& path, std::string& bytes);
+// larger than any shell link the module accepts. The size the folder's scan saw, when given,
+// spares asking the file's size while the file still has it.
+bool ReadBookmarkFile(const std::wstring& path, std::string& bytes, std::optional<ULONGLONG> scannedSize = std::nullopt);
 
 }  // namespace jex

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/recent_answers.h"
+#include "platform/shared_work.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 
@@ -34,6 +35,9 @@ bool MayStall(const std::wstring& root, const std::wstring& systemRoot) {
     const UINT type = driveTypes.Get(root, [&] { return GetDriveTypeW(root.c_str()); });
     return type != DRIVE_FIXED && type != DRIVE_RAMDISK && type != DRIVE_NO_ROOT_DIR;
 }
+
+// Checks on the calling thread are shared with pool threads from that many targets on.
+constexpr size_t SharedChecksFrom = 64;
 
 // Roots that did not answer in time are not asked again for a while.
 RecentAnswers<UINT> unresponsiveRoots(UnresponsiveRootMemory);
@@ -121,6 +125,7 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
     std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
     auto* checks = new StallingChecks;
     const std::wstring systemRoot = SystemDriveRoot();
+    std::vector<size_t> inPlace;
     std::wstring lastRoot;
     bool lastMayStall = false;
     try {
@@ -145,13 +150,15 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
                     continue;
                 }
             }
-            states[i] = StateOf(targets[i]);
+            inPlace.push_back(i);
         }
         for (auto& root : checks->roots) root.states = std::vector<std::atomic<TTargetState>>(root.places.size());
     } catch (...) {
         checks->Release();
         throw;
     }
+    auto checkOne = [&](size_t k) noexcept { states[inPlace[k]] = StateOf(targets[inPlace[k]]); };
+    ForEachShared(inPlace.size(), SharedChecksFrom, checkOne);
     // The event only when there is something to wait for: most menus have no such target.
     if (!checks->roots.empty()) checks->allDone.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<bool> started(checks->roots.size(), false);

@@ -10,6 +10,7 @@
 #include "store/bookmark_list.h"
 #include "store/shortcut_cache.h"
 #include "support/bookmark_files.h"
+#include "support/shell_link_builder.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
 
@@ -96,6 +97,36 @@ TEST_F(ShortcutCacheTest, AShortcutIsReadAgainOnlyWhenTheScanSeesItChanged) {
         std::vector<Listed> listed;
         EXPECT_EQ(ReadsOfRefresh(listed), step.reads);
         EXPECT_EQ(listed, step.listed);
+    }
+}
+
+// A large folder is read by more than one thread: each file must read as it does alone, in
+// its place, the links that are left to the shell-link object included.
+TEST_F(ShortcutCacheTest, ALargeFolderReadsAsEachFileAlone) {
+    ASSERT_TRUE(MakeShellLink(alpha_, bookmarks_ + "template.lnk"));
+    const std::string plain = ReadFileBytes(bookmarks_ + "template.lnk");
+    ASSERT_TRUE(MakeShellLink(beta_, bookmarks_ + "template.lnk"));
+    const std::string toBeta = ReadFileBytes(bookmarks_ + "template.lnk");
+    ASSERT_TRUE(DeleteFileA((bookmarks_ + "template.lnk").c_str()));
+    ASSERT_GT(toBeta.size(), 0x4Eu);
+    ShellLinkLayout itemsOnly;
+    itemsOnly.idList = toBeta.substr(0x4E, GetU16(toBeta, 0x4C));
+    const std::string kinds[] = {plain, ShellLinkBytes(itemsOnly), plain.substr(0, plain.size() / 2), "not a link", toBeta};
+
+    std::vector<TShortcutFile> files;
+    for (size_t i = 0; i < 200; ++i) {
+        const std::string name = "File " + std::to_string(i) + ".lnk";
+        ASSERT_TRUE(WriteFileBytes(bookmarks_ + name, kinds[i % std::size(kinds)]));
+        files.push_back({Widen(name), 0, {}});
+    }
+    const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(files);
+    ASSERT_EQ(readings.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const TShortcutReading alone = ReadShortcut(Widen(bookmarks_) + files[i].FileName);
+        SCOPED_TRACE(Narrow(files[i].FileName));
+        EXPECT_EQ(readings[i].WellFormed, alone.WellFormed);
+        EXPECT_EQ(readings[i].Target, alone.Target);
+        EXPECT_EQ(readings[i].RecordedAttributes, alone.RecordedAttributes);
     }
 }
 

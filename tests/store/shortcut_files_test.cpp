@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +159,37 @@ TEST_F(ShortcutFiles, FilesNamedLikeDevicesAreReadThemselves) {
     }
     EXPECT_FALSE(BookmarkFileExists(wideTemp_ + L"com2.lnk")) << "no file of that name";
     EXPECT_FALSE(BookmarkFileExists(Widen(folder_))) << "a folder";
+}
+
+// The size the scan saw spares a query of the file's size; a file changed since the scan is
+// read as it is now all the same.
+TEST_F(ShortcutFiles, AFileIsReadWholeWhateverSizeTheScanSaw) {
+    const std::string small = "0123456789";
+    const std::string large(3000, 'x');
+    const std::string overTheLimit(MaxShellLinkFileSize + 1, 'y');
+    const struct {
+        const char* what;
+        const std::string* content;
+        std::optional<ULONGLONG> scanned;
+        bool read;
+    } cases[] = {
+        {"size unknown", &small, std::nullopt, true},
+        {"as the scan saw it", &small, small.size(), true},
+        {"grown since the scan", &large, small.size(), true},
+        {"shrunk since the scan", &small, large.size(), true},
+        {"empty, as the scan saw it", nullptr, 0, true},
+        {"grown past the limit", &overTheLimit, small.size(), false},
+        {"past the limit, as the scan saw it", &overTheLimit, overTheLimit.size(), false},
+    };
+    const std::string path = temp_ / "read.lnk";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string content = c.content ? *c.content : std::string();
+        ASSERT_TRUE(WriteFileBytes(path, content));
+        std::string bytes = "left over";
+        EXPECT_EQ(ReadBookmarkFile(Widen(path), bytes, c.scanned), c.read);
+        EXPECT_EQ(bytes, c.read ? content : std::string());
+    }
 }
 
 TEST_F(ShortcutFiles, ExistenceTests) {

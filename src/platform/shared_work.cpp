@@ -1,0 +1,39 @@
+#include "platform/shared_work.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace jex {
+namespace {
+
+constexpr int PoolHelpers = 2;
+
+struct SharedWork {
+    void (*each)(void*, size_t);
+    void* context;
+    size_t count;
+    std::atomic<size_t> next{0};
+
+    void Run() noexcept {
+        for (size_t i; (i = next++) < count;) each(context, i);
+    }
+};
+
+VOID CALLBACK RunSharedWork(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) { static_cast<SharedWork*>(context)->Run(); }
+
+}  // namespace
+
+void ForEachShared(size_t count, size_t sharedFrom, void (*each)(void*, size_t), void* context) noexcept {
+    SharedWork work{each, context, count};
+    PTP_WORK helpers = count >= sharedFrom ? CreateThreadpoolWork(RunSharedWork, &work, nullptr) : nullptr;
+    for (int k = 0; helpers && k < PoolHelpers; ++k) SubmitThreadpoolWork(helpers);
+    work.Run();
+    if (helpers) {
+        // A helper that has not started by now would find nothing left: it is called off.
+        WaitForThreadpoolWorkCallbacks(helpers, TRUE);
+        CloseThreadpoolWork(helpers);
+    }
+}
+
+}  // namespace jex
