@@ -38,7 +38,7 @@ source "$build/build-facts.sh"
 # A 64-bit build's prefix is win64: its programs, reg and regsvr32 included, must be the 64-bit
 # ones, or they see the 32-bit registry view.
 source scripts/wine-env.sh
-win() { "$wine_loader" "$@" 2> >(grep -v '^Read access denied for device' >&2); }
+win() { $wine_layout "$wine_loader" "$@" 2> >(grep -v '^Read access denied for device' >&2); }
 # Each argument as the shell reads it back: quoted when it holds anything but plain characters.
 quoted() {
     local out="" arg

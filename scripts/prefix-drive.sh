@@ -7,5 +7,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 map_drive() {
     mkdir -p "$3"
     ln -sfn "$3" "$WINEPREFIX/dosdevices/$1"
-    "$wine_loader" reg add 'HKLM\Software\Wine\Drives' /v "$1" /d "$2" /f >/dev/null 2>&1
+    $wine_layout "$wine_loader" reg add 'HKLM\Software\Wine\Drives' /v "$1" /d "$2" /f >/dev/null 2>&1
 }

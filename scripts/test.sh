@@ -65,11 +65,10 @@ run_suite() {
     scripts/with-wine.sh "$dir" "${ctest[@]}" --repeat after-timeout:2 && return 0
     # Wine's X11 driver hands an X protocol error it did not expect to Xlib, which ends the
     # process (seen in CI: BadMatch on X_CreateGC in an About box test, as fresh prefixes started
-    # on the same display; those now have displays of their own). And a Wine process now and
-    # then ends within 10 ms, before the test program prints its first line (seen three times
-    # in about twelve runs of the suite, each beside other Wine runs on the machine; 270 runs
-    # of the same tests alone never did). Tests that failed only in these ways run once more;
-    # any other failure stands.
+    # on the same display; those now have displays of their own). And a Wine process may end
+    # within 10 ms, before the test program prints its first line: 64-bit Wine did so about
+    # once in 5,000 starts until it ran under setarch -R (scripts/wine-env.sh). Tests that
+    # failed only in these ways run once more; any other failure stands.
     local aborted
     aborted=$(rerunnable_only "$dir") || return 1
     echo "== $preset: Xlib ended these tests' processes, or they ended before printing anything; running them once more:"

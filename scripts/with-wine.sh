@@ -37,9 +37,9 @@ trap stop_all EXIT
 make_prefix() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
-        "$wine_loader" wineboot -i >/dev/null 2>&1
+        $wine_layout "$wine_loader" wineboot -i >/dev/null 2>&1
         # Without a window manager every visible window waits seconds to be destroyed.
-        "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        $wine_layout "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     fi
     # Further machine set-up the tests rely on (drives, overrides), one script a concern. Each
     # script runs once per prefix and again when it changes, so an existing prefix gets what
@@ -75,10 +75,10 @@ make_prefix
 start_stalled_share
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 wineserver_pid=$!
-"$wine_loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
+$wine_layout "$wine_loader" cmd /c exit </dev/null >/dev/null 2>&1 || true
 holder="$build_dir/bin/desktop_holder.exe"
 if [ -f "$holder" ]; then
-    "$wine_loader" "$holder" </dev/null >/dev/null 2>&1 &
+    $wine_layout "$wine_loader" "$holder" </dev/null >/dev/null 2>&1 &
     for _ in $(seq 50); do
         desktop_started && break
         sleep 0.1

@@ -16,4 +16,4 @@ machine=$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$standin" | tr -d ' ')
 folder=system32
 [ "$WINEARCH" = win64 ] && [ "$machine" = 014c ] && folder=syswow64
 cp "$standin" "$WINEPREFIX/drive_c/windows/$folder/appwiz.cpl"
-"$wine_loader" reg add 'HKCU\Software\Wine\DllOverrides' /v appwiz.cpl /d native /f >/dev/null 2>&1
+$wine_layout "$wine_loader" reg add 'HKCU\Software\Wine\DllOverrides' /v appwiz.cpl /d native /f >/dev/null 2>&1

@@ -7,5 +7,5 @@ source "$(dirname "$0")/../wine-env.sh"
 keys=('HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug')
 [ "$WINEARCH" = win64 ] && keys+=('HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug')
 for key in "${keys[@]}"; do
-    "$wine_loader" reg add "$key" /v Debugger /d 'cmd.exe /c exit' /f >/dev/null 2>&1
+    $wine_layout "$wine_loader" reg add "$key" /v Debugger /d 'cmd.exe /c exit' /f >/dev/null 2>&1
 done
