@@ -18,8 +18,8 @@ if [ "$WINEARCH" = win64 ]; then
 fi
 # Debian's Wine has no preloader to hold the 64-bit loader's fixed areas free: laid out at
 # random, about one start in 5,000 finds one taken and ends at once ("failed to map the shared
-# user data", silent under WINEDEBUG=-all). setarch -R lays every start out the same way; the
-# 32-bit loader does so itself.
+# user data", silent under WINEDEBUG=-all). setarch -R lays every start out the same way; 32-bit
+# starts never showed it.
 wine_layout=""
 if [ "$WINEARCH" = win64 ] && setarch -R true 2>/dev/null; then
     wine_layout="setarch -R"
