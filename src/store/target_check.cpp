@@ -123,8 +123,9 @@ std::wstring CheckRootOf(const std::wstring& target) {
 
 std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets) {
     std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
-    auto* checks = new StallingChecks;
+    // Before the checks are made: nothing that may throw stands between them and the try.
     const std::wstring systemRoot = SystemDriveRoot();
+    auto* checks = new StallingChecks;
     std::vector<size_t> inPlace;
     std::wstring lastRoot;
     bool lastMayStall = false;
