@@ -112,6 +112,7 @@ private:
         // a folder, looked at once per menu. The same path has the same form. A target on
         // another root is never looked at: it may be a share that does not answer.
         if (folder == work::BookmarksFolder) return true;
+        if (LastNamesSurelyDiffer(folder, work::BookmarksFolder)) return false;
         if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(work::BookmarksFolder);
         if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return false;
         if (ShortFormsSurelyDiffer(folder, work::BookmarksFolder, &lastLookup_)) return false;

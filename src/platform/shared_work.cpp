@@ -7,8 +7,6 @@
 namespace jex {
 namespace {
 
-constexpr int PoolHelpers = 2;
-
 struct SharedWork {
     void (*each)(void*, size_t);
     void* context;
@@ -24,10 +22,11 @@ VOID CALLBACK RunSharedWork(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) { st
 
 }  // namespace
 
-void ForEachShared(size_t count, size_t sharedFrom, void (*each)(void*, size_t), void* context) noexcept {
+void ForEachShared(size_t count, WorkSharing sharing, void (*each)(void*, size_t), void* context) noexcept {
     SharedWork work{each, context, count};
-    PTP_WORK helpers = count >= sharedFrom ? CreateThreadpoolWork(RunSharedWork, &work, nullptr) : nullptr;
-    for (int k = 0; helpers && k < PoolHelpers; ++k) SubmitThreadpoolWork(helpers);
+    const bool shared = count >= sharing.sharedFrom && sharing.poolHelpers > 0;
+    PTP_WORK helpers = shared ? CreateThreadpoolWork(RunSharedWork, &work, nullptr) : nullptr;
+    for (int k = 0; helpers && k < sharing.poolHelpers; ++k) SubmitThreadpoolWork(helpers);
     work.Run();
     if (helpers) {
         // A helper that has not started by now would find nothing left: it is called off.

@@ -27,11 +27,19 @@ constexpr DWORD ScannedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 // CompareStringW does, at a fraction of its cost per comparison.
 std::string SortKeyOf(const std::wstring& name) {
     const int length = static_cast<int>(name.size());
-    const int size = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length, nullptr, 0);
+    auto mapInto = [&](char* key, int size) {
+        return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length, reinterpret_cast<LPWSTR>(key),
+                            size);
+    };
+    // One call for the keys that fit the buffer, most of them; the size is asked only for the others.
+    char buffer[512];
+    int size = mapInto(buffer, static_cast<int>(sizeof buffer));
+    if (size > 0) return std::string(buffer, static_cast<size_t>(size));
+    size = mapInto(nullptr, 0);
     if (size <= 0) return {};
     std::string key(static_cast<size_t>(size), '\0');
-    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length,
-                 reinterpret_cast<LPWSTR>(key.data()), size);
+    size = mapInto(key.data(), size);
+    key.resize(static_cast<size_t>(std::max(size, 0)));
     return key;
 }
 

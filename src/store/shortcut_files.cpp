@@ -265,13 +265,20 @@ std::vector<std::wstring_view> SplitAtBackslashes(std::wstring_view path) {
     }
 }
 
+// A name that the system may read as another: it strips a trailing dot or space (which also
+// makes the relative steps), and a colon opens a stream.
+bool MayNameAnother(std::wstring_view name) {
+    return name.empty() || name.back() == L'.' || name.back() == L' ' || name.find(L':') != std::wstring_view::npos;
+}
+
 // The components of a path whose short form keeps them one for one: nothing for other
-// separators, wildcards, relative steps or no drive, which only ShortPath can judge.
+// separators, wildcards, relative steps, names the system may strip or no drive, which only
+// ShortPath can judge.
 std::optional<std::vector<std::wstring_view>> PlainComponents(const std::wstring& path) {
     if (path.find_first_of(L"/*?") != std::wstring::npos || !StartsWithDriveRoot(path)) return std::nullopt;
     std::vector<std::wstring_view> parts = SplitAtBackslashes(path);
     for (size_t i = 1; i + 1 < parts.size(); ++i) {
-        if (parts[i].empty() || parts[i] == L"." || parts[i] == L"..") return std::nullopt;
+        if (MayNameAnother(parts[i])) return std::nullopt;
     }
     return parts;
 }
@@ -285,9 +292,29 @@ bool MayBeMadeShortName(std::wstring_view name) {
     return dot <= 8 && name.size() - dot - 1 <= 3 && name.find(L'.', dot + 1) == std::wstring_view::npos;
 }
 
+// The name a path ends with, before one trailing backslash; empty where a wildcard, another
+// separator or a name the system may read as another leaves it open which entry the path names.
+std::wstring_view LastName(std::wstring_view path) noexcept {
+    if (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
+    const size_t separator = path.find_last_of(L'\\');
+    if (separator == std::wstring_view::npos || path.find_first_of(L"/*?") != std::wstring_view::npos) return {};
+    const std::wstring_view name = path.substr(separator + 1);
+    return MayNameAnother(name) ? std::wstring_view() : name;
+}
+
 }  // namespace
 
+bool LastNamesSurelyDiffer(std::wstring_view path, std::wstring_view other) noexcept {
+    // An entry's names are its long name and its short name, which holds a '~' when the
+    // system made it.
+    const std::wstring_view name = LastName(path);
+    const std::wstring_view otherName = LastName(other);
+    if (name.empty() || otherName.empty() || SameNameIgnoringCase(name, otherName)) return false;
+    return !MayBeMadeShortName(name) && !MayBeMadeShortName(otherName);
+}
+
 bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last) {
+    if (LastNamesSurelyDiffer(path, other)) return true;
     // A short form keeps every backslash and puts, in place of each component, its short name,
     // its long name or the component as given (and a failure gives the path unchanged).
     const auto parts = PlainComponents(path);

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "module/work.h"
 
@@ -56,6 +57,9 @@ struct ShortFormLookup {
     std::wstring shortName;
 };
 bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last = nullptr);
+// True only when the names the two paths end with (before one trailing backslash) cannot be
+// names of one entry, decided from the strings alone: then ShortFormsSurelyDiffer holds too.
+bool LastNamesSurelyDiffer(std::wstring_view path, std::wstring_view other) noexcept;
 
 // A target that exists as a file: an entry that the system's directory search finds at the
 // path and that is not a directory (a name with wildcards counts when it matches a file). A

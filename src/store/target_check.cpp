@@ -36,8 +36,8 @@ bool MayStall(const std::wstring& root, const std::wstring& systemRoot) {
     return type != DRIVE_FIXED && type != DRIVE_RAMDISK && type != DRIVE_NO_ROOT_DIR;
 }
 
-// Checks on the calling thread are shared with pool threads from that many targets on.
-constexpr size_t SharedChecksFrom = 64;
+// Checks on the calling thread are shared with two pool threads from that many targets on.
+constexpr WorkSharing SharedChecks = {64, 2};
 
 // Roots that did not answer in time are not asked again for a while.
 RecentAnswers<UINT> unresponsiveRoots(UnresponsiveRootMemory);
@@ -159,7 +159,7 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
         throw;
     }
     auto checkOne = [&](size_t k) noexcept { states[inPlace[k]] = StateOf(targets[inPlace[k]]); };
-    ForEachShared(inPlace.size(), SharedChecksFrom, checkOne);
+    ForEachShared(inPlace.size(), SharedChecks, checkOne);
     // The event only when there is something to wait for: most menus have no such target.
     if (!checks->roots.empty()) checks->allDone.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<bool> started(checks->roots.size(), false);

@@ -332,6 +332,8 @@ TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
         wideTemp_ + L"no such folder", wideTemp_ + L"targets\\..\\UPPER", wideTemp_ + L"targ*", Widen(file_), L"C:", L"",
         L"\\\\server\\share", longFolder + L"\\", greek, greekUpper, ShortPath(greek),
         tilde, ShortPath(tilde),
+        // Names the system may strip of a trailing dot or space.
+        longFolder + L".", sibling + L" ", wideTemp_ + L"targets.",
     };
     for (const std::wstring& right : paths) {
         const std::wstring rightShort = ShortPath(right + L"\\");
