@@ -106,13 +106,14 @@ public:
 
 private:
     bool NamesBookmarksFolder(const std::wstring& target) {
+        // Most targets are told apart by the names they end with alone.
+        if (!target.empty() && target.back() != L'\\' && LastNamesSurelyDiffer(target, work::BookmarksFolder)) return false;
         const std::wstring folder = target + L"\\";
         // GetShortPathNameW walks every component of the path; most targets are told apart
         // from the bookmarks folder by one look at one of them, the same for targets that share
         // a folder, looked at once per menu. The same path has the same form. A target on
         // another root is never looked at: it may be a share that does not answer.
         if (folder == work::BookmarksFolder) return true;
-        if (LastNamesSurelyDiffer(folder, work::BookmarksFolder)) return false;
         if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(work::BookmarksFolder);
         if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return false;
         if (ShortFormsSurelyDiffer(folder, work::BookmarksFolder, &lastLookup_)) return false;
