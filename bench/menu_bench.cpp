@@ -152,7 +152,7 @@ void RunMenuBench(const Options& options) {
     if (!options.quick) {
         // Ten seconds a contender a round under Wine today; five rounds make a median.
         add(1000, std::min(rounds, 5), 1, true);
-        add(5000, std::min(rounds, 3), 0, false);
+        add(5000, std::min(rounds, 5), 0, false);
     }
     for (Size& size : sizes) {
         size.install = std::make_unique<BookmarkInstall>(size.bookmarks);

@@ -31,8 +31,9 @@ std::string SortKeyOf(const std::wstring& name) {
         return LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(), length, reinterpret_cast<LPWSTR>(key),
                             size);
     };
-    // One call for the keys that fit the buffer, most of them; the size is asked only for the others.
-    char buffer[512];
+    // One call for the keys that fit the buffer, those of names up to about a hundred
+    // characters; the size is asked only for the others.
+    char buffer[256];
     int size = mapInto(buffer, static_cast<int>(sizeof buffer));
     if (size > 0) return std::string(buffer, static_cast<size_t>(size));
     size = mapInto(nullptr, 0);

@@ -119,6 +119,14 @@ TEST_F(BookmarkStore, SortedMixedList) {
               (Names{Entry(L"Music", bkFile, file_), Entry(L"news", bkInternet), Entry(L"Work", bkFolder, folder_)}));
 }
 
+// A long name's sort key takes more than the first try's buffer: it sorts as a short one does,
+// by the locale ("_" before letters), not in the order of the scan.
+TEST_F(BookmarkStore, LongNamesSortAsShortOnes) {
+    const std::wstring stem(150, L'x');
+    for (const wchar_t* last : {L"b", L"_", L"a"}) Link(stem + last, folder_);
+    EXPECT_EQ(NamesOf(RefreshBookmarkList()), (Names{stem + L"_", stem + L"a", stem + L"b"}));
+}
+
 TEST_F(BookmarkStore, EachNameIsListedOnce) {
     // The live shortcut when the name has one, otherwise its internet shortcut; a folder is
     // never a bookmark, whatever its name.
