@@ -245,8 +245,8 @@ TBookmarkList RefreshBookmarkList() {
     TBookmarkList list = ListOfScan(names, readings, states, searched);
     // A missing target waits for a search or goes: the next menu looks at it again.
     if (!searched)
-        KeepList(std::make_shared<const ListMemo>(work::BookmarksFolder, std::move(names), std::move(targets),
-                                                  std::move(states), list, generation));
+        KeepList(std::shared_ptr<const ListMemo>(
+            new ListMemo{work::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list, generation}));
     return list;
 }
 
