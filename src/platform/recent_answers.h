@@ -35,10 +35,14 @@ public:
         const ExclusiveGuard guard(lock_);
         try {
             answers_.insert_or_assign(key, Kept{value, now + lifetime_});
-            // Stale answers go now and then, not on every call: a menu may put hundreds.
-            if (answers_.size() >= purgeAt_) {
+            // Stale answers go now and then, not on every call (a menu may put hundreds): when
+            // their number has doubled, and once a lifetime, so that keys that never come again
+            // (a folder's item list holds the write times of the folders on its path) are not
+            // held for long.
+            if (answers_.size() >= purgeAt_ || now >= nextPurge_) {
                 std::erase_if(answers_, [&](const auto& kept) { return now >= kept.second.until; });
                 purgeAt_ = std::max<size_t>(MinimumPurgeSize, 2 * answers_.size());
+                nextPurge_ = now + lifetime_;
             }
         } catch (...) {
         }
@@ -60,6 +64,7 @@ public:
         const ExclusiveGuard guard(lock_);
         answers_.swap(old);
         purgeAt_ = MinimumPurgeSize;
+        nextPurge_ = 0;
     }
 
 private:
@@ -73,6 +78,7 @@ private:
     SRWLOCK lock_ = SRWLOCK_INIT;
     Answers answers_;
     size_t purgeAt_ = MinimumPurgeSize;
+    ULONGLONG nextPurge_ = 0;
 };
 
 }  // namespace jex

@@ -1,5 +1,5 @@
 // Recent answers: a fresh answer is given back without asking again, each key keeps its own,
-// and a stale or forgotten one is asked for anew.
+// a stale or forgotten one is asked for anew, and a stale one is not held for long.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -68,6 +68,28 @@ TEST(RecentAnswers, StaleAndClearedAnswersAreAskedAgain) {
     EXPECT_EQ(asked, 1);
     cleared.Clear();
     EXPECT_EQ(cleared.Get(L"C:\\", [&] { return UINT(++asked); }), 2u);
+}
+
+// An answer that counts the copies of itself alive, to see what the answers still hold.
+struct Counted {
+    static inline int alive = 0;
+    Counted() noexcept { ++alive; }
+    Counted(const Counted&) noexcept { ++alive; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --alive; }
+};
+
+TEST(RecentAnswers, StaleAnswersAreLetGoWithinTwoLifetimesHoweverFewKeysCome) {
+    // Far fewer keys than a purge by number waits for, each put once, as the item lists of
+    // a folder whose parent keeps changing.
+    constexpr ULONGLONG Lifetime = 20;
+    RecentAnswers<Counted> answers(Lifetime);
+    for (int n = 0; n < 10; ++n) answers.Put(KeyOf(n), Counted());
+    const int held = Counted::alive;
+    for (const ULONGLONG stale = GetTickCount64() + 2 * Lifetime; GetTickCount64() <= stale;) Sleep(5);
+    answers.Put(L"C:\\later\\", Counted());
+    EXPECT_EQ(Counted::alive, 1) << "answers held after 10 puts: " << held << "; two lifetimes later, after one more put: "
+                                 << Counted::alive << " (only the last one is fresh)";
 }
 
 }  // namespace
