@@ -8,7 +8,8 @@
 #include "platform/recent_answers.h"
 #include "platform/wide_text.h"
 #include "store/folder_worker.h"
-#include "store/shortcut_files.h"
+#include "store/internet_shortcut_file.h"
+#include "store/short_names.h"
 #include "store/target_check.h"
 
 namespace jex {

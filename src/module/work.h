@@ -10,7 +10,6 @@
 
 namespace jex {
 
-enum TBookmarkKind : unsigned char { bkMissing = 0, bkFile = 1, bkFolder = 2, bkInternet = 3 };
 enum TSelectionKind : unsigned char { skNone = 0, skDesktop = 1, skBackground = 2, skFolder = 3, skFile = 4 };
 enum TMenuAction : unsigned char { maNone = 0, maAdd = 1, maRemove = 2 };
 enum TTargetWindowKind : int { twFileDialog = 1, twCabinet = 2, twExplorer = 3, twSdmDialog = 4 };

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 
+#include "module/work.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_watch.h"
 #include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
+#include "store/bookmark_file.h"
 #include "store/folder_worker.h"
 #include "store/install_folder.h"
 #include "store/shortcut_cache.h"
@@ -94,7 +96,7 @@ public:
 
 private:
     void ListFolder(const std::wstring& group, int depth, std::vector<NameFiles>& found) {
-        const std::wstring folder = work::BookmarksFolder + group;
+        const std::wstring folder = BookmarksFolderPath(group);
         // The bookmarks folder itself is the watch's own.
         if (depth > 0) watches_.push_back(FolderWatch::Arm(folder));
         std::map<std::wstring, NameFiles, NameIgnoringCaseLess> names;
@@ -243,7 +245,7 @@ constexpr ULONGLONG MovedTargetSearchBudget = 250;
 // when it cannot be deleted. True when it is listed.
 bool ReviveOrPrune(const TShortcutFile& file, const TShortcutReading& checked, TBookmark& bookmark,
                    std::vector<TShortcutFile>& failed) {
-    TShortcutToDelete shortcut(work::BookmarksFolder + file.FileName, false);
+    TShortcutToDelete shortcut(BookmarksFolderPath(file.FileName), false);
     if (!shortcut.Read()) {
         // No right to delete it: that will not change by itself. Anything else (another program
         // holding it) may.
@@ -334,7 +336,7 @@ bool SameTarget(const std::wstring& target, const std::wstring& path) noexcept {
 }  // namespace
 
 std::wstring BookmarkFileOf(const TBookmark& bookmark, const wchar_t* extension) {
-    return work::BookmarksFolder + bookmark.Group + bookmark.Name + extension;
+    return BookmarksFolderPath(bookmark.Group + bookmark.Name + extension);
 }
 
 TScanEntry ClassifyScanEntry(const WIN32_FIND_DATAW& entry) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "module/work.h"
 // The rule of the deletions (TargetIsProvablyGone) and the states of targets.
+#include "store/bookmark_kind.h"
 #include "store/target_check.h"
 
 namespace jex {

@@ -8,7 +8,7 @@
 #include "platform/file_attributes.h"
 #include "platform/late_work.h"
 #include "platform/srw_guard.h"
-#include "store/shortcut_files.h"
+#include "store/bookmark_file.h"
 
 namespace jex {
 namespace {

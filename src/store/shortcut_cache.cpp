@@ -8,6 +8,7 @@
 #include "platform/late_work.h"
 #include "platform/shared_work.h"
 #include "platform/srw_guard.h"
+#include "store/internet_shortcut_file.h"
 #include "store/target_check.h"
 
 namespace jex {

@@ -1,7 +1,7 @@
 #include "store/shortcut_deletion.h"
 
 #include "platform/wide_text.h"
-#include "store/shortcut_files.h"
+#include "store/bookmark_file.h"
 
 namespace jex {
 

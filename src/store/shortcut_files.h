@@ -1,13 +1,10 @@
 #pragma once
+// Shell link (.lnk) files: their bytes checked whole by the module's own reader, the system's
+// shell-link object asked only where the bytes name the target by its item list alone.
 #include <windows.h>
 
 #include <optional>
 #include <string>
-#include <string_view>
-
-#include "module/work.h"
-// Internet shortcuts are read with the links: their reader is declared there.
-#include "store/internet_shortcut_file.h"
 
 namespace jex {
 
@@ -46,42 +43,5 @@ std::wstring FindMovedTarget(const std::string& bytes);
 // The target of a shell link, after the system's search when the recorded one is missing; or
 // empty.
 std::wstring ResolveShortcut(const std::wstring& path);
-// The kind of bookmark a name stands for: its shortcut when that points at an existing file
-// or folder, otherwise its internet shortcut when there is one, otherwise bkMissing. For a
-// file or a folder, target (when given) receives the shortcut's target.
-TBookmarkKind ClassifyBookmark(const std::wstring& name, std::wstring* target = nullptr);
-// bkFile, bkFolder or bkMissing for a target path.
-TBookmarkKind KindOfTarget(const std::wstring& target);
-std::wstring ShortPath(const std::wstring& path);
-// True only when ShortPath(path) cannot equal ShortPath(other), decided from the strings and
-// at most one FindFirstFileW; false means "ask ShortPath".
-// A caller that asks about many paths of one folder in one go may pass the last look-up, so
-// that the same entry is not looked up again.
-struct ShortFormLookup {
-    std::wstring path;
-    bool found = false;
-    std::wstring longName;
-    std::wstring shortName;
-};
-bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last = nullptr);
-// True only when the names the two paths end with (before one trailing backslash) cannot be
-// names of one entry, decided from the strings alone: then ShortFormsSurelyDiffer holds too.
-bool LastNamesSurelyDiffer(std::wstring_view path, std::wstring_view other) noexcept;
-
-// A target that exists as a file: an entry that the system's directory search finds at the
-// path and that is not a directory (a name with wildcards counts when it matches a file). A
-// target exists as a folder when FolderExists says so.
-bool TargetExistsAsFile(const std::wstring& path);
-// A file of the bookmarks folder, looked at through its literal path, so that a device name
-// such as "aux.lnk" is the file and never the device.
-bool BookmarkFileExists(const std::wstring& path);
-// A shortcut file's bytes, read through its literal path; false when it cannot be read or is
-// larger than any shell link the module accepts. The size the folder's scan saw, when given,
-// spares asking the file's size while the file still has it.
-bool ReadBookmarkFile(const std::wstring& path, std::string& bytes, std::optional<ULONGLONG> scannedSize = std::nullopt);
-// The same from a file the caller opened, from its start; TooLarge when the file is larger than
-// any shell link the module accepts, which is read no further.
-enum class TFileRead : unsigned char { Read, TooLarge, Failed };
-TFileRead ReadOpenBookmarkFile(HANDLE file, std::string& bytes, std::optional<ULONGLONG> scannedSize = std::nullopt);
 
 }  // namespace jex

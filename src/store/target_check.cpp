@@ -276,4 +276,20 @@ bool TargetIsProvablyGone(const std::wstring& target) {
     return !root.empty() && DriveTypeOf(root) == DRIVE_FIXED && FolderExists(root);
 }
 
+bool TargetExistsAsFile(const std::wstring& path) {
+    if (path.empty()) return false;
+    WIN32_FIND_DATAW entry;
+    const unique_find find(FindFirstFileW(path.c_str(), &entry));
+    return find && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+TBookmarkKind KindOfTarget(const std::wstring& target) {
+    const bool folder = FolderExists(target);
+    // FindFirstFileW on a name without wildcards finds this folder or nothing, never a file:
+    // the folder's attributes settle the file test too, at a fraction of its cost.
+    if (folder && target.find_first_of(L"*?") == std::wstring::npos) return bkFolder;
+    if (TargetExistsAsFile(target)) return bkFile;
+    return folder ? bkFolder : bkMissing;
+}
+
 }  // namespace jex

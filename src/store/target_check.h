@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/bookmark_kind.h"
+
 namespace jex {
 
 // Missing: provably gone, the one state in which a shortcut may be deleted. The system said
@@ -41,5 +43,12 @@ void ForgetUnresponsiveRoots() noexcept;
 // whose root is there. A medium that may just be out, a share, a target cut to the path buffer,
 // one with a wildcard or with no drive at all (an unexpanded reference) is not.
 bool TargetIsProvablyGone(const std::wstring& target);
+
+// A target that exists as a file: an entry that the system's directory search finds at the
+// path and that is not a directory (a name with wildcards counts when it matches a file). A
+// target exists as a folder when FolderExists says so.
+bool TargetExistsAsFile(const std::wstring& path);
+// bkFile, bkFolder or bkMissing for a target path.
+TBookmarkKind KindOfTarget(const std::wstring& target);
 
 }  // namespace jex

@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
+#include "store/internet_shortcut.h"
+#include "store/internet_shortcut_file.h"
 #include "support/bookmark_files.h"
 #include "support/internet_shortcut_reference.h"
-#include "store/internet_shortcut.h"
-#include "store/shortcut_files.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
 

@@ -11,6 +11,8 @@
 
 #include "module/work.h"
 #include "platform/wide_text.h"
+#include "store/bookmark_file.h"
+#include "store/bookmark_kind.h"
 #include "store/bookmark_list.h"
 #include "store/shell_link_format.h"
 #include "store/shortcut_files.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "store/internet_shortcut.h"
-#include "store/shortcut_files.h"
+#include "store/internet_shortcut_file.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"

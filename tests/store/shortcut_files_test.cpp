@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "platform/file_attributes.h"
+#include "store/bookmark_file.h"
+#include "store/bookmark_kind.h"
 #include "store/shell_link_format.h"
+#include "store/short_names.h"
 #include "store/shortcut_files.h"
+#include "store/target_check.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
