@@ -34,8 +34,7 @@ bool NarrowToAnsiExactly(std::wstring_view text, std::string& ansi) {
 
 std::wstring LiteralPath(const std::wstring& path) {
     if (StartsWithDriveRoot(path)) return L"\\\\?\\" + path;
-    if (path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.')
-        return L"\\\\?\\UNC\\" + path.substr(2);
+    if (StartsWithUncPrefix(path)) return L"\\\\?\\UNC\\" + path.substr(2);
     return path;
 }
 
@@ -64,6 +63,10 @@ bool StartsWithDriveRoot(std::wstring_view path) noexcept {
     if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return false;
     const wchar_t letter = path[0] & ~0x20;
     return letter >= L'A' && letter <= L'Z';
+}
+
+bool StartsWithUncPrefix(std::wstring_view path) noexcept {
+    return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\' && path[2] != L'?' && path[2] != L'.';
 }
 
 std::wstring DriveRootOf(std::wstring_view path) {

@@ -30,6 +30,9 @@ struct NameIgnoringCaseLess {
 // The path's first three characters are a drive letter (A to Z in either case), a colon and a
 // backslash.
 bool StartsWithDriveRoot(std::wstring_view path) noexcept;
+// The path starts as a share's path does: two backslashes and the first character of a server's
+// name (not a third backslash, nor the "?" or "." of a \\?\ or \\.\ path).
+bool StartsWithUncPrefix(std::wstring_view path) noexcept;
 // "X:\" of a path that starts with a drive root; empty otherwise. The letter is given back
 // upper case.
 std::wstring DriveRootOf(std::wstring_view path);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "module/work.h"
 #include "platform/registry.h"
 #include "platform/wide_text.h"
@@ -10,16 +12,10 @@ namespace jex {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // "X:\..." or "\\server\..." with either separator; a \\?\ or \\.\ path is taken as it stands.
-bool IsFullyQualified(const std::wstring& path) {
-    if (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2])) {
-        const wchar_t letter = path[0] & ~0x20;
-        return letter >= L'A' && letter <= L'Z';
-    }
-    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]) && path[2] != L'?' &&
-           path[2] != L'.';
+bool IsFullyQualified(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return StartsWithDriveRoot(path) || StartsWithUncPrefix(path);
 }
 
 // The folder as the system opens its plain path: "/" read as "\", "." and ".." steps taken,
@@ -57,9 +53,7 @@ void LoadInstallFolder() {
 bool BookmarksFolderIsUsable() {
     // Only a fully qualified folder: "X:\..." or "\\server\share\...". Anything else would
     // resolve against the host's current directory or drive.
-    const std::wstring& folder = work::BookmarksFolder;
-    const bool unc = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\' && folder[2] != L'\\';
-    return StartsWithDriveRoot(folder) || unc;
+    return StartsWithDriveRoot(work::BookmarksFolder) || StartsWithUncPrefix(work::BookmarksFolder);
 }
 
 }  // namespace jex

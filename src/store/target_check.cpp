@@ -202,7 +202,7 @@ struct StallingChecks final : LateWork {
 std::wstring CheckRootOf(const std::wstring& target) {
     const std::wstring drive = DriveRootOf(target);
     if (!drive.empty()) return drive;
-    if (target.size() < 5 || target[0] != L'\\' || target[1] != L'\\' || target[2] == L'?' || target[2] == L'.') return {};
+    if (target.size() < 5 || !StartsWithUncPrefix(target)) return {};
     const size_t serverEnd = target.find(L'\\', 2);
     if (serverEnd == std::wstring::npos || serverEnd == 2) return {};
     const size_t shareEnd = target.find(L'\\', serverEnd + 1);

@@ -187,6 +187,8 @@ TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
         {"Jex\\Bookmarks\\", false},      {"\\\\\\Bookmarks\\", false},     {"%ProgramFiles%\\Jex\\Bookmarks\\", false},
         // A drive letter is one of A to Z: no drive has another name.
         {"1:\\Jex\\Bookmarks\\", false},   {"\xe9:\\Jex\\Bookmarks\\", false},
+        // A literal or device path is not normalised at start-up: no installation either.
+        {"\\\\?\\C:\\Jex\\Bookmarks\\", false}, {"\\\\.\\C:\\Jex\\Bookmarks\\", false},
     };
     for (const UsableCase& c : cases) {
         work::BookmarksFolder = Widen(c.bookmarksFolder);
