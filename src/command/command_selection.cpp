@@ -3,16 +3,12 @@
 #include <shlobj.h>
 
 #include "platform/com_ptr.h"
-#include "platform/unique_handle.h"
+#include "platform/item_list.h"
+#include "platform/wide_text.h"
 #include "platform/window_class_name.h"
 
 namespace jex {
 namespace {
-
-void FreeTaskMemory(wchar_t* text) noexcept { CoTaskMemFree(text); }
-using unique_task_text = unique_any<null_handle_traits<wchar_t*, FreeTaskMemory>>;
-void FreeItemList(ITEMIDLIST* list) noexcept { CoTaskMemFree(list); }
-using unique_item_list = unique_any<null_handle_traits<ITEMIDLIST*, FreeItemList>>;
 
 com_ptr<IServiceProvider> ServicesOf(IUnknown* site) noexcept {
     com_ptr<IServiceProvider> services;
@@ -20,17 +16,15 @@ com_ptr<IServiceProvider> ServicesOf(IUnknown* site) noexcept {
     return services;
 }
 
-// The file-system path of the folder the site's view shows; empty when it has none.
-std::wstring ViewFolderPath(IServiceProvider* services) {
+// The item list of the folder the site's view shows; null without a view.
+unique_item_list ViewFolder(IServiceProvider* services) {
     com_ptr<IFolderView> view;
     if (!services || FAILED(services->QueryService(SID_SFolderView, IID_IFolderView, view.put_void())) || !view) return {};
     com_ptr<IPersistFolder2> folder;
     if (FAILED(view->GetFolder(IID_IPersistFolder2, folder.put_void())) || !folder) return {};
     unique_item_list list;
-    if (FAILED(folder->GetCurFolder(list.put())) || !list) return {};
-    wchar_t path[PathBufferSize] = {};
-    if (!SHGetPathFromIDListW(list.get(), path)) return {};
-    return path;
+    if (FAILED(folder->GetCurFolder(list.put()))) return {};
+    return list;
 }
 
 // The desktop's view belongs to the desktop window, "Progman", as its classic menu tells it.
@@ -43,19 +37,28 @@ bool ViewIsTheDesktop(IServiceProvider* services) noexcept {
     return WindowClassName(GetAncestor(window, GA_ROOT)).Is("Progman");
 }
 
-std::wstring ItemPath(IShellItemArray* items, DWORD index) {
-    com_ptr<IShellItem> item;
-    if (FAILED(items->GetItemAt(index, item.put())) || !item) return {};
+std::wstring ItemPath(IShellItem* item) {
     unique_task_text path;
     if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, path.put())) || !path) return {};
     return path.get();
 }
 
-HRESULT CaptureBackground(std::wstring path, IServiceProvider* services, TMenuState& state) {
-    if (path.empty()) return E_INVALIDARG;
+// Explorer hands a folder's background over as an array holding the folder itself, a
+// selection as the selected items, which are never the view's own folder. A folder without a
+// file-system path is known by its item list alone.
+bool IsViewFolder(IShellItem* item, const std::wstring& itemPath, IServiceProvider* services) {
+    const unique_item_list view = ViewFolder(services);
+    if (!view) return false;
+    unique_item_list list;
+    if (SUCCEEDED(SHGetIDListFromObject(item, list.put())) && list && ILIsEqual(list.get(), view.get())) return true;
+    return !itemPath.empty() && itemPath == FileSystemPathOf(view.get());
+}
+
+// A folder without a file-system path (This PC) has a background too: its menu offers the
+// bookmarks, and no action.
+void CaptureBackground(std::wstring path, IServiceProvider* services, TMenuState& state) {
     state.SelectedPath = std::move(path);
     state.SelectionKind = ViewIsTheDesktop(services) ? skDesktop : skBackground;
-    return S_OK;
 }
 
 }  // namespace
@@ -64,17 +67,27 @@ HRESULT CaptureItemSelection(IShellItemArray* items, IUnknown* site, TMenuState&
     state.SelectionKind = skNone;
     state.SelectedPath.clear();
     const com_ptr<IServiceProvider> services = ServicesOf(site);
-    if (!items) return CaptureBackground(ViewFolderPath(services.get()), services.get(), state);
+    if (!items) {
+        const unique_item_list view = ViewFolder(services.get());
+        if (!view) return E_INVALIDARG;
+        CaptureBackground(FileSystemPathOf(view.get()), services.get(), state);
+        return S_OK;
+    }
 
     DWORD count = 0;
     if (FAILED(items->GetCount(&count)) || count == 0) return E_INVALIDARG;
-    std::wstring path = ItemPath(items, 0);
+    com_ptr<IShellItem> first;
+    if (FAILED(items->GetItemAt(0, first.put())) || !first) return E_INVALIDARG;
+    std::wstring path = ItemPath(first.get());
+    if (count == 1 && IsViewFolder(first.get(), path, services.get())) {
+        CaptureBackground(std::move(path), services.get(), state);
+        return S_OK;
+    }
+    // As the classic menu, which finds no file in the selection of an item without a path.
     if (path.empty()) return E_INVALIDARG;
-    // Explorer hands a folder's background over as an array holding the folder itself, a
-    // selection as the selected items, which are never the view's own folder.
-    if (count == 1 && path == ViewFolderPath(services.get())) return CaptureBackground(std::move(path), services.get(), state);
-    // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set. A path
+    // past MAX_PATH is found only in its literal form.
+    const DWORD attributes = GetFileAttributesW((path.size() < MAX_PATH ? path : LiteralPath(path)).c_str());
     state.SelectionKind = (attributes & FILE_ATTRIBUTE_DIRECTORY) && count == 1 ? skFolder : skFile;
     state.SelectedPath = std::move(path);
     return S_OK;

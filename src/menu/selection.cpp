@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/item_list.h"
 #include "platform/recent_answers.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
@@ -93,12 +94,8 @@ std::wstring PathOfFolder(PCIDLIST_ABSOLUTE pidlFolder) {
     std::wstring key((size + 1) / sizeof(wchar_t), L'\0');
     std::memcpy(key.data(), pidlFolder, size);
     return folderPaths.Get(key, [&] {
-        // The whole path, however long; a virtual folder has none and gives an empty one.
-        std::wstring path;
-        PWSTR name = nullptr;
-        if (SUCCEEDED(SHGetNameFromIDList(pidlFolder, SIGDN_FILESYSPATH, &name)) && name) path = name;
-        CoTaskMemFree(name);
-        return path;
+        // A virtual folder has none and gives an empty one.
+        return FileSystemPathOf(pidlFolder);
     });
 }
 

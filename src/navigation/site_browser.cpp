@@ -6,13 +6,10 @@
 #include <initializer_list>
 
 #include "platform/com_ptr.h"
-#include "platform/unique_handle.h"
+#include "platform/item_list.h"
 
 namespace jex {
 namespace {
-
-void FreeItemList(ITEMIDLIST* list) noexcept { CoTaskMemFree(list); }
-using unique_item_list = unique_any<null_handle_traits<ITEMIDLIST*, FreeItemList>>;
 
 HRESULT ShellBrowserOf(IUnknown* site, std::initializer_list<const GUID*> services, com_ptr<IShellBrowser>& browser) noexcept {
     com_ptr<IServiceProvider> provider;

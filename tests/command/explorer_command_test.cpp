@@ -142,6 +142,46 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"NoArrayNoSite", SelectionCase::None, false, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS", Bookmarks}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder without a file-system path (This PC): its background offers the bookmarks and no
+// action item, as the classic menu on the same folder does; a selected item without a path
+// gives the classic menu no file to act on, and the command is hidden.
+struct PathlessCase {
+    const char* name;
+    bool array;
+    bool selected;
+    const char* root;
+};
+
+void PrintTo(const PathlessCase& c, std::ostream* out) { *out << c.name; }
+
+const std::wstring ThisPc = L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
+
+class WithoutAPath : public ExplorerCommandTest, public testing::WithParamInterface<PathlessCase> {};
+
+TEST_P(WithoutAPath, AnswersAsTheClassicMenu) {
+    const PathlessCase& c = GetParam();
+    com_ptr<IExplorerCommand> root = CommandWithSite(c.selected ? folder_ : ThisPc, browser_);
+    ASSERT_TRUE(root);
+    com_ptr<IShellItemArray> items;
+    if (c.array) items = Items({ThisPc});
+    ASSERT_TRUE(items || !c.array);
+    EXPECT_EQ(RootLine(root.get(), items.get()), c.root);
+    const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
+    EXPECT_EQ(lines, Bookmarks) << "sub-commands:" << Lines(lines);
+    if (c.selected) return;
+
+    const std::unique_ptr<BuiltMenu> classic = store_.MenuOnBackground(ThisPc);
+    std::vector<std::string> classicLines;
+    for (const std::wstring& text : Texts(classic->entries)) classicLines.push_back(Utf8(text));
+    EXPECT_EQ(classicLines, lines) << "the classic menu's Bookmarks:" << Lines(classicLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WithoutAPath,
+                         testing::Values(PathlessCase{"Background", true, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
+                                         PathlessCase{"NoArrayTheViewsFolder", false, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
+                                         PathlessCase{"Selected", true, true, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ExplorerCommandTest, TheRootNamesItsIconInTheModuleAndItsSubCommandsTheirTargets) {
     com_ptr<IExplorerCommand> root = CommandWithSite(folder_, browser_);
     ASSERT_TRUE(root);
