@@ -85,9 +85,8 @@ HRESULT CaptureItemSelection(IShellItemArray* items, IUnknown* site, TMenuState&
     }
     // As the classic menu, which finds no file in the selection of an item without a path.
     if (path.empty()) return E_INVALIDARG;
-    // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set. A path
-    // past MAX_PATH is found only in its literal form.
-    const DWORD attributes = GetFileAttributesW((path.size() < MAX_PATH ? path : LiteralPath(path)).c_str());
+    // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set.
+    const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
     state.SelectionKind = (attributes & FILE_ATTRIBUTE_DIRECTORY) && count == 1 ? skFolder : skFile;
     state.SelectedPath = std::move(path);
     return S_OK;

@@ -76,9 +76,8 @@ HRESULT CaptureDroppedFiles(IDataObject* dataObject, TMenuState& state) {
         if (count > 0) path = FirstDroppedName(static_cast<HDROP>(medium.get().hGlobal));
     }
     if (path.empty()) return E_INVALIDARG;
-    // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set. A path
-    // past MAX_PATH is found only in its literal form.
-    const DWORD attributes = GetFileAttributesW((path.size() < MAX_PATH ? path : LiteralPath(path)).c_str());
+    // An unreadable item gives INVALID_FILE_ATTRIBUTES, whose directory bit is set.
+    const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
     state.SelectedPath = std::move(path);
     state.SelectionKind = (attributes & FILE_ATTRIBUTE_DIRECTORY) && count == 1 ? skFolder : skFile;
     return S_OK;

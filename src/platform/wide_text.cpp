@@ -38,6 +38,8 @@ std::wstring LiteralPath(const std::wstring& path) {
     return path;
 }
 
+std::wstring LongPathForm(const std::wstring& path) { return path.size() < MAX_PATH ? path : LiteralPath(path); }
+
 bool NamesDevice(std::wstring_view fileName) {
     std::wstring_view stem = fileName.substr(0, fileName.find(L'.'));
     while (!stem.empty() && (stem.back() == L' ' || stem.back() == L':')) stem.remove_suffix(1);

@@ -15,6 +15,9 @@ bool NarrowToAnsiExactly(std::wstring_view text, std::string& ansi);
 // The \\?\ form of a fully qualified path ("X:\..." or "\\server\share\..."): the name is then
 // taken as it stands, so "aux.lnk" names a file, not the AUX device. Other paths unchanged.
 std::wstring LiteralPath(const std::wstring& path);
+// The path a file function is given for a path the user gave: the plain one up to MAX_PATH, the
+// literal form past it, where the plain form is refused.
+std::wstring LongPathForm(const std::wstring& path);
 
 // A file name that Windows takes for a device whatever folder it stands in: CON, PRN, AUX,
 // NUL, COM1-9 or LPT1-9, alone or before an extension ("aux.lnk", "Aux. notes.lnk").

@@ -10,6 +10,7 @@
 
 #include "module/work.h"
 #include "platform/com_ptr.h"
+#include "platform/item_list.h"
 #include "platform/wide_text.h"
 #include "store/bookmark_file.h"
 #include "store/shell_link_format.h"
@@ -41,12 +42,9 @@ com_ptr<IShellLinkW> LoadShellLink(const std::string& bytes) {
 }
 
 std::wstring ItemListPath(IShellLinkW* link) {
-    PIDLIST_ABSOLUTE items = nullptr;
-    if (FAILED(link->GetIDList(&items)) || !items) return {};
-    wchar_t path[PathBufferSize] = {};
-    const bool named = SHGetPathFromIDListW(items, path);
-    CoTaskMemFree(items);
-    return named ? path : L"";
+    unique_item_list items;
+    if (FAILED(link->GetIDList(items.put())) || !items) return {};
+    return FileSystemPathOf(items.get());
 }
 
 // The shell-link object's answer for checked bytes: the stored path, after its search for a
@@ -58,7 +56,8 @@ std::wstring ObjectTarget(const std::string& bytes, bool searchForMovedTarget) {
         // A writer may have put a best-fit form ("Cafe" for "Café") in the ANSI path, which
         // nothing in the file tells apart; the item list names the target whole.
         const std::wstring named = ItemListPath(link.get());
-        if (!named.empty() && GetFileAttributesW(named.c_str()) != INVALID_FILE_ATTRIBUTES) return named;
+        if (!named.empty() && GetFileAttributesW(LongPathForm(named).c_str()) != INVALID_FILE_ATTRIBUTES)
+            return named;
         link->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH | (MovedTargetSearchTime << 16));
     }
     wchar_t target[PathBufferSize] = {};

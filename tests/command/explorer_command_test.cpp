@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shobjidl.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -181,6 +182,119 @@ INSTANTIATE_TEST_SUITE_P(Folders, WithoutAPath,
                                          PathlessCase{"NoArrayTheViewsFolder", false, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
                                          PathlessCase{"Selected", true, true, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One folder as Explorer hands it to a command, named whole however long its path is (Wine's
+// shell names an item list past MAX_PATH cut short; Windows names it whole), known by the item
+// list that names it by its items.
+class WholePathItem final : public IShellItem, public IPersistIDList, public IShellItemArray {
+public:
+    static com_ptr<IShellItemArray> ArrayOf(const std::wstring& path) {
+        auto* item = new WholePathItem(path);
+        return com_ptr<IShellItemArray>::attach(static_cast<IShellItemArray*>(item));
+    }
+
+    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IShellItemArray)) {
+            *ppv = static_cast<IShellItemArray*>(this);
+        } else if (IsEqualIID(iid, IID_IShellItem)) {
+            *ppv = static_cast<IShellItem*>(this);
+        } else if (IsEqualIID(iid, IID_IPersistIDList) || IsEqualIID(iid, IID_IPersist)) {
+            *ppv = static_cast<IPersistIDList*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    IFACEMETHODIMP_(ULONG) Release() noexcept override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // IShellItem, and IShellItemArray's of the same form
+    IFACEMETHODIMP BindToHandler(IBindCtx*, REFGUID, REFIID, void** ppv) noexcept override { return Nothing(ppv); }
+    IFACEMETHODIMP GetParent(IShellItem** parent) noexcept override { return Nothing(parent); }
+    IFACEMETHODIMP GetDisplayName(SIGDN kind, LPWSTR* name) noexcept override {
+        if (!name) return E_POINTER;
+        *name = nullptr;
+        if (kind != SIGDN_FILESYSPATH && kind != SIGDN_DESKTOPABSOLUTEPARSING) return E_NOTIMPL;
+        const size_t bytes = (path_.size() + 1) * sizeof(wchar_t);
+        *name = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+        if (!*name) return E_OUTOFMEMORY;
+        std::memcpy(*name, path_.c_str(), bytes);
+        return S_OK;
+    }
+    IFACEMETHODIMP GetAttributes(SFGAOF, SFGAOF* attributes) noexcept override {
+        if (attributes) *attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM;
+        return S_OK;
+    }
+    IFACEMETHODIMP Compare(IShellItem*, SICHINTF, int*) noexcept override { return E_NOTIMPL; }
+
+    // IPersistIDList
+    IFACEMETHODIMP GetClassID(CLSID*) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP SetIDList(PCIDLIST_ABSOLUTE) noexcept override { return E_NOTIMPL; }
+    IFACEMETHODIMP GetIDList(PIDLIST_ABSOLUTE* list) noexcept override {
+        if (!list) return E_POINTER;
+        *list = SHSimpleIDListFromPath(path_.c_str());
+        return *list ? S_OK : E_FAIL;
+    }
+
+    // IShellItemArray of this one item
+    IFACEMETHODIMP GetPropertyStore(GETPROPERTYSTOREFLAGS, REFIID, void** ppv) noexcept override { return Nothing(ppv); }
+    IFACEMETHODIMP GetPropertyDescriptionList(REFPROPERTYKEY, REFIID, void** ppv) noexcept override { return Nothing(ppv); }
+    IFACEMETHODIMP GetAttributes(SIATTRIBFLAGS, SFGAOF, SFGAOF* attributes) noexcept override {
+        return GetAttributes(0, attributes);
+    }
+    IFACEMETHODIMP GetCount(DWORD* count) noexcept override {
+        if (!count) return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    IFACEMETHODIMP GetItemAt(DWORD index, IShellItem** item) noexcept override {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        if (index != 0) return E_INVALIDARG;
+        return QueryInterface(IID_IShellItem, reinterpret_cast<void**>(item));
+    }
+    IFACEMETHODIMP EnumItems(IEnumShellItems** items) noexcept override { return Nothing(items); }
+
+private:
+    explicit WholePathItem(std::wstring path) : path_(std::move(path)) {}
+    ~WholePathItem() = default;
+    template <typename T>
+    static HRESULT Nothing(T** out) noexcept {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+
+    std::wstring path_;
+    LONG references_ = 1;
+};
+
+// The background of a folder whose path passes MAX_PATH is that folder's, named whole.
+TEST_F(ExplorerCommandTest, AFolderPastMaxPathIsTakenWhole) {
+    std::wstring deep = folder_;
+    while (deep.size() <= MAX_PATH + 20) {
+        deep += L"\\" + std::wstring(60, L'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << Utf8(deep) << ": " << GetLastError();
+    }
+    com_ptr<IExplorerCommand> root = CommandWithSite(deep, browser_);
+    ASSERT_TRUE(root);
+    const com_ptr<IShellItemArray> items = WholePathItem::ArrayOf(deep);
+    EXPECT_EQ(RootLine(root.get(), items.get()), "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS");
+    const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
+    ASSERT_EQ(lines, With(Bookmarks, {"----", "Add current folder (A)"})) << "sub-commands:" << Lines(lines);
+    com_ptr<IExplorerCommand> add = SubCommand(root.get(), 4);
+    ASSERT_TRUE(add);
+    LPWSTR tip = nullptr;
+    EXPECT_EQ(add->GetToolTip(items.get(), &tip), S_OK);
+    EXPECT_EQ(Utf8(tip ? tip : L""), Utf8(L"Add \"" + deep + L"\" to your list."));
+    CoTaskMemFree(tip);
+}
 
 TEST_F(ExplorerCommandTest, TheRootNamesItsIconInTheModuleAndItsSubCommandsTheirTargets) {
     com_ptr<IExplorerCommand> root = CommandWithSite(folder_, browser_);

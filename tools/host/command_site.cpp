@@ -52,7 +52,11 @@ public:
     IFACEMETHODIMP GetCurFolder(PIDLIST_ABSOLUTE* list) noexcept override {
         if (!list) return E_POINTER;
         *list = nullptr;
-        return SHParseDisplayName(folder_.c_str(), nullptr, list, 0, nullptr);
+        const HRESULT parsed = SHParseDisplayName(folder_.c_str(), nullptr, list, 0, nullptr);
+        if (SUCCEEDED(parsed)) return parsed;
+        // A path that Wine's shell does not parse (past MAX_PATH) is named by its items alone.
+        *list = SHSimpleIDListFromPath(folder_.c_str());
+        return *list ? S_OK : parsed;
     }
 
 private:
