@@ -38,6 +38,14 @@ int FindItem(HMENU menu, const std::string& text) {
 
 bool Before(DWORD deadline) { return static_cast<int>(deadline - GetTickCount()) > 0; }
 
+// The position of the menu's highlighted item, or -1.
+int HighlightedItem(HMENU menu) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+        if (GetMenuState(menu, i, MF_BYPOSITION) & MF_HILITE) return i;
+    return -1;
+}
+
 }  // namespace
 
 MenuDriver::MenuDriver(MenuScript script, HMENU menu, DWORD menuThread)
@@ -85,17 +93,21 @@ void MenuDriver::PressKey(WORD key) {
     PostThreadMessageA(menuThread_, WM_KEYUP, key, 0);
 }
 
-bool MenuDriver::Highlight(HMENU menu, int position) {
+// One key at a time, each waited for until the highlight moves: a key still queued when the item
+// is reached would move past it, and Enter would choose the next one. A submenu opened by a key
+// highlights its first item by itself; that is waited for before the first key.
+bool MenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
+    const DWORD settled = GetTickCount() + StepTimeoutMs;
+    while (opensHighlighted && HighlightedItem(menu) < 0 && Before(settled)) Sleep(20);
     const int count = GetMenuItemCount(menu);
     for (int presses = 0; presses <= count + 1; ++presses) {
-        const DWORD deadline = GetTickCount() + 300;
-        do {
-            if (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) return true;
-            Sleep(20);
-        } while (Before(deadline));
+        const int highlighted = HighlightedItem(menu);
+        if (highlighted == position) return true;
         PressKey(VK_DOWN);
+        const DWORD deadline = GetTickCount() + StepTimeoutMs;
+        while (HighlightedItem(menu) == highlighted && Before(deadline)) Sleep(20);
     }
-    return false;
+    return HighlightedItem(menu) == position;
 }
 
 void MenuDriver::Drive() {
@@ -112,7 +124,7 @@ void MenuDriver::Drive() {
             outcome_.failure = "no item \"" + text + "\" in the menu";
             break;
         }
-        if (!Highlight(menu, position)) {
+        if (!Highlight(menu, position, level > 0)) {
             outcome_.failure = "could not highlight \"" + text + "\"";
             break;
         }

@@ -33,7 +33,7 @@ private:
     static DWORD WINAPI Run(void* self);
     void Drive();
     HWND TopMenuWindow(int wantedCount) const;
-    bool Highlight(HMENU menu, int position);
+    bool Highlight(HMENU menu, int position, bool opensHighlighted);
     void PressKey(WORD key);
 
     MenuScript script_;
