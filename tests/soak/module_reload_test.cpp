@@ -7,6 +7,7 @@
 
 #include "module/work.h"
 #include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
 #include "support/jex_module.h"
 #include "support/process_resources.h"
 
@@ -45,7 +46,12 @@ TEST(ModuleReload, TlsSlotProbeSeesAHeldSlot) {
 // (about 19 KB); the host aborted when the slots ran out, after about a thousand loads.
 TEST(ModuleReload, LoadAfterLoadLeavesNoSlotsHandlesOrMemoryBehind) {
     const std::string path = BuiltModulePath();
-    // The first load brings in the system libraries the module needs; they stay.
+    // A host that shows menus has the common controls loaded. This program does not import
+    // them, so each free of the module would unload them and each load start them again: ten
+    // times the module's own load, in window classes registered and unregistered.
+    const unique_hmodule commonControls(LoadLibraryA("comctl32.dll"));
+    ASSERT_TRUE(commonControls);
+    // The first load brings in the other system libraries the module needs; they stay.
     ASSERT_TRUE(LoadAndFree(path, true));
     const ProcessResources before = MeasureProcessResources();
     const long freeSlotsBefore = FreeTlsSlots();
