@@ -359,9 +359,10 @@ TEST_F(TypeIntoEditChildTest, KillTimerFailingEndsAfterBoundedTriesAndStillResto
     HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
     log_.Watch(box);
     Jump(dialog.get(), "C:\\Data", twFileDialog);
-    DispatchFor(0);
-    // The timer is gone, so every KillTimer of the restore fails.
+    // The timer is gone, so every KillTimer of the restore fails. It goes before the queue is
+    // read: a host slower than the timer's delay would have it fire with the posted Enter.
     ASSERT_TRUE(KillTimer(box, RestoreTimerIdentifier));
+    DispatchFor(0);
 
     const ULONGLONG start = GetTickCount64();
     RestoreEditText(box, WM_TIMER, RestoreTimerIdentifier, GetTickCount());
