@@ -376,6 +376,9 @@ UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPa
         run.restorePendingAfterJump = work::RestoreTimerId != 0;
         run.lockedAfterJump = DesktopIsLocked();
         SetTimer(hook, CheckTimer, 1500, nullptr);
+        // Timers fire in the order they fall due: the give-up, counted again from here, comes
+        // after the check however long the dialog took to get this far.
+        SetTimer(hook, GiveUpTimer, 15000, nullptr);
     } else if (message == WM_TIMER && (wParam == CheckTimer || wParam == GiveUpTimer)) {
         KillTimer(hook, wParam);
         if (wParam == CheckTimer) {
