@@ -214,7 +214,35 @@ TEST_F(MenuBuilding, InlineColumnInABosaSdmDialog) {
 struct OpenMenuLayout {
     HMENU menu = nullptr;
     std::vector<RECT> items;
+    // For a menu that closed before it waited: what the owner was sent while it was open, and
+    // what TrackPopupMenu gave.
+    std::string sent;
+    std::string tracked;
 };
+
+std::string MessageName(UINT message) {
+    switch (message) {
+        case WM_CANCELMODE: return "WM_CANCELMODE";
+        case WM_ACTIVATE: return "WM_ACTIVATE";
+        case WM_ACTIVATEAPP: return "WM_ACTIVATEAPP";
+        case WM_KILLFOCUS: return "WM_KILLFOCUS";
+        case WM_CAPTURECHANGED: return "WM_CAPTURECHANGED";
+        case WM_MENUSELECT: return "WM_MENUSELECT";
+        case WM_UNINITMENUPOPUP: return "WM_UNINITMENUPOPUP";
+        case WM_EXITMENULOOP: return "WM_EXITMENULOOP";
+        case WM_COMMAND: return "WM_COMMAND";
+        case WM_ENTERMENULOOP: return "WM_ENTERMENULOOP";
+        case WM_INITMENU: return "WM_INITMENU";
+        case WM_INITMENUPOPUP: return "WM_INITMENUPOPUP";
+        case WM_SETCURSOR: return "WM_SETCURSOR";
+        default: {
+            char text[32];
+            wsprintfA(text, "message 0x%04X", message);
+            return text;
+        }
+    }
+}
+
 OpenMenuLayout* openLayout = nullptr;
 WNDPROC ownerProcedure = nullptr;
 
@@ -227,19 +255,24 @@ LRESULT CALLBACK MeasuringOwner(HWND window, UINT message, WPARAM wParam, LPARAM
             openLayout->items.push_back(rect);
         }
         EndMenu();
+    } else if (openLayout && openLayout->items.empty()) {
+        std::string& sent = openLayout->sent;
+        sent.append(sent.empty() ? "" : ", ").append(MessageName(message)).append(" ").append(std::to_string(wParam));
     }
     return CallWindowProcA(ownerProcedure, window, message, wParam, lParam);
 }
 
-std::vector<RECT> ItemsOfOpenMenu(HWND owner, HMENU menu) {
-    OpenMenuLayout layout{menu, {}};
+OpenMenuLayout LayoutOfOpenMenu(HWND owner, HMENU menu) {
+    OpenMenuLayout layout{menu, {}, {}, {}};
     openLayout = &layout;
     ownerProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MeasuringOwner)));
-    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, 40, 40, 0, owner, nullptr);
+    const BOOL tracked = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, 40, 40, 0, owner, nullptr);
+    const DWORD error = GetLastError();
     SetWindowLongPtrA(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownerProcedure));
     openLayout = nullptr;
-    return layout.items;
+    layout.tracked = tracked ? "TRUE" : "FALSE, error " + std::to_string(error);
+    return layout;
 }
 
 // Many bookmarks in the host's menu: each column ends where its next item would have passed
@@ -252,8 +285,10 @@ TEST_F(MenuBuilding, InlineColumnsEachFitTheWorkArea) {
     Select(skBackground, "work");
     ASSERT_EQ(Build(1, FirstId, FirstId + Bookmarks + 1), MAKE_HRESULT(SEVERITY_SUCCESS, 0, Bookmarks + 2));
     const Lines host = Host();
-    const std::vector<RECT> items = ItemsOfOpenMenu(dialog.get(), host_.get());
-    ASSERT_EQ(items.size(), host.size()) << "the menu was open";
+    const OpenMenuLayout layout = LayoutOfOpenMenu(dialog.get(), host_.get());
+    const std::vector<RECT>& items = layout.items;
+    ASSERT_EQ(items.size(), host.size()) << "the menu was open; TrackPopupMenu returned " << layout.tracked
+                                         << "; the owner was sent " << layout.sent;
 
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
