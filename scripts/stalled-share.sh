@@ -33,12 +33,13 @@ start_stalled_share() {
     # Each run starts with an empty share: what a test that crashed left there (a marker that
     # keeps an entry answering among them) goes.
     rm -rf "$stalled_share_backing"
-    mkdir -p "$stalled_share_mount" "$stalled_share_backing/slow" "$stalled_share_backing/live" \
-        "$stalled_share_backing/denied/Secret Folder"
-    # A run that was killed outright leaves its mount behind, its program gone.
+    # A run that was killed outright leaves its mount behind, its program gone; until it is
+    # unmounted even mkdir of the mount point fails ("Transport endpoint is not connected").
     if stalled_share_mounted; then
         fusermount3 -u -z "$stalled_share_mount" 2>/dev/null || umount -l "$stalled_share_mount" 2>/dev/null || true
     fi
+    mkdir -p "$stalled_share_mount" "$stalled_share_backing/slow" "$stalled_share_backing/live" \
+        "$stalled_share_backing/denied/Secret Folder"
     local verbose=()
     [ -n "${JEX_STALLFS_VERBOSE:-}" ] && verbose=(--verbose)
     "$program" --backing="$stalled_share_backing" --stalled=/slow --denied=/denied --seconds="${JEX_STALL_SECONDS:-3}" "${verbose[@]}" \
