@@ -11,6 +11,8 @@ HINSTANCE ModuleInstance = nullptr;
 
 std::wstring InstallFolder;
 std::wstring BookmarksFolder;
+bool OpenFolders = DefaultOpenFolders;
+DWORD RecentFolders = DefaultRecentFolders;
 std::wstring SavedEditText;
 UINT_PTR RestoreTimerId = 0;
 

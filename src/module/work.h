@@ -24,6 +24,11 @@ extern HINSTANCE ModuleInstance;
 // Set once at start-up, read-only afterwards.
 extern std::wstring InstallFolder;
 extern std::wstring BookmarksFolder;
+// "Open Folders" (false: the section is off) and "Recent Folders" (the most listed; 0: off).
+extern bool OpenFolders;
+extern DWORD RecentFolders;
+constexpr bool DefaultOpenFolders = true;
+constexpr DWORD DefaultRecentFolders = 10;
 // The pending restore of a typed-into control; guarded by ShellCallLock.
 extern std::wstring SavedEditText;
 extern UINT_PTR RestoreTimerId;

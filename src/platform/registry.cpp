@@ -25,6 +25,16 @@ bool ReadWideString(HKEY key, const wchar_t* name, std::wstring& text) {
     return true;
 }
 
+bool ReadDword(HKEY key, const wchar_t* name, DWORD& value) noexcept {
+    DWORD type = 0;
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS) return false;
+    if (type != REG_DWORD || size != sizeof data) return false;
+    value = data;
+    return true;
+}
+
 HRESULT CreateKeyAndSetString(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text) noexcept {
     unique_hkey key;
     RETURN_IF_WIN32_ERROR(RegCreateKeyExW(root, path, 0, const_cast<wchar_t*>(L""), REG_OPTION_NON_VOLATILE,

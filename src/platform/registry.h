@@ -15,6 +15,9 @@ unique_hkey OpenForRead(HKEY root, const char* path) noexcept;
 // other type; an empty value gives true and an empty text.
 bool ReadWideString(HKEY key, const wchar_t* name, std::wstring& text);
 
+// A REG_DWORD value. False for a missing value or any other type.
+bool ReadDword(HKEY key, const wchar_t* name, DWORD& value) noexcept;
+
 // Creates or opens root\path and sets the value (empty name: the default value) to text as
 // REG_SZ, stored with its NUL. The registry's status of the creation or of the setting that
 // failed, as an HRESULT.

@@ -5,6 +5,7 @@
 #include "module/work.h"
 #include "server/context_menu_factory.h"
 #include "server/explorer_command_factory.h"
+#include "sources/section_settings.h"
 #include "store/bookmark_list.h"
 #include "store/install_folder.h"
 #include "store/shortcut_cache.h"
@@ -24,6 +25,7 @@ BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
         CreateContextMenuFactory();
         CreateExplorerCommandFactory();
         LoadInstallFolder();
+        LoadFolderSectionSettings();
         work::LoadMenuBitmaps();
     } catch (...) {
         // Out of memory at start-up: the module stays loadable and serves nothing.
@@ -45,6 +47,7 @@ void ShutDownModule() noexcept {
     ForgetUnresponsiveRoots();
     work::BookmarksFolder.clear();
     work::InstallFolder.clear();
+    ForgetFolderSectionSettings();
     DestroyExplorerCommandFactory();
     DestroyContextMenuFactory();
 }

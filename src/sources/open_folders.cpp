@@ -1,0 +1,242 @@
+#include "sources/open_folders.h"
+
+#include <exdisp.h>
+#include <shlguid.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <utility>
+
+#include "module/work.h"
+#include "platform/com_ptr.h"
+#include "platform/item_list.h"
+#include "platform/recent_answers.h"
+#include "platform/srw_guard.h"
+
+namespace jex {
+
+// One question, shared by the menus waiting for it and the pool thread that answers it: the
+// last of them to let go frees it.
+struct TOpenFoldersPending {
+    std::atomic<LONG> references{1};
+    unique_handle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    // Taken for the pool thread's callback, which gives it back as it returns.
+    HMODULE module = nullptr;
+    // Written by the pool thread before answered is set, only read after.
+    TFolderList folders;
+
+    void Hold() noexcept { ++references; }
+    void Release() noexcept {
+        if (--references == 0) delete this;
+    }
+};
+
+namespace {
+
+// More windows than anyone keeps open: a count beyond it is not believed.
+constexpr long MostOpenWindows = 256;
+
+// The same item list names the same folder: the shell's answers cost a walk through its folders.
+constexpr ULONGLONG FolderOfItemListMemory = 5000;
+RecentAnswers<TFolderEntry> foldersOfItemLists(FolderOfItemListMemory);
+
+SRWLOCK questionLock = SRWLOCK_INIT;
+// The question being answered now, with a hold of its own until it is answered.
+TOpenFoldersPending* running = nullptr;
+ULONGLONG unansweredUntil = 0;
+bool askedBefore = false;
+TOpenFoldersDeadlines deadlines;
+
+TFolderEntry FolderOfItemList(PCIDLIST_ABSOLUTE list) {
+    return foldersOfItemLists.Get(ItemListKey(list), [&] {
+        TFolderEntry entry;
+        wchar_t path[MAX_PATH] = {};
+        // A virtual folder (This PC, Control Panel) has no file-system path.
+        if (!SHGetPathFromIDListW(list, path) || path[0] == L'\0') return entry;
+        entry.Path = path;
+        PWSTR name = nullptr;
+        if (SUCCEEDED(SHGetNameFromIDList(list, SIGDN_NORMALDISPLAY, &name)) && name) entry.DisplayName = name;
+        CoTaskMemFree(name);
+        if (entry.DisplayName.empty()) entry.DisplayName = entry.Path;
+        return entry;
+    });
+}
+
+// The folder a window of the system's list shows: its browser's active view's folder.
+TFolderEntry FolderOfWindow(IDispatch* window) {
+    com_ptr<IServiceProvider> services;
+    if (FAILED(window->QueryInterface(IID_IServiceProvider, services.put_void())) || !services) return {};
+    com_ptr<IShellBrowser> browser;
+    if (FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void())) || !browser) return {};
+    com_ptr<IShellView> view;
+    if (FAILED(browser->QueryActiveShellView(view.put())) || !view) return {};
+    com_ptr<IFolderView> folderView;
+    if (FAILED(view.query_to(IID_IFolderView, folderView)) || !folderView) return {};
+    com_ptr<IPersistFolder2> folder;
+    if (FAILED(folderView->GetFolder(IID_IPersistFolder2, folder.put_void())) || !folder) return {};
+    unique_item_list list;
+    if (FAILED(folder->GetCurFolder(list.put())) || !list) return {};
+    return FolderOfItemList(list.get());
+}
+
+TFolderList FoldersOfOpenWindows() {
+    TFolderList folders;
+    com_ptr<IShellWindows> windows;
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows, windows.put_void())) || !windows)
+        return folders;
+    long count = 0;
+    if (FAILED(windows->get_Count(&count))) return folders;
+    for (long i = 0; i < std::min(count, MostOpenWindows); ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        com_ptr<IDispatch> window;
+        // S_FALSE: the window at this place has gone meanwhile.
+        if (windows->Item(index, window.put()) != S_OK || !window) continue;
+        TFolderEntry entry = FolderOfWindow(window.get());
+        if (!entry.Path.empty()) folders.push_back(std::move(entry));
+    }
+    return folders;
+}
+
+// The pool thread's own apartment. A thread some other callback left in another apartment
+// keeps it: the objects are made and released here either way, and never leave this thread.
+class MultithreadedApartment {
+public:
+    MultithreadedApartment() noexcept : entered_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~MultithreadedApartment() {
+        if (SUCCEEDED(entered_)) CoUninitialize();
+    }
+    MultithreadedApartment(const MultithreadedApartment&) = delete;
+    MultithreadedApartment& operator=(const MultithreadedApartment&) = delete;
+
+private:
+    HRESULT entered_;
+};
+
+// No "insert a disk" box for a window that shows a drive without its medium.
+class FailCriticalErrors {
+public:
+    FailCriticalErrors() noexcept { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
+    ~FailCriticalErrors() { SetThreadErrorMode(previous_, nullptr); }
+    FailCriticalErrors(const FailCriticalErrors&) = delete;
+    FailCriticalErrors& operator=(const FailCriticalErrors&) = delete;
+
+private:
+    DWORD previous_ = 0;
+};
+
+VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noexcept {
+    auto* pending = static_cast<TOpenFoldersPending*>(context);
+    // A hung answering process may keep this thread for a long time.
+    CallbackMayRunLong(instance);
+    {
+        const FailCriticalErrors errorMode;
+        const MultithreadedApartment apartment;
+        try {
+            pending->folders = FoldersOfOpenWindows();
+        } catch (...) {
+            pending->folders.clear();
+        }
+    }
+    SetEvent(pending->answered.get());
+    TOpenFoldersPending* runningHold = nullptr;
+    {
+        const ExclusiveGuard guard(questionLock);
+        if (running == pending) runningHold = std::exchange(running, nullptr);
+    }
+    if (runningHold) runningHold->Release();
+    const HMODULE module = pending->module;
+    pending->Release();
+    FreeLibraryWhenCallbackReturns(instance, module);
+}
+
+}  // namespace
+
+TOpenFoldersQuestion TOpenFoldersQuestion::Ask() noexcept {
+    if (!work::OpenFolders) return {};
+    const ULONGLONG now = GetTickCount64();
+    const ExclusiveGuard guard(questionLock);
+    if (now < unansweredUntil) return {};
+    const ULONGLONG deadline = now + (askedBefore ? deadlines.Later : deadlines.First);
+    askedBefore = true;
+    if (running) {
+        running->Hold();
+        return {running, deadline};
+    }
+    auto* pending = new (std::nothrow) TOpenFoldersPending;
+    if (!pending) return {};
+    // The module stays loaded until the callback has returned, however long the answer takes.
+    if (!pending->answered || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                                  reinterpret_cast<LPCWSTR>(&AnswerQuestion), &pending->module)) {
+        pending->Release();
+        return {};
+    }
+    pending->Hold();
+    if (!TrySubmitThreadpoolCallback(AnswerQuestion, pending, nullptr)) {
+        FreeLibrary(pending->module);
+        pending->Release();
+        pending->Release();
+        return {};
+    }
+    pending->Hold();
+    running = pending;
+    return {pending, deadline};
+}
+
+TOpenFoldersQuestion::TOpenFoldersQuestion(TOpenFoldersQuestion&& other) noexcept
+    : pending_(std::exchange(other.pending_, nullptr)), deadline_(other.deadline_) {}
+
+TOpenFoldersQuestion& TOpenFoldersQuestion::operator=(TOpenFoldersQuestion&& other) noexcept {
+    if (this != &other) {
+        if (pending_) pending_->Release();
+        pending_ = std::exchange(other.pending_, nullptr);
+        deadline_ = other.deadline_;
+    }
+    return *this;
+}
+
+TOpenFoldersQuestion::~TOpenFoldersQuestion() {
+    if (pending_) pending_->Release();
+}
+
+TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
+    TFolderList folders;
+    if (!pending_) return folders;
+    const ULONGLONG now = GetTickCount64();
+    const DWORD wait = deadline_ > now ? static_cast<DWORD>(deadline_ - now) : 0;
+    if (WaitForSingleObject(pending_->answered.get(), wait) != WAIT_OBJECT_0) {
+        const ExclusiveGuard guard(questionLock);
+        unansweredUntil = GetTickCount64() + UnansweredOpenFoldersMemory;
+        return folders;
+    }
+    for (const TFolderEntry& entry : pending_->folders) {
+        if (!HoldsFolder(excluded, entry.Path) && !HoldsFolder(folders, entry.Path)) folders.push_back(entry);
+    }
+    return folders;
+}
+
+void SetOpenFoldersDeadlines(TOpenFoldersDeadlines next) noexcept {
+    const ExclusiveGuard guard(questionLock);
+    deadlines = next;
+}
+
+bool OpenFoldersQuestionRunning() noexcept {
+    const SharedGuard guard(questionLock);
+    return running != nullptr;
+}
+
+void ForgetOpenFoldersQuestions() noexcept {
+    {
+        const ExclusiveGuard guard(questionLock);
+        unansweredUntil = 0;
+        askedBefore = false;
+    }
+    foldersOfItemLists.Clear();
+}
+
+}  // namespace jex

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+namespace jex {
+
+// The most recent folders a menu lists, whatever the setting asks for.
+constexpr DWORD MostRecentFolders = 50;
+
+// Reads "Open Folders" and "Recent Folders" of HKCU\SOFTWARE\Jex once per load into
+// work::OpenFolders and work::RecentFolders; a missing value, or one of another type than
+// REG_DWORD, leaves its default.
+void LoadFolderSectionSettings();
+// Back to the defaults (at shutdown).
+void ForgetFolderSectionSettings() noexcept;
+
+}  // namespace jex

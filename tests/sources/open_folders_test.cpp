@@ -1,0 +1,159 @@
+// The open-folders question, asked of the stand-in for the system's list of shell windows,
+// which plays real windows of the test: folders, a virtual folder, duplicates, the menu's own
+// folder, and a window whose Item does not answer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "module/work.h"
+#include "sources/open_folders.h"
+#include "support/shell_windows_standin.h"
+#include "support/temp_folder.h"
+#include "support/top_level_window.h"
+#include "support/wide_text.h"
+
+namespace jex::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Longer than any test runs: a wait that ends only when released.
+constexpr DWORD WaitUntilReleased = 120000;
+// A menu waits for an answer that comes, however busy the machine.
+constexpr TOpenFoldersDeadlines Patient = {60000, 60000};
+
+class OpenFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(standIn_.problem(), "");
+        ASSERT_FALSE(files_.path().empty());
+        work::OpenFolders = true;
+        ForgetOpenFoldersQuestions();
+        SetOpenFoldersDeadlines(Patient);
+    }
+
+    void TearDown() override {
+        standIn_.ReleaseItems();
+        // The next test must not share this one's question.
+        for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
+        EXPECT_FALSE(OpenFoldersQuestionRunning()) << "a question was still being answered 10 s after its waits ended";
+        ForgetOpenFoldersQuestions();
+        SetOpenFoldersDeadlines({});
+        work::OpenFolders = work::DefaultOpenFolders;
+    }
+
+    // "This PC", or a folder of the test's own, made on first use.
+    std::wstring Folder(const std::string& key) {
+        if (key == "This PC") return ThisPcFolder;
+        const std::string path = files_ / key;
+        CreateDirectoryA(path.c_str(), nullptr);
+        return Widen(path);
+    }
+
+    // A real Explorer window for each folder, played in this order.
+    void Play(const std::vector<std::string>& folders, DWORD itemWait = 0, size_t waitingWindow = SIZE_MAX) {
+        std::vector<PlayedWindow> played;
+        for (size_t i = 0; i < folders.size(); ++i) {
+            windows_.push_back(std::make_unique<TopLevelWindow>("CabinetWClass", folders[i]));
+            played.push_back({windows_.back()->get(), Folder(folders[i]), i == waitingWindow ? itemWait : 0});
+        }
+        ASSERT_TRUE(standIn_.Play(played));
+    }
+
+    // Each folder of the answer as "display name | path", the path relative to the test's folder.
+    Lines Ask(const std::vector<std::string>& excluded = {}) {
+        TFolderPaths paths;
+        for (const std::string& key : excluded) paths.push_back(Folder(key));
+        Lines lines;
+        for (const TFolderEntry& entry : TOpenFoldersQuestion::Ask().Answer(paths)) {
+            std::string path = Utf8(entry.Path);
+            const std::string base = Utf8(Widen(files_.path()));
+            if (path.rfind(base, 0) == 0) path = "<test folder>\\" + path.substr(base.size());
+            lines.push_back(Utf8(entry.DisplayName) + " | " + path);
+        }
+        return lines;
+    }
+
+    ShellWindowsStandIn standIn_;
+    TempFolder files_;
+    std::vector<std::unique_ptr<TopLevelWindow>> windows_;
+};
+
+struct ListCase {
+    const char* name;
+    std::vector<std::string> windows;
+    std::vector<std::string> excluded;
+    Lines expected;
+};
+
+const ListCase listCases[] = {
+    {"no windows", {}, {}, {}},
+    {"two folders, in the system's order", {"Beta", "Alpha"}, {}, {"Beta | <test folder>\\Beta", "Alpha | <test folder>\\Alpha"}},
+    {"a virtual folder has no path", {"This PC", "Alpha"}, {}, {"Alpha | <test folder>\\Alpha"}},
+    {"a folder in two windows, and in other letter case in a third",
+     {"Alpha", "Beta", "Alpha", "ALPHA"},
+     {},
+     {"Alpha | <test folder>\\Alpha", "Beta | <test folder>\\Beta"}},
+    {"the menu's own folder", {"Alpha", "Beta"}, {"Alpha"}, {"Beta | <test folder>\\Beta"}},
+    {"the menu's own folder, written in other letter case", {"Alpha", "Beta"}, {"BETA"}, {"Alpha | <test folder>\\Alpha"}},
+};
+
+TEST_F(OpenFolders, ListsEachFileSystemFolderOnceWithoutTheMenusOwn) {
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.name);
+        Play(c.windows);
+        EXPECT_EQ(Ask(c.excluded), c.expected);
+    }
+}
+
+TEST_F(OpenFolders, AsksNothingWhenTheSectionIsOff) {
+    Play({"Alpha"});
+    work::OpenFolders = false;
+    const TShellWindowsUse before = standIn_.Use();
+    EXPECT_EQ(Ask(), Lines{});
+    EXPECT_EQ(standIn_.Use().ListsCreated, before.ListsCreated) << "the system's list was asked for";
+}
+
+TEST_F(OpenFolders, AsksOnAnotherThreadInItsOwnApartmentAndNeverHandsObjectsAcross) {
+    Play({"Alpha", "Beta"});
+    const TShellWindowsUse before = standIn_.Use();
+    EXPECT_EQ(Ask().size(), 2u);
+    const TShellWindowsUse after = standIn_.Use();
+    EXPECT_EQ(after.ListsCreated, before.ListsCreated + 1);
+    EXPECT_NE(after.LastThread, GetCurrentThreadId()) << "the list was made on the host's thread";
+    EXPECT_EQ(after.LastApartment, APTTYPE_MTA) << "the list was made outside the asking thread's own apartment";
+    EXPECT_EQ(after.ForeignCalls, before.ForeignCalls) << "an object was called from another thread than its own";
+}
+
+TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain) {
+    Play({"Alpha", "Waiting", "Beta"}, WaitUntilReleased, 1);
+    SetOpenFoldersDeadlines({});
+
+    // Item answers only once released: an answer before that did not wait for it.
+    EXPECT_EQ(Ask(), Lines{});
+    for (int i = 0; i < 1000 && standIn_.Use().ItemsWaiting == 0; ++i) Sleep(10);
+    const TShellWindowsUse first = standIn_.Use();
+    ASSERT_EQ(first.ItemsWaiting, 1) << "the question never reached the window that does not answer";
+
+    EXPECT_EQ(Ask(), Lines{}) << "the next menu";
+    const TShellWindowsUse next = standIn_.Use();
+    EXPECT_EQ(next.ListsCreated, first.ListsCreated) << "the next menu asked again";
+    EXPECT_EQ(next.ItemCalls, first.ItemCalls);
+
+    // Once the unanswered question is forgotten (after 10 s), a menu shares the question that
+    // is still waiting rather than asking one more.
+    ForgetOpenFoldersQuestions();
+    EXPECT_EQ(Ask(), Lines{});
+    EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated) << "a second question was asked while the first waited";
+
+    standIn_.ReleaseItems();
+    for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
+    ForgetOpenFoldersQuestions();
+    SetOpenFoldersDeadlines(Patient);
+    EXPECT_EQ(Ask(), Lines({"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"}))
+        << "once the list answers again";
+}
+
+}  // namespace
+}  // namespace jex::test
