@@ -12,6 +12,7 @@
 
 #include "module/work.h"
 #include "platform/com_ptr.h"
+#include "platform/critical_errors.h"
 #include "platform/item_list.h"
 #include "platform/recent_answers.h"
 #include "platform/srw_guard.h"
@@ -118,24 +119,12 @@ private:
     HRESULT entered_;
 };
 
-// No "insert a disk" box for a window that shows a drive without its medium.
-class FailCriticalErrors {
-public:
-    FailCriticalErrors() noexcept { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
-    ~FailCriticalErrors() { SetThreadErrorMode(previous_, nullptr); }
-    FailCriticalErrors(const FailCriticalErrors&) = delete;
-    FailCriticalErrors& operator=(const FailCriticalErrors&) = delete;
-
-private:
-    DWORD previous_ = 0;
-};
-
 VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noexcept {
     auto* pending = static_cast<TOpenFoldersPending*>(context);
     // A hung answering process may keep this thread for a long time.
     CallbackMayRunLong(instance);
     {
-        const FailCriticalErrors errorMode;
+        const FailCriticalErrors noDiskBoxes;
         const MultithreadedApartment apartment;
         try {
             pending->folders = FoldersOfOpenWindows();
