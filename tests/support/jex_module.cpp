@@ -36,6 +36,22 @@ JexModule::JexModule(HMODULE module) : module_(module) {
     unregisterServer_ = Export<PlainExportFn>(module_.get(), "DllUnregisterServer");
 }
 
+JexModule::~JexModule() {
+    const HMODULE module = module_.release();
+    if (!module) return;
+    FreeLibrary(module);
+    // A worker of the module gives its reference back as it ends, a moment after the call that
+    // started it returned. A load before then would find this instance, started up for what came
+    // before. A pinned module stays: the wait then ends after 5 s.
+    HMODULE mapped = nullptr;
+    for (int i = 0; i < 500; ++i) {
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(module), &mapped))
+            return;
+        Sleep(10);
+    }
+}
+
 bool JexModule::loaded() const noexcept {
     return getClassObject_ && canUnloadNow_ && registerServer_ && unregisterServer_;
 }

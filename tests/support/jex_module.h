@@ -25,6 +25,8 @@ public:
     explicit JexModule(const std::string& path = BuiltModulePath());
     // For a path the ANSI forms cannot take (longer than MAX_PATH, characters outside the code page).
     explicit JexModule(const std::wstring& path);
+    // Frees the module, and waits a little for the threads of its own that still hold it.
+    ~JexModule();
     JexModule(const JexModule&) = delete;
     JexModule& operator=(const JexModule&) = delete;
 
