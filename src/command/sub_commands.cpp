@@ -60,7 +60,7 @@ public:
     }
     IFACEMETHODIMP GetState(IShellItemArray*, BOOL, EXPCMDSTATE* state) noexcept override {
         if (!state) return E_POINTER;
-        *state = ECS_ENABLED;
+        *state = entry_.Kind == TEntryKind::Title ? ECS_DISABLED : ECS_ENABLED;
         return S_OK;
     }
     IFACEMETHODIMP Invoke(IShellItemArray*, IBindCtx*) noexcept override {
@@ -85,6 +85,9 @@ public:
                     RemoveBookmark(list, entry_.Path);
                     break;
                 }
+                case TEntryAction::OpenFolder:
+                    OpenFolderInExplorer(entry_.Path, state.Menu.SelectionKind, heldSite.get());
+                    break;
                 case TEntryAction::None:
                     break;
             }

@@ -39,6 +39,9 @@ void ExecuteCommand(const TMenuState& state, WORD offset, IUnknown* site) {
         case TEntryAction::RemoveBookmark:
             RemoveBookmark(state.BookmarkList, entry.Path);
             return;
+        case TEntryAction::OpenFolder:
+            OpenFolder(entry.Path, state.Menu.SelectionKind, site);
+            return;
         case TEntryAction::None:
             return;
     }

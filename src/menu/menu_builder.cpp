@@ -43,6 +43,7 @@ void DrawEntries(const TMenuModel& model, HMENU menu, UINT idCmdFirst, TMenuColu
         levels = entry.Level + 1u;
         const bool separator = entry.Kind == TEntryKind::Separator;
         UINT flags = MF_BYPOSITION | (separator ? MF_SEPARATOR : MF_STRING);
+        if (entry.Kind == TEntryKind::Title) flags |= MF_GRAYED;
         if (columns && entry.Level == 0 && columns->StartsColumn(entry)) flags |= MF_MENUBARBREAK;
         unique_hmenu group;
         UINT_PTR id = idCmdFirst + entry.Offset;

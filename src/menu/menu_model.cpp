@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 
+#include "menu/folder_sections.h"
 #include "menu/menu_state.h"
 #include "platform/recent_answers.h"
 #include "platform/wide_text.h"
@@ -105,6 +106,8 @@ std::wstring HelpTextOf(const TMenuEntry& entry) {
             return L"Add \"" + entry.Path + L"\" to your list.";
         case TEntryAction::RemoveBookmark:
             return L"Remove \"" + entry.Path + L"\" from your list.";
+        case TEntryAction::OpenFolder:
+            return entry.Path;
         default:
             return {};
     }
@@ -132,7 +135,8 @@ void TMenuModel::KeepOffsetsBelow(ULONGLONG limit) {
         const bool empty = i + 1 == Entries.size() || Entries[i + 1].Level <= Entries[i].Level;
         if (Entries[i].Kind == TEntryKind::Group && empty) Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    while (!Entries.empty() && Entries.back().Kind == TEntryKind::Separator) Entries.pop_back();
+    while (!Entries.empty() && (Entries.back().Kind == TEntryKind::Separator || Entries.back().Kind == TEntryKind::Title))
+        Entries.pop_back();
     if (!Entries.empty() && Entries.front().Kind == TEntryKind::Separator) Entries.erase(Entries.begin());
 }
 
@@ -206,28 +210,33 @@ TMenuModel MakeMenuModel(const TMenuState& state) {
         entry.Action = TEntryAction::OpenBookmark;
         entry.Bookmark = bookmark;
     }
-    if (layout.ActionCommand < 0 || state.MenuAction == maNone) return model;
-    // The separator takes the offset between the last bookmark and the action item.
-    if (layout.ActionCommand > 0) {
-        TMenuEntry& separator = model.Entries.emplace_back();
-        separator.Kind = TEntryKind::Separator;
-        separator.Offset = static_cast<UINT>(layout.ActionCommand - 1);
+    if (layout.ActionCommand >= 0 && state.MenuAction != maNone) {
+        // The separator takes the offset between the last bookmark and the action item.
+        if (layout.ActionCommand > 0) {
+            TMenuEntry& separator = model.Entries.emplace_back();
+            separator.Kind = TEntryKind::Separator;
+            separator.Offset = static_cast<UINT>(layout.ActionCommand - 1);
+        }
+        TMenuEntry& action = model.Entries.emplace_back();
+        action.Offset = static_cast<UINT>(layout.ActionCommand);
+        action.Text = ActionText(state);
+        const bool removes = state.MenuAction == maRemove;
+        action.Bitmap = (removes ? work::RemoveBitmap : work::AddBitmap).get();
+        action.Default = true;
+        action.Action = removes ? TEntryAction::RemoveBookmark : TEntryAction::AddBookmark;
+        action.Path = state.SelectedPath;
     }
-    TMenuEntry& action = model.Entries.emplace_back();
-    action.Offset = static_cast<UINT>(layout.ActionCommand);
-    action.Text = ActionText(state);
-    const bool removes = state.MenuAction == maRemove;
-    action.Bitmap = (removes ? work::RemoveBitmap : work::AddBitmap).get();
-    action.Default = true;
-    action.Action = removes ? TEntryAction::RemoveBookmark : TEntryAction::AddBookmark;
-    action.Path = state.SelectedPath;
+    AppendFolderSections(state, model);
     return model;
 }
 
 void RefreshMenuModel(TMenuState& state) {
     state.Menu.Entries.clear();
+    // Asked first: the system's list of windows answers while the bookmarks are read.
+    TOpenFoldersQuestion openFolders = TOpenFoldersQuestion::Ask();
     state.BookmarkList = RefreshBookmarkList();
     state.MenuAction = !OffersAction(state) ? maNone : IsBookmarked(state.BookmarkList, state.SelectedPath) ? maRemove : maAdd;
+    FindFolderSections(state, openFolders);
     state.Menu = MakeMenuModel(state);
 }
 

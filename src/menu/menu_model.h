@@ -30,11 +30,12 @@ TCommandLayout GetCommandLayout(const TMenuState& state);
 bool OffersAction(const TMenuState& state);
 
 // A group opens a submenu: the entries after it one level deeper, up to the next entry of its
-// own level or above. It has no offset.
-enum class TEntryKind : unsigned char { Command, Separator, Group };
+// own level or above. It has no offset. A title names the section below it, shown grayed and
+// never chosen.
+enum class TEntryKind : unsigned char { Command, Separator, Group, Title };
 
 // What choosing an entry does.
-enum class TEntryAction : unsigned char { None, OpenBookmark, AddBookmark, RemoveBookmark };
+enum class TEntryAction : unsigned char { None, OpenBookmark, AddBookmark, RemoveBookmark, OpenFolder };
 
 struct TMenuEntry {
     TEntryKind Kind = TEntryKind::Command;
@@ -50,12 +51,12 @@ struct TMenuEntry {
     TEntryAction Action = TEntryAction::None;
     // OpenBookmark: the bookmark as the menu showed it.
     TBookmark Bookmark;
-    // AddBookmark and RemoveBookmark: the selection's path.
+    // AddBookmark and RemoveBookmark: the selection's path; OpenFolder: the folder.
     std::wstring Path;
 };
 
 // A bookmark's target (an internet bookmark's address, read when asked), the sentence of the
-// Add or Remove item, or nothing.
+// Add or Remove item, a section's folder, or nothing.
 std::wstring HelpTextOf(const TMenuEntry& entry);
 
 struct TMenuModel {
@@ -67,15 +68,16 @@ struct TMenuModel {
     const TMenuEntry* Find(UINT offset) const noexcept;
     // The last offset an entry takes, plus one; 0 for no entry.
     UINT OffsetsUsed() const noexcept;
-    // Leaves out the entries whose offsets reach limit, the groups left empty, and a separator
-    // that nothing follows or precedes.
+    // Leaves out the entries whose offsets reach limit, the groups left empty, a separator that
+    // nothing precedes, and a separator or a title that nothing follows.
     void KeepOffsetsBelow(ULONGLONG limit);
 };
 
-// The menu of the state's selection, list and action.
+// The menu of the state's selection, list, action and folder sections.
 TMenuModel MakeMenuModel(const TMenuState& state);
-// The state's list read again, its action decided for its selection and its menu made: what
-// the classic menu draws and Windows 11's own menu hands out as sub-commands.
+// The state's list read again, its action decided for its selection, its folder sections found
+// and its menu made: what the classic menu draws and Windows 11's own menu hands out as
+// sub-commands.
 void RefreshMenuModel(TMenuState& state);
 
 // A bookmark name as a menu item's text: every "&" doubled, so none becomes an accelerator.

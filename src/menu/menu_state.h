@@ -7,6 +7,7 @@
 
 #include "menu/menu_model.h"
 #include "module/work.h"
+#include "sources/folder_entry.h"
 #include "store/bookmark_list.h"
 
 namespace jex {
@@ -22,6 +23,8 @@ struct TMenuState {
     TBookmarkList BookmarkList;
     bool InlineMenu = false;
     TMenuAction MenuAction = maNone;
+    // The folders of the menu's sections, each without the menu's own folders.
+    TFolderList OpenFolders;
     // The menu the latest QueryContextMenu made; empty before it, and after a new Initialize.
     TMenuModel Menu;
     // Ours until the host's menu takes it; the host then destroys it with its own menu.
@@ -33,6 +36,7 @@ struct TMenuState {
         Menu.Entries.clear();
         Menu.SelectionKind = skNone;
         BookmarkList.clear();
+        OpenFolders.clear();
         InlineMenu = false;
         MenuAction = maNone;
         DiscardSubMenu();

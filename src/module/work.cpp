@@ -13,7 +13,6 @@ std::wstring InstallFolder;
 std::wstring BookmarksFolder;
 bool OpenFolders = DefaultOpenFolders;
 DWORD RecentFolders = DefaultRecentFolders;
-std::wstring RecentFolder;
 std::wstring SavedEditText;
 UINT_PTR RestoreTimerId = 0;
 

@@ -24,12 +24,9 @@ extern HINSTANCE ModuleInstance;
 // Set once at start-up, read-only afterwards.
 extern std::wstring InstallFolder;
 extern std::wstring BookmarksFolder;
-// "Open Folders" (false: the section is off) and "Recent Folders" (the most listed; 0: off),
-// and the user's Recent folder (FOLDERID_Recent, with a trailing backslash; empty when the
-// section is off or the folder has no path).
+// "Open Folders" (false: the section is off) and "Recent Folders" (the most listed; 0: off).
 extern bool OpenFolders;
 extern DWORD RecentFolders;
-extern std::wstring RecentFolder;
 constexpr bool DefaultOpenFolders = true;
 constexpr DWORD DefaultRecentFolders = 10;
 // The pending restore of a typed-into control; guarded by ShellCallLock.

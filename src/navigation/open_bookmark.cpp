@@ -78,6 +78,32 @@ void OpenThroughShortcutFile(const TBookmark& bookmark, const std::wstring& book
     if (bookmark.Kind == bkInternet || !ShortcutChainLoops(bookmarkFile)) ShellOpen(L"open", OpenablePath(bookmarkFile));
 }
 
+void MoveToFolder(const std::wstring& folder, TSelectionKind selectionKind, IUnknown* site) {
+    HWND active = GetActiveWindow();
+    const TTargetWindowKind kind = TargetWindowKindOf(active);
+    if (selectionKind == skDesktop) {
+        ShellOpen(kind == twExplorer ? L"explore" : L"open", folder);
+    } else if (SUCCEEDED(BrowseInSite(site, folder))) {
+        // The host's own browser moved: nothing typed, nothing to restore.
+    } else if (active) {
+        // EnumChildWindows of NULL would walk every top-level window of the desktop.
+        const TTypingRequest request = {kind, &folder};
+        EnumChildWindows(active, TypeIntoEditChild, reinterpret_cast<LPARAM>(&request));
+    }
+}
+
+void MoveExplorerToFolder(const std::wstring& folder, TSelectionKind selectionKind, IUnknown* site) {
+    if (selectionKind != skDesktop && SUCCEEDED(BrowseInTopLevelBrowser(site, folder))) return;
+    ShellOpen(L"open", folder);
+}
+
+// A folder gone since the menu was built would be taken for a file name by a dialog; one that
+// does not answer in time is tried.
+bool StillAFolder(const std::wstring& folder) {
+    const TTargetState state = CheckTargets({folder}).front();
+    return state == TTargetState::Folder || state == TTargetState::Unknown;
+}
+
 }  // namespace
 
 void OpenBookmark(const TBookmark& bookmark, TSelectionKind selectionKind, IUnknown* site) {
@@ -87,17 +113,7 @@ void OpenBookmark(const TBookmark& bookmark, TSelectionKind selectionKind, IUnkn
         OpenThroughShortcutFile(bookmark, bookmarkFile);
         return;
     }
-    HWND active = GetActiveWindow();
-    const TTargetWindowKind kind = TargetWindowKindOf(active);
-    if (selectionKind == skDesktop) {
-        ShellOpen(kind == twExplorer ? L"explore" : L"open", bookmark.Target);
-    } else if (SUCCEEDED(BrowseInSite(site, bookmark.Target))) {
-        // The host's own browser moved: nothing typed, nothing to restore.
-    } else if (active) {
-        // EnumChildWindows of NULL would walk every top-level window of the desktop.
-        const TTypingRequest request = {kind, &bookmark.Target};
-        EnumChildWindows(active, TypeIntoEditChild, reinterpret_cast<LPARAM>(&request));
-    }
+    MoveToFolder(bookmark.Target, selectionKind, site);
 }
 
 void OpenBookmarkInExplorer(const TBookmark& bookmark, TSelectionKind selectionKind, IUnknown* site) {
@@ -107,8 +123,15 @@ void OpenBookmarkInExplorer(const TBookmark& bookmark, TSelectionKind selectionK
         OpenThroughShortcutFile(bookmark, bookmarkFile);
         return;
     }
-    if (selectionKind != skDesktop && SUCCEEDED(BrowseInTopLevelBrowser(site, bookmark.Target))) return;
-    ShellOpen(L"open", bookmark.Target);
+    MoveExplorerToFolder(bookmark.Target, selectionKind, site);
+}
+
+void OpenFolder(const std::wstring& folder, TSelectionKind selectionKind, IUnknown* site) {
+    if (StillAFolder(folder)) MoveToFolder(folder, selectionKind, site);
+}
+
+void OpenFolderInExplorer(const std::wstring& folder, TSelectionKind selectionKind, IUnknown* site) {
+    if (StillAFolder(folder)) MoveExplorerToFolder(folder, selectionKind, site);
 }
 
 }  // namespace jex

@@ -18,6 +18,12 @@ void OpenBookmark(const TBookmark& bookmark, TSelectionKind selectionKind, IUnkn
 // window through the shell.
 void OpenBookmarkInExplorer(const TBookmark& bookmark, TSelectionKind selectionKind, IUnknown* site);
 
+// Moves the window the menu was opened in to a folder, as a folder bookmark does (on the
+// desktop, opens it in a new window), while it is still a folder; and the same from Windows 11's
+// own menu.
+void OpenFolder(const std::wstring& folder, TSelectionKind selectionKind, IUnknown* site);
+void OpenFolderInExplorer(const std::wstring& folder, TSelectionKind selectionKind, IUnknown* site);
+
 // The kind of window a folder path is typed into, from the window's class name.
 TTargetWindowKind TargetWindowKindOf(HWND window) noexcept;
 

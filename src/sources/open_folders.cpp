@@ -19,14 +19,14 @@
 
 namespace jex {
 
-// One question, shared by the menus waiting for it and the pool thread that answers it: the
+// One question, shared by the menus waiting for it and the thread that answers it: the
 // last of them to let go frees it.
 struct TOpenFoldersPending {
     std::atomic<LONG> references{1};
     unique_handle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    // Taken for the pool thread's callback, which gives it back as it returns.
+    // Taken for the answering thread, which gives it back as it ends.
     HMODULE module = nullptr;
-    // Written by the pool thread before answered is set, only read after.
+    // Written by the answering thread before answered is set, only read after.
     TFolderList folders;
 
     void Hold() noexcept { ++references; }
@@ -36,6 +36,9 @@ struct TOpenFoldersPending {
 };
 
 namespace {
+
+// The shell's names of a folder may load its namespace extension on the answering thread.
+constexpr SIZE_T AnsweringStack = 256 * 1024;
 
 // More windows than anyone keeps open: a count beyond it is not believed.
 constexpr long MostOpenWindows = 256;
@@ -104,8 +107,8 @@ TFolderList FoldersOfOpenWindows() {
     return folders;
 }
 
-// The pool thread's own apartment. A thread some other callback left in another apartment
-// keeps it: the objects are made and released here either way, and never leave this thread.
+// The answering thread's own apartment: the objects are made and released in it, and never
+// leave the thread.
 class MultithreadedApartment {
 public:
     MultithreadedApartment() noexcept : entered_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
@@ -119,10 +122,8 @@ private:
     HRESULT entered_;
 };
 
-VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noexcept {
+DWORD WINAPI AnswerQuestion(void* context) noexcept {
     auto* pending = static_cast<TOpenFoldersPending*>(context);
-    // A hung answering process may keep this thread for a long time.
-    CallbackMayRunLong(instance);
     {
         const FailCriticalErrors noDiskBoxes;
         const MultithreadedApartment apartment;
@@ -141,7 +142,8 @@ VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noex
     if (runningHold) runningHold->Release();
     const HMODULE module = pending->module;
     pending->Release();
-    FreeLibraryWhenCallbackReturns(instance, module);
+    // The module may be freed the moment its reference is given back: nothing of it runs after.
+    FreeLibraryAndExitThread(module, 0);
 }
 
 }  // namespace
@@ -159,14 +161,18 @@ TOpenFoldersQuestion TOpenFoldersQuestion::Ask() noexcept {
     }
     auto* pending = new (std::nothrow) TOpenFoldersPending;
     if (!pending) return {};
-    // The module stays loaded until the callback has returned, however long the answer takes.
+    // The module stays loaded until the answering thread ends, however long the answer takes.
     if (!pending->answered || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                                                   reinterpret_cast<LPCWSTR>(&AnswerQuestion), &pending->module)) {
         pending->Release();
         return {};
     }
     pending->Hold();
-    if (!TrySubmitThreadpoolCallback(AnswerQuestion, pending, nullptr)) {
+    // A thread of its own, not the pool's: it may wait on a hung process for minutes, and what
+    // the system keeps of its apartment goes with it.
+    const unique_handle thread(
+        CreateThread(nullptr, AnsweringStack, AnswerQuestion, pending, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (!thread) {
         FreeLibrary(pending->module);
         pending->Release();
         pending->Release();

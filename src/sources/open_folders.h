@@ -1,7 +1,7 @@
 #pragma once
 // The folders shown in the user's open shell windows (each tab is a window of the system's
 // list), asked of the system's list of shell windows. That list is answered by another process,
-// which may be busy or hung: the question runs on a pool thread in an apartment of its own,
+// which may be busy or hung: the question runs on a thread of its own in its own apartment,
 // and a menu waits for it only until the section's deadline.
 #include <windows.h>
 
@@ -48,7 +48,7 @@ private:
 // The deadlines of the questions asked from now on. Tests that must see an answer however busy
 // the machine is give longer ones: a menu waits only until the answer is there.
 void SetOpenFoldersDeadlines(TOpenFoldersDeadlines deadlines) noexcept;
-// A question is being answered now (for tests: its pool thread has not let go of it yet).
+// A question is being answered now (for tests: its thread has not let go of it yet).
 bool OpenFoldersQuestionRunning() noexcept;
 // Forgets the unanswered question and that one was ever asked (at shutdown, and for tests).
 void ForgetOpenFoldersQuestions() noexcept;

@@ -8,8 +8,8 @@ namespace jex {
 constexpr DWORD MostRecentFolders = 50;
 
 // Reads "Open Folders" and "Recent Folders" of HKCU\SOFTWARE\Jex once per load into
-// work::OpenFolders and work::RecentFolders (a missing value, or one of another type than
-// REG_DWORD, leaves its default), and where the user's Recent folder is into work::RecentFolder.
+// work::OpenFolders and work::RecentFolders; a missing value, or one of another type than
+// REG_DWORD, leaves its default.
 void LoadFolderSectionSettings();
 // Back to the defaults (at shutdown).
 void ForgetFolderSectionSettings() noexcept;

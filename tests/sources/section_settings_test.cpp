@@ -1,7 +1,6 @@
 // "Open Folders" and "Recent Folders" of HKCU\SOFTWARE\Jex, read at the module's load.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <shlobj.h>
 
 #include <optional>
 #include <string>
@@ -10,19 +9,9 @@
 #include "module/work.h"
 #include "sources/section_settings.h"
 #include "support/scratch_registry.h"
-#include "support/wide_text.h"
 
 namespace jex::test {
 namespace {
-
-// What the system says of FOLDERID_Recent, with a trailing backslash.
-std::wstring SystemRecentFolder() {
-    PWSTR path = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Recent, KF_FLAG_DONT_VERIFY, nullptr, &path))) folder = std::wstring(path) + L"\\";
-    CoTaskMemFree(path);
-    return folder;
-}
 
 struct Value {
     DWORD type;
@@ -65,14 +54,11 @@ TEST(FolderSectionSettings, AreReadWithDefaultsForMissingOrMistypedValues) {
         // What an earlier load read must not stay.
         work::OpenFolders = !c.expectedOpen;
         work::RecentFolders = c.expectedRecent + 1;
-        work::RecentFolder = L"C:\\Earlier\\";
 
         LoadFolderSectionSettings();
 
         EXPECT_EQ(work::OpenFolders, c.expectedOpen);
         EXPECT_EQ(work::RecentFolders, c.expectedRecent);
-        EXPECT_EQ(Utf8(work::RecentFolder), c.expectedRecent > 0 ? Utf8(SystemRecentFolder()) : "")
-            << "the Recent folder is looked for only when its section is on";
         ForgetFolderSectionSettings();
     }
 }
