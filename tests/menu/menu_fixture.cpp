@@ -38,6 +38,7 @@ std::vector<std::string> DescribeMenu(HMENU menu, UINT idCmdFirst) {
         if (item.hSubMenu) line += " >";
         else if (item.wID >= idCmdFirst) line += " #" + std::to_string(item.wID - idCmdFirst);
         line += BitmapName(item.hbmpUnchecked);
+        if (!(item.fType & MFT_SEPARATOR) && (item.fState & MFS_GRAYED)) line += " grayed";
         if (item.hbmpChecked) line += " [checked]";
         if (item.fState & MFS_DEFAULT) line += " default";
         lines.push_back(line);

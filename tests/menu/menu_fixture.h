@@ -23,7 +23,8 @@ constexpr UINT FirstId = 100;
 constexpr UINT LastId = 199;
 
 // One line per item, as the shell would show it: text (or "-"), "#offset" for our identifiers,
-// ">" for a popup, "[B]" ... for the bitmap, "default", and a leading "| " for a column break.
+// ">" for a popup, "[B]" ... for the bitmap, "grayed" (but a separator), "default", and a
+// leading "| " for a column break.
 std::vector<std::string> DescribeMenu(HMENU menu, UINT idCmdFirst = FirstId);
 // The same, each popup followed by its items indented by two spaces.
 std::vector<std::string> DescribeMenuTree(HMENU menu, UINT idCmdFirst = FirstId);

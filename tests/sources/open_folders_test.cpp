@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "class_id.h"
 #include "module/work.h"
+#include "platform/com_ptr.h"
+#include "platform/unique_handle.h"
 #include "sources/open_folders.h"
+#include "support/bookmark_install.h"
+#include "support/driven_context_menu.h"
+#include "support/jex_module.h"
+#include "support/menu_entries.h"
 #include "support/shell_windows_standin.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
@@ -153,6 +160,46 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
     SetOpenFoldersDeadlines(Patient);
     EXPECT_EQ(Ask(), Lines({"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"}))
         << "once the list answers again";
+}
+
+// The module's own question, through its COM surface: a question stuck inside Item keeps the
+// module loaded after the host has freed it, and lets it go when it ends.
+TEST(OpenFoldersOfTheModule, AQuestionThatDoesNotAnswerHoldsTheModuleUntilItEnds) {
+    ShellWindowsStandIn standIn;
+    ASSERT_EQ(standIn.problem(), "");
+    TempFolder files;
+    const TopLevelWindow window("CabinetWClass");
+    ASSERT_TRUE(standIn.Play({{window.get(), Widen(files.MakeFolder("Waiting")), WaitUntilReleased}}));
+    InstallFolderRedirect redirect;
+    const BookmarkInstall install;
+    ASSERT_TRUE(install.ready() && redirect.Set(install.installFolder()));
+    const std::string path = BuiltModulePath();
+    ASSERT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "an earlier test left the module loaded";
+
+    HMODULE module = LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr);
+    const auto getClassObject = reinterpret_cast<JexModule::GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    const auto canUnloadNow = reinterpret_cast<JexModule::PlainExportFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+    ASSERT_TRUE(getClassObject && canUnloadNow);
+    {
+        com_ptr<IClassFactory> factory;
+        ASSERT_EQ(getClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
+        DrivenContextMenu menu(factory.get());
+        ASSERT_EQ(menu.InitializeOnBackground(install.unbookmarkedFolder()), S_OK);
+        const unique_hmenu host(CreatePopupMenu());
+        ASSERT_TRUE(SUCCEEDED(menu.Query(host.get())));
+        EXPECT_EQ(Utf8(Texts(BookmarkMenuEntries(host.get(), DrivenContextMenu::FirstCommandId)).back()), "Add current folder")
+            << "the unanswered section is left out";
+    }
+    for (int i = 0; i < 1000 && standIn.Use().ItemsWaiting == 0; ++i) Sleep(10);
+    ASSERT_EQ(standIn.Use().ItemsWaiting, 1) << "the question never reached the window that does not answer";
+    EXPECT_EQ(canUnloadNow(), S_OK) << "the host may free the module: the question holds it itself";
+    FreeLibrary(module);
+    EXPECT_NE(GetModuleHandleA(path.c_str()), nullptr) << "the module was unloaded while its question waited inside Item";
+
+    standIn.ReleaseItems();
+    for (int i = 0; i < 1000 && GetModuleHandleA(path.c_str()); ++i) Sleep(10);
+    EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "the module stayed loaded 10 s after its question ended";
 }
 
 }  // namespace

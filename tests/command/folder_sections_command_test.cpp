@@ -1,0 +1,82 @@
+// The folder sections in Windows 11's own menu: the same entries as the classic menu's, each
+// after a separator, the title shown but not enabled, a folder moving the site's browser.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shobjidl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "module/work.h"
+#include "platform/com_ptr.h"
+#include "server/explorer_command_factory.h"
+#include "server/start_up.h"
+#include "sources/open_folders.h"
+#include "support/bookmark_files.h"
+#include "support/driven_command.h"
+#include "support/shell_windows_standin.h"
+#include "support/temp_folder.h"
+#include "support/top_level_window.h"
+#include "support/wide_text.h"
+#include "tools/host/command_site.h"
+#include "tools/host/shell_browser.h"
+
+namespace jex::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string StateText(IExplorerCommand* command, IShellItemArray* items) {
+    EXPCMDSTATE state = ECS_HIDDEN;
+    if (FAILED(command->GetState(items, FALSE, &state))) return "GetState failed";
+    return state == ECS_ENABLED ? "enabled" : state == ECS_DISABLED ? "disabled" : "state " + std::to_string(state);
+}
+
+TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
+    StartUpModule();
+    ShellWindowsStandIn standIn;
+    ASSERT_EQ(standIn.problem(), "");
+    TempFolder files;
+    ASSERT_FALSE(files.path().empty());
+    const ScopedBookmarksFolder bookmarks(files.MakeFolder("Bookmarks") + "\\");
+    const std::wstring work = Widen(files.MakeFolder("work"));
+    const std::wstring alpha = Widen(files.MakeFolder("alpha"));
+    ASSERT_TRUE(MakeShellLink(work, Widen(files / "Bookmarks\\Work.lnk")));
+    const TopLevelWindow window("CabinetWClass");
+    ASSERT_TRUE(standIn.Play({{window.get(), alpha, 0}, {window.get(), work, 0}}));
+    ForgetOpenFoldersQuestions();
+    // A menu waits for an answer that comes, however busy the machine.
+    SetOpenFoldersDeadlines({60000, 60000});
+
+    const com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(nullptr, {});
+    const com_ptr<IExplorerCommand> root = CreateCommand(ExplorerCommandFactory());
+    ASSERT_TRUE(root);
+    ASSERT_EQ(SetCommandSite(root.get(), host::CommandSite::Create(work, browser).get()), S_OK);
+    com_ptr<IShellItemArray> items;
+    ASSERT_EQ(host::ItemArrayForPaths({work}, items), S_OK);
+
+    // The view's own folder is left out.
+    EXPECT_EQ(SubCommandLines(root.get(), items.get()), Lines({"Work (CF)", "----", "Remove (R)", "----", "Open folders", "alpha"}));
+    const com_ptr<IExplorerCommand> title = SubCommand(root.get(), 4);
+    const com_ptr<IExplorerCommand> folder = SubCommand(root.get(), 5);
+    ASSERT_TRUE(title && folder);
+    EXPECT_EQ(StateText(title.get(), items.get()), "disabled");
+    EXPECT_EQ(StateText(folder.get(), items.get()), "enabled");
+    LPWSTR tip = nullptr;
+    EXPECT_EQ(folder->GetToolTip(items.get(), &tip), S_OK);
+    EXPECT_EQ(Utf8(tip ? tip : L""), Utf8(alpha));
+    CoTaskMemFree(tip);
+
+    EXPECT_EQ(folder->Invoke(items.get(), nullptr), S_OK);
+    ASSERT_EQ(browser->calls().size(), 1u) << "BrowseObject calls";
+    EXPECT_EQ(Utf8(browser->calls()[0].folder), Utf8(alpha));
+
+    standIn.ReleaseItems();
+    for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
+    ForgetOpenFoldersQuestions();
+    SetOpenFoldersDeadlines({});
+}
+
+}  // namespace
+}  // namespace jex::test

@@ -1,0 +1,251 @@
+// The folder sections of the Bookmarks menu: the folders open in shell windows (played by the
+// stand-in for the system's list), after the bookmarks and the action item, each item chosen
+// as a folder bookmark is.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "sources/open_folders.h"
+#include "support/shell_windows_standin.h"
+#include "support/top_level_window.h"
+#include "tools/host/shell_browser.h"
+
+namespace jex::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A menu waits for an answer that comes, however busy the machine.
+constexpr TOpenFoldersDeadlines Patient = {60000, 60000};
+
+class FolderSections : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        ASSERT_EQ(standIn_.problem(), "");
+        ForgetOpenFoldersQuestions();
+        SetOpenFoldersDeadlines(Patient);
+    }
+    void TearDown() override {
+        standIn_.ReleaseItems();
+        for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
+        ForgetOpenFoldersQuestions();
+        SetOpenFoldersDeadlines({});
+        work::OpenFolders = work::DefaultOpenFolders;
+    }
+
+    // A real Explorer window for each target key ("This PC": a folder without a path), played
+    // in this order; the window the menu opens in is made and activated after them.
+    void PlayOpenFolders(const std::vector<std::string>& keys) {
+        std::vector<PlayedWindow> played;
+        for (const std::string& key : keys) {
+            windows_.push_back(std::make_unique<TopLevelWindow>("CabinetWClass", key));
+            played.push_back({windows_.back()->get(), key == "This PC" ? std::wstring(ThisPcFolder) : Widen(Target(key))});
+        }
+        ASSERT_TRUE(standIn_.Play(played));
+        ASSERT_TRUE(menuWindow_.Activate());
+    }
+
+    ShellWindowsStandIn standIn_;
+    std::vector<std::unique_ptr<TopLevelWindow>> windows_;
+    TopLevelWindow menuWindow_{"CabinetWClass"};
+};
+
+struct Bookmark {
+    const char* name;
+    const char* target;
+};
+
+struct SectionCase {
+    const char* name;
+    TSelectionKind kind;
+    const char* selected;
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::string> open;
+    UINT result;
+    Lines sub;
+};
+
+const SectionCase sectionCases[] = {
+    {"folder background: after the action item, without the menu's own folder", skBackground, "work",
+     {{"Archive", "archive"}, {"Music", "music"}}, {"work", "projects"}, 7,
+     {"Archive #0", "Music #1", "- #2", "Add current folder #3 [A] default", "- #4", "Open folders #5 grayed", "projects #6"}},
+    {"no bookmarks", skBackground, "work", {}, {"alpha", "beta"}, 5,
+     {"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "beta #4"}},
+    {"desktop, no bookmarks: nothing above the section", skDesktop, "desktop", {}, {"alpha"}, 2,
+     {"Open folders #0 grayed", "alpha #1"}},
+    {"desktop, two bookmarks", skDesktop, "desktop", {{"Archive", "archive"}, {"Music", "music"}}, {"alpha"}, 5,
+     {"Archive #0", "Music #1", "- #2", "Open folders #3 grayed", "alpha #4"}},
+    {"a selected folder: neither it nor the folder it is in", skFolder, "work\\sub", {}, {"work", "work\\sub", "other"}, 4,
+     {"Add selected folder #0 [A] default", "- #1", "Open folders #2 grayed", "other #3"}},
+    {"a selected file: not the folder it is in", skFile, "file:report.txt", {}, {"other", "R&D"}, 5,
+     {"Add selected file #0 [A] default", "- #1", "Open folders #2 grayed", "other #3", "R&&D #4"}},
+    {"only a folder without a path and the menu's own: no section, no offset", skBackground, "work", {}, {"This PC", "work"}, 1,
+     {"Add current folder #0 [A] default"}},
+};
+
+TEST_F(FolderSections, OpenFoldersFollowTheSpecifiedItemsAndTakeNoOffsetWhenNoneIsShown) {
+    Target("work");
+    for (const SectionCase& c : sectionCases) {
+        SCOPED_TRACE(c.name);
+        for (const Bookmark& bookmark : c.bookmarks) AddLink(bookmark.name, bookmark.target);
+        PlayOpenFolders(c.open);
+        Select(c.kind, c.selected);
+        host_.reset(CreatePopupMenu());
+
+        EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
+        EXPECT_EQ(Sub(), c.sub);
+
+        for (const Bookmark& bookmark : c.bookmarks) DeleteFileA(LinkPath(bookmark.name).c_str());
+    }
+}
+
+TEST_F(FolderSections, OffTheSectionIsNotAsked) {
+    PlayOpenFolders({"alpha"});
+    Select(skBackground, "work");
+    work::OpenFolders = false;
+    const LONG lists = standIn_.Use().ListsCreated;
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
+    EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
+    EXPECT_EQ(standIn_.Use().ListsCreated, lists);
+}
+
+TEST_F(FolderSections, InTheHostsColumnAfterTheActionItem) {
+    PlayOpenFolders({"alpha"});
+    const TopLevelWindow dialog("bosa_sdm_XL9");
+    ASSERT_EQ(GetActiveWindow(), dialog.get());
+    for (const char* name : {"F1", "F2", "F3", "F4", "F5", "F6"}) AddLink(name, std::string("folder") + name);
+    Select(skBackground, "work");
+
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 11));
+    EXPECT_EQ(Host(), Lines({"&Open", "&Explore", "P&roperties", "| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5", "- #6",
+                             "Add current folder #7 [A] default", "- #8", "Open folders #9 grayed", "alpha #10"}));
+}
+
+TEST_F(FolderSections, WhatPassesTheLastIdentifierIsLeftOutWithItsTitle) {
+    PlayOpenFolders({"alpha", "beta"});
+    Select(skBackground, "work");
+    const struct {
+        UINT lastOffset;
+        Lines sub;
+    } cases[] = {
+        {4, {"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "beta #4"}},
+        {3, {"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3"}},
+        {2, {"Add current folder #0 [A] default"}},
+        {1, {"Add current folder #0 [A] default"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "idCmdLast = idCmdFirst + " << c.lastOffset);
+        host_.reset(CreatePopupMenu());
+        Build(1, FirstId, FirstId + c.lastOffset);
+        EXPECT_EQ(Sub(), c.sub);
+    }
+}
+
+TEST_F(FolderSections, HelpTextsAreThePathsInBothForms) {
+    PlayOpenFolders({"alpha"});
+    Select(skBackground, "work");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
+    const std::string alpha = Target("alpha");
+    EXPECT_EQ(HelpText(3), alpha);
+    wchar_t wide[MAX_PATH] = L"untouched";
+    ASSERT_EQ(menu_->GetCommandString(3, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(wide), MAX_PATH), S_OK);
+    EXPECT_EQ(Utf8(wide), Utf8(Widen(alpha)));
+    EXPECT_EQ(HelpText(1), "") << "the separator";
+    EXPECT_EQ(HelpText(2), "") << "the title";
+}
+
+// Choosing a folder of a section, in the Explorer window the menu was opened in, whose Location
+// box shows where a typed path went.
+class ChosenFolder : public FolderSections {
+protected:
+    void SetUp() override {
+        FolderSections::SetUp();
+        location_ = CreateWindowExA(0, "Edit", "start", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 280, 24,
+                                    menuWindow_.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        PlayOpenFolders({"alpha"});
+        Select(skBackground, "work");
+        ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
+    }
+    std::string Location() const {
+        char text[MAX_PATH + 1] = "";
+        GetWindowTextA(location_, text, sizeof text);
+        return text;
+    }
+
+    HWND location_ = nullptr;
+};
+
+TEST_F(ChosenFolder, GoesToTheSitesBrowserFirst) {
+    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(menuWindow_.get(), {});
+    com_ptr<IObjectWithSite> withSite;
+    ASSERT_EQ(menu_.query_to(IID_IObjectWithSite, withSite), S_OK);
+    ASSERT_EQ(withSite->SetSite(static_cast<IShellBrowser*>(browser.get())), S_OK);
+
+    EXPECT_EQ(Invoke(3), S_OK);
+
+    ASSERT_EQ(browser->calls().size(), 1u);
+    EXPECT_EQ(Utf8(browser->calls()[0].folder), Utf8(Widen(Target("alpha"))));
+    EXPECT_EQ(Location(), "start") << "nothing is typed";
+    ASSERT_EQ(withSite->SetSite(nullptr), S_OK);
+}
+
+TEST_F(ChosenFolder, IsTypedWithoutASiteAndTheTitleDoesNothing) {
+    EXPECT_EQ(Invoke(2), S_OK) << "the title";
+    EXPECT_EQ(Location(), "start");
+    EXPECT_EQ(Invoke(3), S_OK);
+    EXPECT_EQ(Location(), Target("alpha"));
+}
+
+TEST_F(ChosenFolder, GoneSinceTheMenuWasBuiltGoesNowhere) {
+    ASSERT_TRUE(RemoveDirectoryA(Target("alpha").c_str()));
+    EXPECT_EQ(Invoke(3), S_OK);
+    EXPECT_EQ(Location(), "start") << "a dialog would take the typed path for a file name";
+}
+
+// The text a file-name box held when the Enter key reached it.
+LRESULT CALLBACK RecordTextAtEnter(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        char text[MAX_PATH + 1] = "";
+        GetWindowTextA(box, text, sizeof text);
+        *reinterpret_cast<std::string*>(data) = text;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+TEST_F(FolderSections, InADialogTheFileNameIsTypedBackAfterTheJump) {
+    PlayOpenFolders({"alpha"});
+    const TopLevelWindow dialog("JexSaveDialog");
+    const HWND box = CreateWindowExA(0, "Edit", "report.txt", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 280, 24, dialog.get(),
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+    std::string atEnter;
+    ASSERT_TRUE(SetWindowSubclass(box, RecordTextAtEnter, 1, reinterpret_cast<DWORD_PTR>(&atEnter)));
+    ASSERT_TRUE(dialog.Activate());
+    Select(skBackground, "work");
+    ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
+
+    EXPECT_EQ(Invoke(3), S_OK);
+
+    const auto restored = [&] {
+        char text[MAX_PATH + 1] = "";
+        GetWindowTextA(box, text, sizeof text);
+        return !atEnter.empty() && std::string(text) == "report.txt";
+    };
+    // The restore timer runs 100 ms after the jump; the wait ends at once when it has.
+    for (int i = 0; i < 500 && !restored(); ++i) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    EXPECT_EQ(atEnter, Target("alpha")) << "the path typed before Enter";
+    EXPECT_TRUE(restored()) << "the file name is back in its box";
+    RemoveWindowSubclass(box, RecordTextAtEnter, 1);
+}
+
+}  // namespace
+}  // namespace jex::test
