@@ -1,6 +1,7 @@
 #include "menu/folder_sections.h"
 
 #include "menu/menu_state.h"
+#include "sources/recent_folders.h"
 
 namespace jex {
 namespace {
@@ -43,11 +44,16 @@ TFolderPaths MenuFolders(const TMenuState& state) {
 }
 
 void FindFolderSections(TMenuState& state, TOpenFoldersQuestion& openFolders) {
-    state.OpenFolders = openFolders.Answer(MenuFolders(state));
+    TFolderPaths excluded = MenuFolders(state);
+    state.OpenFolders = openFolders.Answer(excluded);
+    // A folder open now is not listed again as a recent one.
+    for (const TFolderEntry& folder : state.OpenFolders) excluded.push_back(folder.Path);
+    state.RecentFolders = RecentFolders(work::RecentFolders, excluded);
 }
 
 void AppendFolderSections(const TMenuState& state, TMenuModel& model) {
     AppendSection(L"Open folders", state.OpenFolders, model);
+    AppendSection(L"Recent folders", state.RecentFolders, model);
 }
 
 }  // namespace jex

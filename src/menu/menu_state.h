@@ -25,6 +25,7 @@ struct TMenuState {
     TMenuAction MenuAction = maNone;
     // The folders of the menu's sections, each without the menu's own folders.
     TFolderList OpenFolders;
+    TFolderList RecentFolders;
     // The menu the latest QueryContextMenu made; empty before it, and after a new Initialize.
     TMenuModel Menu;
     // Ours until the host's menu takes it; the host then destroys it with its own menu.
@@ -37,6 +38,7 @@ struct TMenuState {
         Menu.SelectionKind = skNone;
         BookmarkList.clear();
         OpenFolders.clear();
+        RecentFolders.clear();
         InlineMenu = false;
         MenuAction = maNone;
         DiscardSubMenu();

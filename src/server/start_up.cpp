@@ -5,6 +5,8 @@
 #include "module/work.h"
 #include "server/context_menu_factory.h"
 #include "server/explorer_command_factory.h"
+#include "sources/open_folders.h"
+#include "sources/recent_folders.h"
 #include "sources/section_settings.h"
 #include "store/bookmark_list.h"
 #include "store/install_folder.h"
@@ -47,6 +49,8 @@ void ShutDownModule() noexcept {
     ForgetUnresponsiveRoots();
     work::BookmarksFolder.clear();
     work::InstallFolder.clear();
+    ForgetRecentFolders();
+    ForgetOpenFoldersQuestions();
     ForgetFolderSectionSettings();
     DestroyExplorerCommandFactory();
     DestroyContextMenuFactory();

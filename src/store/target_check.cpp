@@ -268,6 +268,11 @@ void ForgetUnresponsiveRoots() noexcept {
     driveTypes.Clear();
 }
 
+bool OnFixedDrive(const std::wstring& path) {
+    const std::wstring root = DriveRootOf(path);
+    return !root.empty() && (root == SystemDriveRoot() || DriveTypeOf(root) == DRIVE_FIXED);
+}
+
 bool TargetIsProvablyGone(const std::wstring& target) {
     // A target that filled the path buffer may have been cut short, and one with a wildcard
     // ('?' is also what a lossy conversion leaves) names no one file: its absence says nothing.

@@ -39,6 +39,10 @@ bool RootMayStall(const std::wstring& root);
 // Forgets every root remembered as unresponsive, and every drive type.
 void ForgetUnresponsiveRoots() noexcept;
 
+// Whether a path lies on a fixed drive, told from its drive's type alone (kept DriveTypeMemory):
+// nothing on the drive is looked at. The drive Windows runs from is one without asking.
+bool OnFixedDrive(const std::wstring& path);
+
 // Whether a target that was not found is provably gone by its text and its drive: a fixed drive
 // whose root is there. A medium that may just be out, a share, a target cut to the path buffer,
 // one with a wildcard or with no drive at all (an unexpanded reference) is not.

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "platform/unique_handle.h"
 #include "sources/open_folders.h"
+#include "sources/recent_folders.h"
 #include "support/shell_windows_standin.h"
 #include "support/top_level_window.h"
 #include "tools/host/shell_browser.h"
@@ -36,7 +38,9 @@ protected:
         for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
         ForgetOpenFoldersQuestions();
         SetOpenFoldersDeadlines({});
+        ForgetRecentFolders();
         work::OpenFolders = work::DefaultOpenFolders;
+        work::RecentFolders = work::DefaultRecentFolders;
     }
 
     // A real Explorer window for each target key ("This PC": a folder without a path), played
@@ -206,6 +210,39 @@ TEST_F(ChosenFolder, GoneSinceTheMenuWasBuiltGoesNowhere) {
     ASSERT_TRUE(RemoveDirectoryA(Target("alpha").c_str()));
     EXPECT_EQ(Invoke(3), S_OK);
     EXPECT_EQ(Location(), "start") << "a dialog would take the typed path for a file name";
+}
+
+// Both sections: the recent folders after the open ones, without those.
+TEST_F(FolderSections, RecentFoldersFollowTheOpenOnesWithoutThem) {
+    const std::string recent = Target("Recent") + "\\";
+    SetRecentFolderPath(Widen(recent));
+    // Newest first: letters, alpha, work.
+    const struct {
+        const char* name;
+        const char* target;
+        int minutesAgo;
+    } shortcuts[] = {{"work", "work", 30}, {"alpha", "alpha", 20}, {"notes.txt", "letters", 10}};
+    for (const auto& shortcut : shortcuts) {
+        const std::string link = recent + shortcut.name + ".lnk";
+        ASSERT_TRUE(MakeShellLink(Target(shortcut.target), link));
+        FILETIME written;
+        GetSystemTimeAsFileTime(&written);
+        ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
+        time.QuadPart -= ULONGLONG(shortcut.minutesAgo) * 60 * 10000000;
+        written = {time.LowPart, time.HighPart};
+        const unique_file file(CreateFileA(link.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file && SetFileTime(file.get(), nullptr, nullptr, &written));
+    }
+    PlayOpenFolders({"alpha"});
+    Select(skBackground, "work");
+
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 7));
+    EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "- #4",
+                            "Recent folders #5 grayed", "letters #6"}));
+    EXPECT_EQ(HelpText(6), Target("letters"));
+    work::RecentFolders = 0;
+    host_.reset(CreatePopupMenu());
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4)) << "the recent folders off";
 }
 
 // The text a file-name box held when the Enter key reached it.

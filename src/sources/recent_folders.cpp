@@ -1,0 +1,172 @@
+#include "sources/recent_folders.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "platform/folder_watch.h"
+#include "platform/recent_answers.h"
+#include "platform/srw_guard.h"
+#include "platform/unique_handle.h"
+#include "platform/wide_text.h"
+#include "store/bookmark_list.h"
+#include "store/shortcut_cache.h"
+#include "store/target_check.h"
+
+namespace jex {
+namespace {
+
+// Its shortcuts, newest first.
+struct RecentScan {
+    std::wstring folder;
+    ULONGLONG generation;
+    std::vector<TShortcutFile> files;
+};
+
+// Scans stay trusted a few seconds at most, as the bookmarks folder's do.
+constexpr ULONGLONG ScanTrust = 5000;
+FolderWatch recentWatch(ScanTrust);
+TShortcutCache recentShortcuts;
+
+SRWLOCK recentLock = SRWLOCK_INIT;
+std::optional<std::wstring> recentFolder;
+std::shared_ptr<const RecentScan> lastScan;
+// How many of the newest shortcuts the last menu read: the next one reads as many, which the
+// cache then holds already.
+std::atomic<size_t> lastRead{0};
+
+constexpr ULONGLONG DisplayNameMemory = 5000;
+RecentAnswers<std::wstring> displayNames(DisplayNameMemory);
+
+bool Newer(const TShortcutFile& left, const TShortcutFile& right) {
+    const LONG order = CompareFileTime(&left.LastWrite, &right.LastWrite);
+    return order != 0 ? order > 0 : left.FileName < right.FileName;
+}
+
+std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
+    std::vector<TShortcutFile> files;
+    WIN32_FIND_DATAW entry;
+    const unique_find find(FindFirstFileExW(LiteralPath(folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                            nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) return files;
+    do {
+        // A shortcut whose content is not on this machine would be fetched, one whose name is a
+        // link may lead to another drive: neither is read.
+        const TScanEntry scanned = ClassifyScanEntry(entry);
+        if (scanned.Kind != TScanEntryKind::Link || scanned.ReadOffThread) continue;
+        TShortcutFile file;
+        file.FileName = entry.cFileName;
+        file.Size = (ULONGLONG{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+        file.LastWrite = entry.ftLastWriteTime;
+        file.Attributes = entry.dwFileAttributes;
+        files.push_back(std::move(file));
+    } while (FindNextFileW(find.get(), &entry));
+    std::sort(files.begin(), files.end(), Newer);
+    return files;
+}
+
+std::shared_ptr<const RecentScan> CurrentScan(const std::wstring& folder) {
+    const ULONGLONG generation = recentWatch.ScanGeneration(folder);
+    {
+        const SharedGuard guard(recentLock);
+        if (lastScan && generation != 0 && lastScan->generation == generation && lastScan->folder == folder) return lastScan;
+    }
+    std::shared_ptr<const RecentScan> scan(new RecentScan{folder, generation, ShortcutsNewestFirst(folder)});
+    const ExclusiveGuard guard(recentLock);
+    lastScan = scan;
+    return scan;
+}
+
+// The folder a shortcut's target gives: the target itself, or the folder of a target that is a
+// file; empty unless the target is on a fixed drive and there. Other drives are never looked at.
+std::wstring FolderOfTarget(const std::wstring& target) {
+    if (!OnFixedDrive(target)) return {};
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    std::wstring folder = target;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) folder.erase(std::min(folder.find_last_of(L'\\'), folder.size()));
+    if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    // The folder of a file in a drive's root is the root.
+    if (folder.size() == 2) folder += L'\\';
+    return StartsWithDriveRoot(folder) ? folder : std::wstring();
+}
+
+std::wstring DisplayNameOf(const std::wstring& folder) {
+    return displayNames.Get(folder, [&] {
+        SHFILEINFOW info = {};
+        if (SHGetFileInfoW(folder.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME) && info.szDisplayName[0] != L'\0')
+            return std::wstring(info.szDisplayName);
+        return folder;
+    });
+}
+
+}  // namespace
+
+TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
+    TFolderList folders;
+    if (most == 0) return folders;
+    const std::wstring folder = RecentFolderPath();
+    // A Recent folder on a share or a removable drive (a roaming profile) could stall the menu.
+    if (folder.empty() || !OnFixedDrive(folder)) return folders;
+    const std::shared_ptr<const RecentScan> scan = CurrentScan(folder);
+    const size_t count = scan->files.size();
+    // Several shortcuts often give one folder: twice as many as the folders, then twice more.
+    size_t reading = std::min(count, std::max<size_t>(lastRead, size_t{most} * 2));
+    size_t looked = 0;
+    for (;;) {
+        const std::vector<TShortcutFile> newest(scan->files.begin(), scan->files.begin() + static_cast<ptrdiff_t>(reading));
+        const std::vector<TShortcutReading> readings = recentShortcuts.Read(folder, newest, GetTickCount64());
+        for (; looked < reading && folders.size() < most; ++looked) {
+            const TShortcutReading& shortcut = readings[looked];
+            if (!shortcut.WellFormed || shortcut.Target.empty()) continue;
+            std::wstring path = FolderOfTarget(shortcut.Target);
+            if (path.empty() || HoldsFolder(excluded, path) || HoldsFolder(folders, path)) continue;
+            std::wstring name = DisplayNameOf(path);
+            folders.push_back({std::move(path), std::move(name)});
+        }
+        if (folders.size() >= most || reading == count) break;
+        reading = std::min(count, reading * 2);
+    }
+    lastRead = reading;
+    return folders;
+}
+
+std::wstring RecentFolderPath() {
+    {
+        const SharedGuard guard(recentLock);
+        if (recentFolder) return *recentFolder;
+    }
+    std::wstring folder;
+    PWSTR path = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Recent, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folder = path;
+    CoTaskMemFree(path);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    SetRecentFolderPath(folder);
+    return folder;
+}
+
+void SetRecentFolderPath(const std::wstring& folder) {
+    std::optional<std::wstring> place = folder;
+    const ExclusiveGuard guard(recentLock);
+    recentFolder.swap(place);
+}
+
+unsigned long RecentShortcutReadCount() noexcept { return recentShortcuts.ReadCount(); }
+
+void ForgetRecentFolders() noexcept {
+    {
+        const ExclusiveGuard guard(recentLock);
+        recentFolder.reset();
+        lastScan.reset();
+    }
+    lastRead = 0;
+    recentWatch.Stop();
+    recentShortcuts.Forget();
+    displayNames.Clear();
+}
+
+}  // namespace jex

@@ -1,0 +1,99 @@
+// Folders of the sections whose names lie outside the ANSI code page: shown and told whole in
+// UTF-16, and in the code page only when it holds them.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "server/context_menu_factory.h"
+#include "server/start_up.h"
+#include "sources/open_folders.h"
+#include "sources/recent_folders.h"
+#include "support/bookmark_files.h"
+#include "support/driven_context_menu.h"
+#include "support/menu_entries.h"
+#include "support/shell_link_builder.h"
+#include "support/shell_windows_standin.h"
+#include "support/temp_folder.h"
+#include "support/top_level_window.h"
+#include "support/wide_text.h"
+
+namespace jex::test {
+namespace {
+
+// A shortcut to a folder as Windows writes the Recent folder's: the item list, and the path in
+// the code page and, whole, in UTF-16.
+bool WindowsStyleLink(const std::wstring& folder, const std::wstring& linkPath) {
+    PIDLIST_ABSOLUTE list = nullptr;
+    if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, &list, 0, nullptr))) return false;
+    ShellLinkLayout layout;
+    layout.fileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    layout.idList.assign(reinterpret_cast<const char*>(list), ILGetSize(list));
+    CoTaskMemFree(list);
+    LinkInfoSpec info;
+    info.headerSize = 0x24;
+    info.localBasePath = Narrow(folder);
+    info.localBasePathUnicode.assign(folder.begin(), folder.end());
+    layout.linkInfo = info;
+    return WriteFileBytes(linkPath, ShellLinkBytes(layout));
+}
+
+std::string AnsiOrNothing(const std::wstring& text) {
+    std::string ansi;
+    return ToAnsiExactly(text, ansi) ? ansi : std::string();
+}
+
+TEST(CodePageSections, FolderNamesOutsideTheCodePageAreShownAndToldWhole) {
+    StartUpModule();
+    ShellWindowsStandIn standIn;
+    ASSERT_EQ(standIn.problem(), "");
+    TempFolder files;
+    ASSERT_FALSE(files.path().empty());
+    const ScopedBookmarksFolder bookmarks(files.MakeFolder("Bookmarks") + "\\");
+    const std::wstring base = Widen(files.path());
+    const std::wstring work = base + L"work", greek = base + L"Ελληνικά", japanese = base + L"日本語", cafe = base + L"Café";
+    for (const std::wstring& folder : {work, greek, japanese, cafe}) ASSERT_TRUE(MakeFolder(folder)) << Utf8(folder);
+    const std::wstring recent = base + L"Recent\\";
+    ASSERT_TRUE(MakeFolder(recent));
+    ASSERT_TRUE(WindowsStyleLink(japanese, recent + L"日本語.lnk"));
+    ASSERT_TRUE(WindowsStyleLink(greek, recent + L"Ελληνικά.lnk"));
+    SetRecentFolderPath(recent);
+    const TopLevelWindow window("CabinetWClass");
+    ASSERT_TRUE(standIn.Play({{window.get(), cafe, 0}}));
+    ForgetOpenFoldersQuestions();
+    // A menu waits for an answer that comes, however busy the machine.
+    SetOpenFoldersDeadlines({60000, 60000});
+
+    DrivenContextMenu menu(ContextMenuFactory());
+    ASSERT_EQ(menu.InitializeOnBackground(work), S_OK);
+    const unique_hmenu host(CreatePopupMenu());
+    ASSERT_TRUE(SUCCEEDED(menu.Query(host.get())));
+    const std::vector<MenuEntry> entries = BookmarkMenuEntries(host.get(), DrivenContextMenu::FirstCommandId);
+    int convertible = 0;
+    for (const std::wstring& folder : {greek, japanese, cafe}) {
+        const std::wstring name = folder.substr(base.size());
+        SCOPED_TRACE(Utf8(name));
+        const int offset = OffsetOf(entries, name);
+        if (offset < 0) {
+            ADD_FAILURE() << "not listed once";
+            continue;
+        }
+        EXPECT_EQ(Utf8(menu.HelpTextW(offset)), Utf8(folder));
+        EXPECT_EQ(menu.HelpTextA(offset), AnsiOrNothing(folder));
+        convertible += !AnsiOrNothing(folder).empty();
+    }
+    // Under every code page of the runs some paths convert and some do not.
+    EXPECT_GT(convertible, 0);
+    EXPECT_LT(convertible, 3);
+
+    standIn.ReleaseItems();
+    for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
+    ForgetOpenFoldersQuestions();
+    SetOpenFoldersDeadlines({});
+    ForgetRecentFolders();
+}
+
+}  // namespace
+}  // namespace jex::test
