@@ -1,6 +1,6 @@
-// bench [--quick] [--rounds N] [--only footprint|menu|stall|shaping] [--module PATH]...
+// bench [--quick] [--rounds N] [--only footprint|menu|sections|stall|shaping] [--module PATH]...
 // Prints one table per benchmark; every figure is a ratio measured in this run.
-// bench --stall-sample INSTALL_FOLDER SELECTED_FOLDER: one sample of the stall bench.
+// bench --stall-sample INSTALL_FOLDER SELECTED_FOLDER [--blocking-item]: one sample of the stall bench.
 #include <objbase.h>
 
 #include <cstdio>
@@ -13,9 +13,9 @@
 
 int main(int argc, char** argv) {
     jex::work::ModuleInstance = GetModuleHandleA(nullptr);
-    if (argc == 4 && std::strcmp(argv[1], "--stall-sample") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--stall-sample") == 0) {
         CoInitialize(nullptr);
-        const int status = bench::RunStallSample(argv[2], argv[3]);
+        const int status = bench::RunStallSample(argv[2], argv[3], argc == 5 && std::strcmp(argv[4], "--blocking-item") == 0);
         CoUninitialize();
         return status;
     }
@@ -32,13 +32,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--module" && i + 1 < argc) {
             options.otherModules.push_back(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench [--quick] [--rounds N] [--only footprint|menu|stall|shaping] [--module PATH]...\n");
+            std::fprintf(stderr, "usage: bench [--quick] [--rounds N] [--only footprint|menu|sections|stall|shaping] [--module PATH]...\n");
             return 2;
         }
     }
     CoInitialize(nullptr);
     if (only.empty() || only == "footprint") bench::RunFootprintBench(options);
     if (only.empty() || only == "menu") bench::RunMenuBench(options);
+    if (only.empty() || only == "sections") bench::RunSectionsBench(options);
     if (only.empty() || only == "stall") bench::RunStallBench(options);
     if (only.empty() || only == "shaping") bench::RunShapingBench(options);
     CoUninitialize();

@@ -7,10 +7,12 @@ namespace bench {
 
 void RunFootprintBench(const Options& options);
 void RunMenuBench(const Options& options);
+void RunSectionsBench(const Options& options);
 void RunShapingBench(const Options& options);
 void RunStallBench(const Options& options);
 // One sample of the stall bench, in a process of its own: prints the seconds of the first and
-// the next menu; the exit code is 0 when both were built.
-int RunStallSample(const std::string& installFolder, const std::string& selectedFolder);
+// the next menu; the exit code is 0 when both were built. blockingItem: the stand-in for the
+// system's list of shell windows plays windows, and Item blocks for the first one.
+int RunStallSample(const std::string& installFolder, const std::string& selectedFolder, bool blockingItem);
 
 }  // namespace bench

@@ -1,7 +1,8 @@
 // Stall: ten bookmarks on a share whose every file query blocks for seconds (the stalled
-// share of the test prefix), beside the usual bookmarks, and a bookmarks folder of ten there
-// against the same ten in a local one: the time they add to the first menu after the module's
-// load and to the next one. Each sample runs in a process of its own, as a
+// share of the test prefix), beside the usual bookmarks, a bookmarks folder of ten there
+// against the same ten in a local one, and a list of shell windows whose Item blocks for 5 s
+// for one of its windows (the stand-in for the system's list plays it): the time they add to
+// the first menu after the module's load and to the next one. Each sample runs in a process of its own, as a
 // shell host that just started: checks still waiting on the share keep a module, and what it
 // remembers of the share, alive in the process that asked.
 #include <windows.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +23,9 @@
 #include "support/child_process.h"
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
+#include "support/shell_windows_standin.h"
 #include "support/stalled_share.h"
+#include "support/top_level_window.h"
 #include "support/wide_text.h"
 
 namespace bench {
@@ -35,6 +39,10 @@ constexpr double FirstMenuGoal = 0.150;
 constexpr double NextMenuGoal = 0.020;
 // A sample whose menus wait on the share is stopped here: no later round would differ.
 constexpr DWORD SampleDeadlineMs = 30000;
+// The windows the stand-in plays in a sample with a blocking Item; the first one blocks.
+constexpr int OpenWindows = 20;
+constexpr DWORD BlockingItemMs = 5000;
+constexpr double BlockingItemFirstMenuGoal = 0.060;
 
 struct Sample {
     bool done = false;
@@ -49,11 +57,13 @@ std::string ProgramPath() {
     return path;
 }
 
-Sample RunSample(const std::string& installFolder, const std::string& selectedFolder) {
+Sample RunSample(const std::string& installFolder, const std::string& selectedFolder, bool blockingItem) {
     Sample sample;
     using jex::test::Quoted;
-    const jex::test::ProcessResult result = jex::test::RunProcess(
-        Quoted(ProgramPath()) + " --stall-sample " + Quoted(installFolder) + " " + Quoted(selectedFolder), SampleDeadlineMs);
+    const jex::test::ProcessResult result =
+        jex::test::RunProcess(Quoted(ProgramPath()) + " --stall-sample " + Quoted(installFolder) + " " + Quoted(selectedFolder) +
+                                  (blockingItem ? " --blocking-item" : ""),
+                              SampleDeadlineMs);
     if (!result.finished) {
         sample.problem = "menus not built within " + std::to_string(SampleDeadlineMs / 1000) + " s";
         return sample;
@@ -72,13 +82,21 @@ std::string Millis(double seconds) { return Fixed(seconds * 1e3, 1); }
 
 // Two samples of one round, the module's two cases: the first with what stalls, the second
 // without; what the first adds is the per-round difference.
+// blockingItem: the first sample's list of shell windows blocks in Item.
 struct Pairing {
-    Pairing(std::string label, std::string stalledInstall, const BookmarkInstall& usual)
-        : label(std::move(label)), stalledInstall(std::move(stalledInstall)), usual(&usual) {}
+    Pairing(std::string label, std::string stalledInstall, const BookmarkInstall& usual, bool blockingItem = false,
+            double firstMenuGoal = FirstMenuGoal)
+        : label(std::move(label)),
+          stalledInstall(std::move(stalledInstall)),
+          usual(&usual),
+          blockingItem(blockingItem),
+          firstMenuGoal(firstMenuGoal) {}
 
     std::string label;
     std::string stalledInstall;
     const BookmarkInstall* usual;
+    bool blockingItem;
+    double firstMenuGoal;
     std::vector<double> stalledFirst, stalledNext, usualFirst, usualNext, addedFirst, addedNext;
 
     // False, with the problem in stopped, when a sample failed.
@@ -86,11 +104,11 @@ struct Pairing {
         Sample withStalled, without;
         const std::string selected = usual->unbookmarkedFolder();
         if (usualFirstInRound) {
-            without = RunSample(usual->installFolder(), selected);
-            withStalled = RunSample(stalledInstall, selected);
+            without = RunSample(usual->installFolder(), selected, false);
+            withStalled = RunSample(stalledInstall, selected, blockingItem);
         } else {
-            withStalled = RunSample(stalledInstall, selected);
-            without = RunSample(usual->installFolder(), selected);
+            withStalled = RunSample(stalledInstall, selected, blockingItem);
+            without = RunSample(usual->installFolder(), selected, false);
         }
         if (!withStalled.done || !without.done) {
             stopped = withStalled.done ? without.problem : withStalled.problem;
@@ -111,19 +129,31 @@ struct Pairing {
         const double first = Median(addedFirst);
         const double next = Median(addedNext);
         table.AddRow({"added (median of per-round differences)", Millis(first), Millis(next)});
-        table.AddRow({"goal", "<= " + Millis(FirstMenuGoal) + (first <= FirstMenuGoal ? " met" : " MISSED"),
+        table.AddRow({"goal", "<= " + Millis(firstMenuGoal) + (first <= firstMenuGoal ? " met" : " MISSED"),
                       "<= " + Millis(NextMenuGoal) + (next <= NextMenuGoal ? " met" : " MISSED")});
     }
 };
 
 }  // namespace
 
-int RunStallSample(const std::string& installFolder, const std::string& selectedFolder) {
+int RunStallSample(const std::string& installFolder, const std::string& selectedFolder, bool blockingItem) {
     jex::test::InstallFolderRedirect redirect;
     if (!redirect.active() || !redirect.Set(installFolder)) return 2;
     jex::test::JexModule module;
     const jex::com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
     if (!factory) return 2;
+    // Let go before the module: the question waiting in Item then ends, and the module goes at once.
+    jex::test::ShellWindowsStandIn standIn;
+    std::vector<std::unique_ptr<jex::test::TopLevelWindow>> windows;
+    if (blockingItem) {
+        if (!standIn.problem().empty()) return 2;
+        std::vector<jex::test::PlayedWindow> played;
+        for (int i = 0; i < OpenWindows; ++i) {
+            windows.push_back(std::make_unique<jex::test::TopLevelWindow>("CabinetWClass"));
+            played.push_back({windows.back()->get(), jex::test::Widen(selectedFolder), i == 0 ? BlockingItemMs : 0});
+        }
+        if (!standIn.Play(played)) return 2;
+    }
     const jex::test::unique_item_list folder(ILCreateFromPathW(jex::test::Widen(selectedFolder).c_str()));
     const double firstSeconds = BuildOneMenu(factory.get(), folder.get());
     const double nextSeconds = BuildOneMenu(factory.get(), folder.get());
@@ -178,17 +208,23 @@ void RunStallBench(const Options& options) {
     const std::string count = std::to_string(StalledBookmarks);
     Pairing targets(std::to_string(UsualBookmarks) + " + " + count + " stalled", mixed.installFolder(), usual);
     Pairing folder(count + " in a bookmarks folder on the stalled share", remoteInstall, local);
+    Pairing shellWindows(std::to_string(UsualBookmarks) + ", " + std::to_string(OpenWindows) + " open windows, Item blocking " +
+                             Fixed(BlockingItemMs / 1000.0, 0) + " s for one",
+                         usual.installFolder(), usual, true, BlockingItemFirstMenuGoal);
     const int rounds = options.quick ? 2 : options.rounds;
     std::string stopped;
     int done = 0;
     for (int round = 0; round < rounds && stopped.empty(); ++round) {
-        if (!targets.Measure(round % 2 != 0, stopped) || !folder.Measure(round % 2 == 0, stopped)) break;
+        if (!targets.Measure(round % 2 != 0, stopped) || !folder.Measure(round % 2 == 0, stopped) ||
+            !shellWindows.Measure(round % 2 != 0, stopped))
+            break;
         ++done;
     }
 
     const std::string title = "Stall (P5): " + count + " bookmarks on a share whose every file query blocks " +
                               Fixed(share.stallSeconds(), 1) + " s, beside " + std::to_string(UsualBookmarks) +
-                              " usual ones, and a bookmarks folder of " + count + " there; each menu pair in a new process";
+                              " usual ones, a bookmarks folder of " + count + " there, and a list of shell windows that" +
+                              " blocks; each menu pair in a new process";
     Table table(stopped.empty() ? title + "; ms, medians of " + std::to_string(done) + " interleaved rounds" : title,
                 {"bookmarks", "first menu", "next menu"});
     if (!stopped.empty()) {
@@ -199,6 +235,7 @@ void RunStallBench(const Options& options) {
     }
     targets.AddRows(table, std::to_string(UsualBookmarks));
     folder.AddRows(table, count + " in a local bookmarks folder");
+    shellWindows.AddRows(table, std::to_string(UsualBookmarks));
     table.Print();
 }
 

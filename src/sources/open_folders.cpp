@@ -24,10 +24,12 @@ namespace jex {
 struct TOpenFoldersPending {
     std::atomic<LONG> references{1};
     unique_handle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    // Taken for the answering thread, which gives it back as it ends.
+    // Taken for the answer's callback, which gives it back as it returns.
     HMODULE module = nullptr;
     // Written by the answering thread before answered is set, only read after.
     TFolderList folders;
+    // A menu gave up waiting for it (guarded by questionLock).
+    bool late = false;
 
     void Hold() noexcept { ++references; }
     void Release() noexcept {
@@ -37,14 +39,11 @@ struct TOpenFoldersPending {
 
 namespace {
 
-// The shell's names of a folder may load its namespace extension on the answering thread.
-constexpr SIZE_T AnsweringStack = 256 * 1024;
-
 // More windows than anyone keeps open: a count beyond it is not believed.
 constexpr long MostOpenWindows = 256;
 
 // The same item list names the same folder: the shell's answers cost a walk through its folders.
-constexpr ULONGLONG FolderOfItemListMemory = 5000;
+constexpr ULONGLONG FolderOfItemListMemory = 60000;
 RecentAnswers<TFolderEntry> foldersOfItemLists(FolderOfItemListMemory);
 
 SRWLOCK questionLock = SRWLOCK_INIT;
@@ -107,8 +106,8 @@ TFolderList FoldersOfOpenWindows() {
     return folders;
 }
 
-// The answering thread's own apartment: the objects are made and released in it, and never
-// leave the thread.
+// The answer's own apartment: the objects are made and released in it, and never leave the
+// answering thread.
 class MultithreadedApartment {
 public:
     MultithreadedApartment() noexcept : entered_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
@@ -122,7 +121,7 @@ private:
     HRESULT entered_;
 };
 
-DWORD WINAPI AnswerQuestion(void* context) noexcept {
+VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noexcept {
     auto* pending = static_cast<TOpenFoldersPending*>(context);
     {
         const FailCriticalErrors noDiskBoxes;
@@ -138,12 +137,38 @@ DWORD WINAPI AnswerQuestion(void* context) noexcept {
     {
         const ExclusiveGuard guard(questionLock);
         if (running == pending) runningHold = std::exchange(running, nullptr);
+        // Slow, not hung: the next menu may ask again.
+        if (pending->late) unansweredUntil = 0;
     }
     if (runningHold) runningHold->Release();
     const HMODULE module = pending->module;
     pending->Release();
-    // The module may be freed the moment its reference is given back: nothing of it runs after.
-    FreeLibraryAndExitThread(module, 0);
+    // The module may be freed the moment its reference is given back, which the pool does once
+    // this has returned.
+    FreeLibraryWhenCallbackReturns(instance, module);
+}
+
+// The pool the questions are answered on: one thread, made with the pool and kept, so that no
+// menu waits for a thread to start (under a busy Wine that takes milliseconds), and whose
+// apartment's state stays put. No question is asked while one is being answered, so one thread
+// is enough even when a hung process keeps it. Its thread runs nothing of the module between
+// questions: the module can be freed while the pool lives. Guarded by questionLock.
+PTP_POOL answeringPool = nullptr;
+TP_CALLBACK_ENVIRON answeringEnvironment;
+
+bool SubmitQuestion(TOpenFoldersPending* pending) noexcept {
+    if (!answeringPool) {
+        answeringPool = CreateThreadpool(nullptr);
+        if (!answeringPool) return false;
+        SetThreadpoolThreadMaximum(answeringPool, 1);
+        if (!SetThreadpoolThreadMinimum(answeringPool, 1)) {
+            CloseThreadpool(std::exchange(answeringPool, nullptr));
+            return false;
+        }
+        InitializeThreadpoolEnvironment(&answeringEnvironment);
+        SetThreadpoolCallbackPool(&answeringEnvironment, answeringPool);
+    }
+    return TrySubmitThreadpoolCallback(AnswerQuestion, pending, &answeringEnvironment) != FALSE;
 }
 
 }  // namespace
@@ -161,18 +186,14 @@ TOpenFoldersQuestion TOpenFoldersQuestion::Ask() noexcept {
     }
     auto* pending = new (std::nothrow) TOpenFoldersPending;
     if (!pending) return {};
-    // The module stays loaded until the answering thread ends, however long the answer takes.
+    // The module stays loaded until the answer's callback has returned, however long it takes.
     if (!pending->answered || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                                                   reinterpret_cast<LPCWSTR>(&AnswerQuestion), &pending->module)) {
         pending->Release();
         return {};
     }
     pending->Hold();
-    // A thread of its own, not the pool's: it may wait on a hung process for minutes, and what
-    // the system keeps of its apartment goes with it.
-    const unique_handle thread(
-        CreateThread(nullptr, AnsweringStack, AnswerQuestion, pending, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (!thread) {
+    if (!SubmitQuestion(pending)) {
         FreeLibrary(pending->module);
         pending->Release();
         pending->Release();
@@ -206,7 +227,11 @@ TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
     const DWORD wait = deadline_ > now ? static_cast<DWORD>(deadline_ - now) : 0;
     if (WaitForSingleObject(pending_->answered.get(), wait) != WAIT_OBJECT_0) {
         const ExclusiveGuard guard(questionLock);
-        unansweredUntil = GetTickCount64() + UnansweredOpenFoldersMemory;
+        // The answer may have come since the wait ended: then the next menu asks again.
+        if (WaitForSingleObject(pending_->answered.get(), 0) != WAIT_OBJECT_0) {
+            pending_->late = true;
+            unansweredUntil = GetTickCount64() + UnansweredOpenFoldersMemory;
+        }
         return folders;
     }
     for (const TFolderEntry& entry : pending_->folders) {
@@ -230,6 +255,11 @@ void ForgetOpenFoldersQuestions() noexcept {
         const ExclusiveGuard guard(questionLock);
         unansweredUntil = 0;
         askedBefore = false;
+        // Closed once its callbacks have returned.
+        if (answeringPool) {
+            CloseThreadpool(std::exchange(answeringPool, nullptr));
+            DestroyThreadpoolEnvironment(&answeringEnvironment);
+        }
     }
     foldersOfItemLists.Clear();
 }

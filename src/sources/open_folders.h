@@ -1,7 +1,7 @@
 #pragma once
 // The folders shown in the user's open shell windows (each tab is a window of the system's
 // list), asked of the system's list of shell windows. That list is answered by another process,
-// which may be busy or hung: the question runs on a thread of its own in its own apartment,
+// which may be busy or hung: the question runs on a pool thread of its own in its own apartment,
 // and a menu waits for it only until the section's deadline.
 #include <windows.h>
 
@@ -17,7 +17,8 @@ struct TOpenFoldersDeadlines {
     DWORD First = 50;
     DWORD Later = 20;
 };
-// How long no question is asked after one that was not answered in time.
+// How long no question is asked after one that was not answered in time, unless its answer
+// comes meanwhile.
 constexpr DWORD UnansweredOpenFoldersMemory = 10000;
 
 struct TOpenFoldersPending;
@@ -50,7 +51,8 @@ private:
 void SetOpenFoldersDeadlines(TOpenFoldersDeadlines deadlines) noexcept;
 // A question is being answered now (for tests: its thread has not let go of it yet).
 bool OpenFoldersQuestionRunning() noexcept;
-// Forgets the unanswered question and that one was ever asked (at shutdown, and for tests).
+// Forgets the unanswered question and that one was ever asked, and lets the answering thread
+// go (at shutdown, and for tests).
 void ForgetOpenFoldersQuestions() noexcept;
 
 }  // namespace jex

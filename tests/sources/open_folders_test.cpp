@@ -154,12 +154,12 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
     EXPECT_EQ(Ask(), Lines{});
     EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated) << "a second question was asked while the first waited";
 
+    // Its answer, late, shows that the list is slow, not hung: the next menu asks again.
     standIn_.ReleaseItems();
     for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
-    ForgetOpenFoldersQuestions();
     SetOpenFoldersDeadlines(Patient);
-    EXPECT_EQ(Ask(), Lines({"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"}))
-        << "once the list answers again";
+    EXPECT_EQ(Ask(), Lines({"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"}));
+    EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated + 1) << "asked again once the list had answered";
 }
 
 // The module's own question, through its COM surface: a question stuck inside Item keeps the

@@ -10,6 +10,7 @@
 #include <shobjidl.h>
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,9 +29,10 @@ std::atomic<DWORD> lastThread{0};
 std::atomic<int> lastApartment{APTTYPE_CURRENT};
 std::atomic<LONG> foreignCalls{0};
 
+// Parsed when played: Explorer holds each window's item list, it does not parse a path per call.
 struct Played {
     HWND window;
-    std::wstring folder;
+    std::shared_ptr<ITEMIDLIST_ABSOLUTE> folder;
     DWORD itemWait;
 };
 
@@ -238,9 +240,9 @@ public:
             WaitForSingleObject(waitsReleased, window.itemWait);
             --itemsWaiting;
         }
-        PIDLIST_ABSOLUTE list = nullptr;
-        const HRESULT hr = SHParseDisplayName(window.folder.c_str(), nullptr, &list, 0, nullptr);
-        if (FAILED(hr)) return hr;
+        if (!window.folder) return E_FAIL;
+        PIDLIST_ABSOLUTE list = ILCloneFull(window.folder.get());
+        if (!list) return E_OUTOFMEMORY;
         *folder = new (std::nothrow) PlayedWindow(window.window, list);
         if (*folder) return S_OK;
         ILFree(list);
@@ -333,7 +335,11 @@ HRESULT WINAPI DllRegisterServer() {
 HRESULT WINAPI PlayShellWindows(const TPlayedWindow* windows, UINT count) {
     try {
         std::vector<Played> next;
-        for (UINT i = 0; i < count; ++i) next.push_back({windows[i].Window, windows[i].Folder ? windows[i].Folder : L"", windows[i].ItemWait});
+        for (UINT i = 0; i < count; ++i) {
+            PIDLIST_ABSOLUTE list = nullptr;
+            if (windows[i].Folder) SHParseDisplayName(windows[i].Folder, nullptr, &list, 0, nullptr);
+            next.push_back({windows[i].Window, std::shared_ptr<ITEMIDLIST_ABSOLUTE>(list, ILFree), windows[i].ItemWait});
+        }
         const jex::ExclusiveGuard guard(playedLock);
         played.swap(next);
         ResetEvent(waitsReleased);

@@ -1,0 +1,220 @@
+// Folder sections: a menu of 100 bookmarks with both sections on, the open folders of 20 windows
+// (played by the stand-in for the system's list of shell windows) and the recent folders of a
+// Recent folder of 300 shortcuts, against the same menu with both off and against the floors of
+// its bookmarks. In this process, through the module's own code: the DLL asks the system where
+// the Recent folder is, and the prefix's own is shared with every test that runs there. A cold
+// menu is the first after the caches were emptied, as after the module's load.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "benches.h"
+#include "menu_floor.h"
+#include "module/work.h"
+#include "server/context_menu_factory.h"
+#include "server/start_up.h"
+#include "sources/open_folders.h"
+#include "sources/recent_folders.h"
+#include "store/bookmark_list.h"
+#include "store/shortcut_cache.h"
+#include "store/target_check.h"
+#include "support/bookmark_files.h"
+#include "support/bookmark_install.h"
+#include "support/driven_context_menu.h"
+#include "support/shell_windows_standin.h"
+#include "support/temp_folder.h"
+#include "support/top_level_window.h"
+#include "support/wide_text.h"
+
+namespace bench {
+namespace {
+
+using jex::test::Widen;
+
+constexpr int Bookmarks = 100;
+constexpr int OpenWindows = 20;
+constexpr int RecentShortcuts = 300;
+constexpr int RecentTargetFolders = 30;
+constexpr int WarmBuilds = 5;
+constexpr double WarmAddedGoal = 0.002;
+
+void ForgetCaches() {
+    jex::ForgetShortcutReadings();
+    jex::ForgetLastBookmarkList();
+    jex::ForgetUnresponsiveRoots();
+    jex::ForgetRecentFolders();
+    jex::ForgetOpenFoldersQuestions();
+}
+
+struct Sample {
+    double cold = 0;
+    double warm = 0;
+    // The items of the cold and of the last warm menu's Bookmarks popup.
+    int coldItems = 0;
+    int warmItems = 0;
+    bool failed = false;
+};
+
+// One menu, built as BuildOneMenu builds it, and the items of its Bookmarks popup.
+double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items) {
+    const jex::unique_hmenu host(CreatePopupMenu());
+    const double start = Now();
+    jex::test::DrivenContextMenu menu(jex::ContextMenuFactory());
+    const bool built = SUCCEEDED(menu.InitializeOnBackground(folder)) && SUCCEEDED(menu.Query(host.get()));
+    const double seconds = Now() - start;
+    const HMENU popup = GetSubMenu(host.get(), 0);
+    items = popup ? GetMenuItemCount(popup) : -1;
+    return built ? seconds : -1;
+}
+
+Sample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_ABSOLUTE folder) {
+    jex::work::OpenFolders = sections;
+    jex::work::RecentFolders = sections ? jex::work::DefaultRecentFolders : 0;
+    ForgetCaches();
+    jex::SetRecentFolderPath(recentFolder);
+    Sample sample;
+    sample.cold = BuildAndCount(folder, sample.coldItems);
+    for (int i = 0; i < WarmBuilds; ++i) {
+        const double seconds = BuildAndCount(folder, sample.warmItems);
+        sample.failed |= seconds < 0;
+        sample.warm += seconds;
+    }
+    sample.warm /= WarmBuilds;
+    sample.failed |= sample.cold < 0;
+    return sample;
+}
+
+FILETIME MinutesAgo(int minutes) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= ULONGLONG(minutes) * 60 * 10000000;
+    return {time.LowPart, time.HighPart};
+}
+
+// 300 shortcuts to files in 30 folders, the newest first to ten folders in turn.
+bool FillRecentFolder(const jex::test::TempFolder& files, const std::string& recent) {
+    for (int i = 0; i < RecentShortcuts; ++i) {
+        const std::string folder = files / ("work" + std::to_string(i % RecentTargetFolders));
+        CreateDirectoryA(folder.c_str(), nullptr);
+        const std::string file = folder + "\\document" + std::to_string(i) + ".txt";
+        const std::string link = recent + "document" + std::to_string(i) + ".txt.lnk";
+        if (!jex::test::WriteFileBytes(file, "text") || !jex::test::MakeRawShellLink(file, link)) return false;
+        const FILETIME written = MinutesAgo(i);
+        const jex::unique_file handle(CreateFileA(link.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!handle || !SetFileTime(handle.get(), &written, nullptr, &written)) return false;
+    }
+    return true;
+}
+
+std::string Millis(const std::vector<double>& seconds) { return seconds.empty() ? "-" : Fixed(Median(seconds) * 1e3, 2); }
+std::string Ratio(const std::vector<double>& ratios) { return ratios.empty() ? "-" : Fixed(Median(ratios), 2); }
+
+}  // namespace
+
+void RunSectionsBench(const Options& options) {
+    jex::StartUpModule();
+    jex::test::ShellWindowsStandIn standIn;
+    if (!standIn.problem().empty()) {
+        std::printf("\nfolder sections: %s\n", standIn.problem().c_str());
+        return;
+    }
+    jex::test::BookmarkInstall install(Bookmarks);
+    jex::test::TempFolder files;
+    const std::string recent = files.MakeFolder("Recent") + "\\";
+    if (!install.ready() || !FillRecentFolder(files, recent)) {
+        std::printf("\nfolder sections: cannot make the bookmarks or the Recent folder\n");
+        return;
+    }
+    const jex::test::ScopedBookmarksFolder bookmarksFolder(install.bookmarksFolder());
+    std::vector<std::unique_ptr<jex::test::TopLevelWindow>> windows;
+    std::vector<jex::test::PlayedWindow> played;
+    for (int i = 0; i < OpenWindows; ++i) {
+        windows.push_back(std::make_unique<jex::test::TopLevelWindow>("CabinetWClass"));
+        played.push_back({windows.back()->get(), Widen(files.MakeFolder("open" + std::to_string(i))), 0});
+    }
+    if (!standIn.Play(played)) {
+        std::printf("\nfolder sections: the stand-in does not play the windows\n");
+        return;
+    }
+    BookmarkFolder floorFolder;
+    floorFolder.folder = Widen(install.bookmarksFolder());
+    for (const std::string& target : install.liveTargets()) floorFolder.targets.push_back(Widen(target));
+    const jex::test::unique_item_list folder(ILCreateFromPathW(Widen(install.unbookmarkedFolder()).c_str()));
+    const std::wstring recentFolder = Widen(recent);
+
+    const int rounds = options.quick ? 3 : options.rounds;
+    std::vector<double> offCold, offWarm, onCold, onWarm, floor, warmFloor;
+    std::vector<double> offColdRatio, offWarmRatio, onColdRatio, onWarmRatio, addedCold, addedWarm;
+    std::vector<double> offColdItems, offWarmItems, onColdItems, onWarmItems;
+    bool failed = false;
+    for (int round = 0; round < rounds; ++round) {
+        Sample off, on;
+        double physical = 0, warmPhysical = 0;
+        auto sampleOff = [&] { off = SampleMenus(false, recentFolder, folder.get()); };
+        auto sampleOn = [&] { on = SampleMenus(true, recentFolder, folder.get()); };
+        auto sampleFloors = [&] {
+            physical = TimeOnce([&] { PhysicalFloor(floorFolder); });
+            warmPhysical = TimeOnce([&] { WarmFloor(floorFolder); });
+        };
+        if (round % 2) {
+            sampleOn();
+            sampleFloors();
+            sampleOff();
+        } else {
+            sampleOff();
+            sampleFloors();
+            sampleOn();
+        }
+        failed |= off.failed || on.failed;
+        offCold.push_back(off.cold);
+        offWarm.push_back(off.warm);
+        onCold.push_back(on.cold);
+        onWarm.push_back(on.warm);
+        floor.push_back(physical);
+        warmFloor.push_back(warmPhysical);
+        if (physical > 0) {
+            offColdRatio.push_back(off.cold / physical);
+            onColdRatio.push_back(on.cold / physical);
+        }
+        if (warmPhysical > 0) {
+            offWarmRatio.push_back(off.warm / warmPhysical);
+            onWarmRatio.push_back(on.warm / warmPhysical);
+        }
+        offColdItems.push_back(off.coldItems);
+        offWarmItems.push_back(off.warmItems);
+        onColdItems.push_back(on.coldItems);
+        onWarmItems.push_back(on.warmItems);
+        addedCold.push_back(on.cold - off.cold);
+        addedWarm.push_back(on.warm - off.warm);
+    }
+    standIn.Play({});
+    ForgetCaches();
+    jex::work::OpenFolders = jex::work::DefaultOpenFolders;
+    jex::work::RecentFolders = jex::work::DefaultRecentFolders;
+
+    Table table("Folder sections: " + std::to_string(Bookmarks) + " bookmarks, with " + std::to_string(OpenWindows) +
+                    " open windows and a Recent folder of " + std::to_string(RecentShortcuts) +
+                    " shortcuts; ms, medians of " + std::to_string(rounds) + " interleaved rounds, in this process" +
+                    (failed ? "; a build FAILED" : ""),
+                {"menu", "cold", "warm", "cold / floor", "warm / warm floor", "items, cold / warm"});
+    auto items = [](const std::vector<double>& cold, const std::vector<double>& warm) {
+        return cold.empty() ? "-" : Fixed(Median(cold), 0) + " / " + Fixed(Median(warm), 0);
+    };
+    table.AddRow({"sections off", Millis(offCold), Millis(offWarm), Ratio(offColdRatio), Ratio(offWarmRatio),
+                  items(offColdItems, offWarmItems)});
+    table.AddRow({"sections on", Millis(onCold), Millis(onWarm), Ratio(onColdRatio), Ratio(onWarmRatio),
+                  items(onColdItems, onWarmItems)});
+    table.AddRow({"added (median of per-round differences)", Millis(addedCold), Millis(addedWarm), "-", "-", "-"});
+    const bool met = !addedWarm.empty() && Median(addedWarm) <= WarmAddedGoal;
+    table.AddRow({"goal", "-", "<= " + Fixed(WarmAddedGoal * 1e3, 1) + (met ? " met" : " MISSED"), "-", "-", "-"});
+    table.Print();
+    std::printf("floor %s ms and warm floor %s ms: the bookmarks' scan, reads and attribute queries (menu table).\n",
+                Millis(floor).c_str(), Millis(warmFloor).c_str());
+}
+
+}  // namespace bench
