@@ -23,7 +23,7 @@ if [ "${1:-}" != "--inside" ]; then
         echo "== Step 2: build ($build: the module, the shell host and the demo's tools)"
         cmake --preset win32 -B "$build" >/dev/null
         # Not the test suite: GoogleTest and the test programs are most of a full build.
-        cmake --build "$build" --target jex jexhost jexdemo jexhook appwiz desktop_holder
+        cmake --build "$build" --target jex jexhost jexdemo jexhook appwiz shellwindows desktop_holder
     fi
     prefix="$(cd "$build" && pwd)/demo-prefix"
     echo "== Step 3: a fresh Wine prefix ($prefix)"

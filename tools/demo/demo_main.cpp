@@ -14,6 +14,7 @@
 #include "report_listener.h"
 #include "screenshot.h"
 #include "shell_windows.h"
+#include "working_folders.h"
 
 using namespace jex::demo;
 
@@ -22,6 +23,11 @@ namespace {
 constexpr char FileNameTyped[] = "report.txt";
 constexpr char StartFolder[] = "C:\\Jex demo\\Start here";
 constexpr char AddedFolder[] = "C:\\Jex demo\\New bookmark";
+// Open in an explorer window, then chosen in a dialog's Open folders section.
+constexpr char OpenFolder[] = "C:\\Jex demo\\Reports";
+// What the Recent folder names, the newest first.
+constexpr char RecentFile[] = "C:\\Jex demo\\Letters\\To the bank.txt";
+constexpr char RecentFolder[] = "C:\\Jex demo\\Photos";
 constexpr DWORD MenuReportTimeoutMs = 20000;
 
 int Failures = 0;
@@ -128,8 +134,33 @@ void JumpInFileDialog(const Options& options, ReportListener& listener, const Bo
     Check(dialog.Close(), "the dialog closed");
 }
 
+void JumpToTheOpenFolder(const Options& options, ReportListener& listener) {
+    Say("== 2. Jump in a dialog to the folder open in a wine explorer window");
+    Check(AddRecentShortcuts({RecentFile, RecentFolder, OpenFolder}),
+          std::string("the Recent folder names ") + RecentFile + ", " + RecentFolder + " and " + OpenFolder);
+    ExplorerWindow explorer(OpenFolder);
+    if (!Check(explorer.window() != nullptr, "an explorer window shows " + std::string(OpenFolder))) return;
+    // Wine fills no list of shell windows: the stand-in plays the explorer window in this
+    // process, where the dialog's menu asks.
+    PlayedShellWindows shellWindows;
+    if (!Check(shellWindows.Play(explorer.window(), OpenFolder), "the list of shell windows names it (the stand-in plays it)")) return;
+    FileDialog dialog(StartFolder, "Open - Jex demo");
+    if (!Check(dialog.window() != nullptr, "a dialog is open on " + std::string(StartFolder))) return;
+    HWND box = dialog.FileNameBox();
+    if (!Check(box != nullptr, "the dialog has a file-name box")) return;
+    TypeInto(box, FileNameTyped);
+    const std::string shown = DisplayName(OpenFolder);
+    if (ChooseFromMenu(listener, dialog.window(), "Bookmarks|" + shown, ShotPath(options, "menu-sections.png"))) {
+        const std::string folder = dialog.FolderPath();
+        Check(SamePath(folder, OpenFolder), std::string("the dialog moved to ") + OpenFolder + " (it shows " + folder + ")");
+        Check(dialog.FileName() == FileNameTyped, "the file name is still in its box (\"" + dialog.FileName() + "\")");
+    }
+    Check(dialog.Close(), "the dialog closed");
+    Check(explorer.Close(), "the explorer window closed");
+}
+
 void JumpInExplorer(const Options& options, ReportListener& listener, const Bookmark& bookmark) {
-    Say("== 2. Jump in a wine explorer window" + std::string(bookmark.group.empty() ? "" : ", to a bookmark in a group"));
+    Say("== 3. Jump in a wine explorer window" + std::string(bookmark.group.empty() ? "" : ", to a bookmark in a group"));
     const std::string choice = ChoiceOf(bookmark);
     const std::string menuShot = ShotPath(options, "explorer-menu.png");
     SetMenuScript(choice, menuShot);
@@ -191,7 +222,7 @@ bool FinishWizard(HWND wizard) {
 }
 
 void AddAndRemove(ReportListener& listener, const std::string& bookmarksFolder) {
-    Say("== 3. Add and Remove through the menu");
+    Say("== 4. Add and Remove through the menu");
     for (const std::string& stale : LinksTo(bookmarksFolder, AddedFolder))
         DeleteFileA((bookmarksFolder + stale + ".lnk").c_str());
     FileDialog dialog(AddedFolder, "Open - Jex demo");
@@ -278,7 +309,7 @@ BOOL CALLBACK FindCloseLabel(HWND child, LPARAM param) {
 }
 
 void ShowAbout(const Options& options) {
-    Say("== 4. The About box (rundll32 jex.dll,ShowAboutBox)");
+    Say("== 5. The About box (rundll32 jex.dll,ShowAboutBox)");
     const std::string module = RegisteredModulePath();
     if (!Check(!module.empty(), "the module is registered: " + module)) return;
     std::string command = "rundll32.exe \"" + module + "\",ShowAboutBox";
@@ -325,9 +356,15 @@ int RunSession(const Options& options) {
     CreateDirectoryA("C:\\Jex demo", nullptr);
     CreateDirectoryA(StartFolder, nullptr);
     CreateDirectoryA(AddedFolder, nullptr);
+    CreateDirectoryA(OpenFolder, nullptr);
+    CreateDirectoryA(RecentFolder, nullptr);
+    CreateDirectoryA("C:\\Jex demo\\Letters", nullptr);
+    if (const HANDLE file = CreateFileA(RecentFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr); file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
 
     ReportListener listener;
     JumpInFileDialog(options, listener, folders.front());
+    JumpToTheOpenFolder(options, listener);
     // The explorer jump goes through a group when there is one.
     const auto grouped = std::find_if(folders.begin(), folders.end(), [](const Bookmark& b) { return !b.group.empty(); });
     JumpInExplorer(options, listener, grouped != folders.end() ? *grouped : folders.back());
