@@ -9,12 +9,12 @@
 
 #include "server/context_menu_factory.h"
 #include "server/start_up.h"
-#include "sources/open_folders.h"
 #include "sources/recent_folders.h"
 #include "support/bookmark_files.h"
 #include "support/driven_context_menu.h"
 #include "support/menu_entries.h"
 #include "support/shell_link_builder.h"
+#include "support/patient_open_folders.h"
 #include "support/shell_windows_standin.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
@@ -62,9 +62,7 @@ TEST(CodePageSections, FolderNamesOutsideTheCodePageAreShownAndToldWhole) {
     SetRecentFolderPath(recent);
     const TopLevelWindow window("CabinetWClass");
     ASSERT_TRUE(standIn.Play({{window.get(), cafe, 0}}));
-    ForgetOpenFoldersQuestions();
-    // A menu waits for an answer that comes, however busy the machine.
-    SetOpenFoldersDeadlines({60000, 60000});
+    const PatientOpenFolders patient(standIn);
 
     DrivenContextMenu menu(ContextMenuFactory());
     ASSERT_EQ(menu.InitializeOnBackground(work), S_OK);
@@ -87,11 +85,6 @@ TEST(CodePageSections, FolderNamesOutsideTheCodePageAreShownAndToldWhole) {
     // Under every code page of the runs some paths convert and some do not.
     EXPECT_GT(convertible, 0);
     EXPECT_LT(convertible, 3);
-
-    standIn.ReleaseItems();
-    for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
-    ForgetOpenFoldersQuestions();
-    SetOpenFoldersDeadlines({});
     ForgetRecentFolders();
 }
 

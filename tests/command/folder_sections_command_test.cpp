@@ -12,9 +12,9 @@
 #include "platform/com_ptr.h"
 #include "server/explorer_command_factory.h"
 #include "server/start_up.h"
-#include "sources/open_folders.h"
 #include "support/bookmark_files.h"
 #include "support/driven_command.h"
+#include "support/patient_open_folders.h"
 #include "support/shell_windows_standin.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
@@ -45,9 +45,7 @@ TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
     ASSERT_TRUE(MakeShellLink(work, Widen(files / "Bookmarks\\Work.lnk")));
     const TopLevelWindow window("CabinetWClass");
     ASSERT_TRUE(standIn.Play({{window.get(), alpha, 0}, {window.get(), work, 0}}));
-    ForgetOpenFoldersQuestions();
-    // A menu waits for an answer that comes, however busy the machine.
-    SetOpenFoldersDeadlines({60000, 60000});
+    const PatientOpenFolders patient(standIn);
 
     const com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(nullptr, {});
     const com_ptr<IExplorerCommand> root = CreateCommand(ExplorerCommandFactory());
@@ -71,11 +69,6 @@ TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
     EXPECT_EQ(folder->Invoke(items.get(), nullptr), S_OK);
     ASSERT_EQ(browser->calls().size(), 1u) << "BrowseObject calls";
     EXPECT_EQ(Utf8(browser->calls()[0].folder), Utf8(alpha));
-
-    standIn.ReleaseItems();
-    for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
-    ForgetOpenFoldersQuestions();
-    SetOpenFoldersDeadlines({});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/unique_handle.h"
 #include "sources/open_folders.h"
 #include "sources/recent_folders.h"
+#include "support/patient_open_folders.h"
 #include "support/shell_windows_standin.h"
 #include "support/top_level_window.h"
 #include "tools/host/shell_browser.h"
@@ -22,22 +23,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A menu waits for an answer that comes, however busy the machine.
-constexpr TOpenFoldersDeadlines Patient = {60000, 60000};
-
 class FolderSections : public MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
         ASSERT_EQ(standIn_.problem(), "");
-        ForgetOpenFoldersQuestions();
-        SetOpenFoldersDeadlines(Patient);
+        patient_ = std::make_unique<PatientOpenFolders>(standIn_);
     }
     void TearDown() override {
-        standIn_.ReleaseItems();
-        for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
-        ForgetOpenFoldersQuestions();
-        SetOpenFoldersDeadlines({});
+        patient_.reset();
         ForgetRecentFolders();
         work::OpenFolders = work::DefaultOpenFolders;
         work::RecentFolders = work::DefaultRecentFolders;
@@ -56,6 +50,7 @@ protected:
     }
 
     ShellWindowsStandIn standIn_;
+    std::unique_ptr<PatientOpenFolders> patient_;
     std::vector<std::unique_ptr<TopLevelWindow>> windows_;
     TopLevelWindow menuWindow_{"CabinetWClass"};
 };

@@ -15,6 +15,7 @@
 #include "support/driven_context_menu.h"
 #include "support/jex_module.h"
 #include "support/menu_entries.h"
+#include "support/patient_open_folders.h"
 #include "support/shell_windows_standin.h"
 #include "support/temp_folder.h"
 #include "support/top_level_window.h"
@@ -36,17 +37,11 @@ protected:
         ASSERT_EQ(standIn_.problem(), "");
         ASSERT_FALSE(files_.path().empty());
         work::OpenFolders = true;
-        ForgetOpenFoldersQuestions();
-        SetOpenFoldersDeadlines(Patient);
+        patient_ = std::make_unique<PatientOpenFolders>(standIn_);
     }
 
     void TearDown() override {
-        standIn_.ReleaseItems();
-        // The next test must not share this one's question.
-        for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
-        EXPECT_FALSE(OpenFoldersQuestionRunning()) << "a question was still being answered 10 s after its waits ended";
-        ForgetOpenFoldersQuestions();
-        SetOpenFoldersDeadlines({});
+        patient_.reset();
         work::OpenFolders = work::DefaultOpenFolders;
     }
 
@@ -83,6 +78,7 @@ protected:
     }
 
     ShellWindowsStandIn standIn_;
+    std::unique_ptr<PatientOpenFolders> patient_;
     TempFolder files_;
     std::vector<std::unique_ptr<TopLevelWindow>> windows_;
 };
