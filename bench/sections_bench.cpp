@@ -56,6 +56,9 @@ struct Sample {
     // The items of the cold and of the last warm menu's Bookmarks popup.
     int coldItems = 0;
     int warmItems = 0;
+    // How many of the warm menus asked the list of shell windows: none while a late answer of
+    // the cold one stands in.
+    int warmQuestions = 0;
     bool failed = false;
 };
 
@@ -71,19 +74,22 @@ double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items) {
     return built ? seconds : -1;
 }
 
-Sample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_ABSOLUTE folder) {
+Sample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_ABSOLUTE folder,
+                   const jex::test::ShellWindowsStandIn& standIn) {
     jex::work::OpenFolders = sections;
     jex::work::RecentFolders = sections ? jex::work::DefaultRecentFolders : 0;
     ForgetCaches();
     jex::SetRecentFolderPath(recentFolder);
     Sample sample;
     sample.cold = BuildAndCount(folder, sample.coldItems);
+    const LONG listsBefore = standIn.Use().ListsCreated;
     for (int i = 0; i < WarmBuilds; ++i) {
         const double seconds = BuildAndCount(folder, sample.warmItems);
         sample.failed |= seconds < 0;
         sample.warm += seconds;
     }
     sample.warm /= WarmBuilds;
+    sample.warmQuestions = static_cast<int>(standIn.Use().ListsCreated - listsBefore);
     sample.failed |= sample.cold < 0;
     return sample;
 }
@@ -151,12 +157,13 @@ void RunSectionsBench(const Options& options) {
     std::vector<double> offCold, offWarm, onCold, onWarm, floor, warmFloor;
     std::vector<double> offColdRatio, offWarmRatio, onColdRatio, onWarmRatio, addedCold, addedWarm;
     std::vector<double> offColdItems, offWarmItems, onColdItems, onWarmItems;
+    int warmQuestions = 0;
     bool failed = false;
     for (int round = 0; round < rounds; ++round) {
         Sample off, on;
         double physical = 0, warmPhysical = 0;
-        auto sampleOff = [&] { off = SampleMenus(false, recentFolder, folder.get()); };
-        auto sampleOn = [&] { on = SampleMenus(true, recentFolder, folder.get()); };
+        auto sampleOff = [&] { off = SampleMenus(false, recentFolder, folder.get(), standIn); };
+        auto sampleOn = [&] { on = SampleMenus(true, recentFolder, folder.get(), standIn); };
         auto sampleFloors = [&] {
             physical = TimeOnce([&] { PhysicalFloor(floorFolder); });
             warmPhysical = TimeOnce([&] { WarmFloor(floorFolder); });
@@ -189,6 +196,7 @@ void RunSectionsBench(const Options& options) {
         offWarmItems.push_back(off.warmItems);
         onColdItems.push_back(on.coldItems);
         onWarmItems.push_back(on.warmItems);
+        warmQuestions += on.warmQuestions;
         addedCold.push_back(on.cold - off.cold);
         addedWarm.push_back(on.warm - off.warm);
     }
@@ -213,8 +221,10 @@ void RunSectionsBench(const Options& options) {
     const bool met = !addedWarm.empty() && Median(addedWarm) <= WarmAddedGoal;
     table.AddRow({"goal", "-", "<= " + Fixed(WarmAddedGoal * 1e3, 1) + (met ? " met" : " MISSED"), "-", "-", "-"});
     table.Print();
-    std::printf("floor %s ms and warm floor %s ms: the bookmarks' scan, reads and attribute queries (menu table).\n",
-                Millis(floor).c_str(), Millis(warmFloor).c_str());
+    std::printf("floor %s ms and warm floor %s ms: the bookmarks' scan, reads and attribute queries (menu table).\n"
+                "warm menus with the sections on that asked the list of shell windows: %d of %d (a cold menu that\n"
+                "gave up on its answer leaves the next ones the late answer, and they ask nothing for 10 s).\n",
+                Millis(floor).c_str(), Millis(warmFloor).c_str(), warmQuestions, rounds * WarmBuilds);
 }
 
 }  // namespace bench

@@ -50,6 +50,9 @@ SRWLOCK questionLock = SRWLOCK_INIT;
 // The question being answered now, with a hold of its own until it is answered.
 TOpenFoldersPending* running = nullptr;
 ULONGLONG unansweredUntil = 0;
+// The answer that came after a menu had given up on it, held: the menus that ask nothing while
+// its question is remembered as unanswered show it instead.
+TOpenFoldersPending* lateAnswer = nullptr;
 bool askedBefore = false;
 TOpenFoldersDeadlines deadlines;
 
@@ -133,14 +136,15 @@ VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noex
         }
     }
     SetEvent(pending->answered.get());
-    TOpenFoldersPending* runningHold = nullptr;
     {
         const ExclusiveGuard guard(questionLock);
-        if (running == pending) runningHold = std::exchange(running, nullptr);
-        // Slow, not hung: the next menu may ask again.
-        if (pending->late) unansweredUntil = 0;
+        if (pending->late) {
+            pending->Hold();
+            if (TOpenFoldersPending* earlier = std::exchange(lateAnswer, pending)) earlier->Release();
+        }
+        // The hold running had.
+        if (running == pending) std::exchange(running, nullptr)->Release();
     }
-    if (runningHold) runningHold->Release();
     const HMODULE module = pending->module;
     pending->Release();
     // The module may be freed the moment its reference is given back, which the pool does once
@@ -177,7 +181,12 @@ TOpenFoldersQuestion TOpenFoldersQuestion::Ask() noexcept {
     if (!work::OpenFolders) return {};
     const ULONGLONG now = GetTickCount64();
     const ExclusiveGuard guard(questionLock);
-    if (now < unansweredUntil) return {};
+    if (now < unansweredUntil) {
+        if (!lateAnswer) return {};
+        lateAnswer->Hold();
+        return {lateAnswer, now};
+    }
+    if (lateAnswer) std::exchange(lateAnswer, nullptr)->Release();
     const ULONGLONG deadline = now + (askedBefore ? deadlines.Later : deadlines.First);
     askedBefore = true;
     if (running) {
@@ -227,7 +236,7 @@ TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
     const DWORD wait = deadline_ > now ? static_cast<DWORD>(deadline_ - now) : 0;
     if (WaitForSingleObject(pending_->answered.get(), wait) != WAIT_OBJECT_0) {
         const ExclusiveGuard guard(questionLock);
-        // The answer may have come since the wait ended: then the next menu asks again.
+        // The answer may have come since the wait ended: then nothing is left unanswered.
         if (WaitForSingleObject(pending_->answered.get(), 0) != WAIT_OBJECT_0) {
             pending_->late = true;
             unansweredUntil = GetTickCount64() + UnansweredOpenFoldersMemory;
@@ -255,6 +264,7 @@ void ForgetOpenFoldersQuestions() noexcept {
         const ExclusiveGuard guard(questionLock);
         unansweredUntil = 0;
         askedBefore = false;
+        if (lateAnswer) std::exchange(lateAnswer, nullptr)->Release();
         // Closed once its callbacks have returned.
         if (answeringPool) {
             CloseThreadpool(std::exchange(answeringPool, nullptr));

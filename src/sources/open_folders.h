@@ -17,16 +17,17 @@ struct TOpenFoldersDeadlines {
     DWORD First = 50;
     DWORD Later = 20;
 };
-// How long no question is asked after one that was not answered in time, unless its answer
-// comes meanwhile.
+// How long no question is asked after one that was not answered in time. An answer that comes
+// meanwhile is what the menus of that time show.
 constexpr DWORD UnansweredOpenFoldersMemory = 10000;
 
 struct TOpenFoldersPending;
 
 class TOpenFoldersQuestion {
 public:
-    // Asks now, unless the section is off or a question went unanswered lately. A question an
-    // earlier menu asked that has not been answered yet is shared rather than asked again.
+    // Asks now, unless the section is off or a question went unanswered lately (then its answer,
+    // if it came since, is given at once). A question an earlier menu asked that has not been
+    // answered yet is shared rather than asked again.
     static TOpenFoldersQuestion Ask() noexcept;
 
     TOpenFoldersQuestion() noexcept = default;

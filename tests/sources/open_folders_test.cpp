@@ -150,12 +150,16 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
     EXPECT_EQ(Ask(), Lines{});
     EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated) << "a second question was asked while the first waited";
 
-    // Its answer, late, shows that the list is slow, not hung: the next menu asks again.
+    // Its answer, late, is what the next menus show until the list is asked again.
     standIn_.ReleaseItems();
     for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
+    const Lines all = {"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"};
+    EXPECT_EQ(Ask(), all) << "the late answer";
+    EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated) << "asked again while the question is remembered as unanswered";
+    ForgetOpenFoldersQuestions();
     SetOpenFoldersDeadlines(Patient);
-    EXPECT_EQ(Ask(), Lines({"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"}));
-    EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated + 1) << "asked again once the list had answered";
+    EXPECT_EQ(Ask(), all) << "asked again after 10 s";
+    EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated + 1);
 }
 
 // The module's own question, through its COM surface: a question stuck inside Item keeps the
