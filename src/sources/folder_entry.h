@@ -12,6 +12,12 @@ struct TFolderEntry {
 using TFolderList = std::vector<TFolderEntry>;
 using TFolderPaths = std::vector<std::wstring>;
 
+// The shell's name of a folder ("Documents", "Local Disk (C:)"), kept a minute; the path itself
+// when the shell gives none.
+std::wstring FolderDisplayName(const std::wstring& folder);
+// Forgets the kept names (at shutdown, and for tests).
+void ForgetFolderDisplayNames() noexcept;
+
 // True when paths holds folder, compared as the file system compares names, a trailing
 // backslash aside.
 bool HoldsFolder(const TFolderPaths& paths, const std::wstring& folder);

@@ -42,9 +42,9 @@ namespace {
 // More windows than anyone keeps open: a count beyond it is not believed.
 constexpr long MostOpenWindows = 256;
 
-// The same item list names the same folder: the shell's answers cost a walk through its folders.
-constexpr ULONGLONG FolderOfItemListMemory = 60000;
-RecentAnswers<TFolderEntry> foldersOfItemLists(FolderOfItemListMemory);
+// The same item list names the same folder: the shell's answer costs a walk through its folders.
+constexpr ULONGLONG PathOfItemListMemory = 60000;
+RecentAnswers<std::wstring> pathsOfItemLists(PathOfItemListMemory);
 
 SRWLOCK questionLock = SRWLOCK_INIT;
 // The question being answered now, with a hold of its own until it is answered.
@@ -57,18 +57,14 @@ bool askedBefore = false;
 TOpenFoldersDeadlines deadlines;
 
 TFolderEntry FolderOfItemList(PCIDLIST_ABSOLUTE list) {
-    return foldersOfItemLists.Get(ItemListKey(list), [&] {
-        TFolderEntry entry;
+    TFolderEntry entry;
+    entry.Path = pathsOfItemLists.Get(ItemListKey(list), [&] {
         wchar_t path[MAX_PATH] = {};
         // A virtual folder (This PC, Control Panel) has no file-system path.
-        if (!SHGetPathFromIDListW(list, path) || path[0] == L'\0') return entry;
-        entry.Path = path;
-        PWSTR name = nullptr;
-        if (SUCCEEDED(SHGetNameFromIDList(list, SIGDN_NORMALDISPLAY, &name)) && name) entry.DisplayName = name;
-        CoTaskMemFree(name);
-        if (entry.DisplayName.empty()) entry.DisplayName = entry.Path;
-        return entry;
+        return SHGetPathFromIDListW(list, path) ? std::wstring(path) : std::wstring();
     });
+    if (!entry.Path.empty()) entry.DisplayName = FolderDisplayName(entry.Path);
+    return entry;
 }
 
 // The folder a window of the system's list shows: its browser's active view's folder.
@@ -271,7 +267,8 @@ void ForgetOpenFoldersQuestions() noexcept {
             DestroyThreadpoolEnvironment(&answeringEnvironment);
         }
     }
-    foldersOfItemLists.Clear();
+    pathsOfItemLists.Clear();
+    ForgetFolderDisplayNames();
 }
 
 }  // namespace jex

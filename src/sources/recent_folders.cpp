@@ -1,15 +1,14 @@
 #include "sources/recent_folders.h"
 
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "platform/folder_watch.h"
-#include "platform/recent_answers.h"
 #include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
@@ -39,12 +38,17 @@ std::shared_ptr<const RecentScan> lastScan;
 // cache then holds already.
 std::atomic<size_t> lastRead{0};
 
-constexpr ULONGLONG DisplayNameMemory = 5000;
-RecentAnswers<std::wstring> displayNames(DisplayNameMemory);
+// A file of the scan by its write time; equal times keep the scan's order.
+struct Written {
+    FILETIME time;
+    size_t place;
+};
 
-bool Newer(const TShortcutFile& left, const TShortcutFile& right) {
-    const LONG order = CompareFileTime(&left.LastWrite, &right.LastWrite);
-    return order != 0 ? order > 0 : left.FileName < right.FileName;
+int NewerFirst(const void* left, const void* right) {
+    const auto& a = *static_cast<const Written*>(left);
+    const auto& b = *static_cast<const Written*>(right);
+    const LONG order = CompareFileTime(&b.time, &a.time);
+    return order != 0 ? order : a.place < b.place ? -1 : a.place > b.place;
 }
 
 std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
@@ -65,8 +69,15 @@ std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
         file.Attributes = entry.dwFileAttributes;
         files.push_back(std::move(file));
     } while (FindNextFileW(find.get(), &entry));
-    std::sort(files.begin(), files.end(), Newer);
-    return files;
+    // qsort: the module has no sort of its own for this type, and needs none.
+    std::vector<Written> order;
+    order.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i) order.push_back({files[i].LastWrite, i});
+    std::qsort(order.data(), order.size(), sizeof(Written), NewerFirst);
+    std::vector<TShortcutFile> newest;
+    newest.reserve(files.size());
+    for (const Written& file : order) newest.push_back(std::move(files[file.place]));
+    return newest;
 }
 
 std::shared_ptr<const RecentScan> CurrentScan(const std::wstring& folder) {
@@ -95,15 +106,6 @@ std::wstring FolderOfTarget(const std::wstring& target) {
     return StartsWithDriveRoot(folder) ? folder : std::wstring();
 }
 
-std::wstring DisplayNameOf(const std::wstring& folder) {
-    return displayNames.Get(folder, [&] {
-        SHFILEINFOW info = {};
-        if (SHGetFileInfoW(folder.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME) && info.szDisplayName[0] != L'\0')
-            return std::wstring(info.szDisplayName);
-        return folder;
-    });
-}
-
 }  // namespace
 
 TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
@@ -125,7 +127,7 @@ TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
             if (!shortcut.WellFormed || shortcut.Target.empty()) continue;
             std::wstring path = FolderOfTarget(shortcut.Target);
             if (path.empty() || HoldsFolder(excluded, path) || HoldsFolder(folders, path)) continue;
-            std::wstring name = DisplayNameOf(path);
+            std::wstring name = FolderDisplayName(path);
             folders.push_back({std::move(path), std::move(name)});
         }
         if (folders.size() >= most || reading == count) break;
@@ -166,7 +168,7 @@ void ForgetRecentFolders() noexcept {
     lastRead = 0;
     recentWatch.Stop();
     recentShortcuts.Forget();
-    displayNames.Clear();
+    ForgetFolderDisplayNames();
 }
 
 }  // namespace jex
