@@ -43,6 +43,9 @@ TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
     const std::wstring work = Widen(files.MakeFolder("work"));
     const std::wstring alpha = Widen(files.MakeFolder("alpha"));
     ASSERT_TRUE(MakeShellLink(work, Widen(files / "Bookmarks\\Work.lnk")));
+    const std::wstring acme = Widen(files.MakeFolder("acme"));
+    ASSERT_FALSE(files.MakeFolder("Bookmarks\\Clients").empty());
+    ASSERT_TRUE(MakeShellLink(acme, Widen(files / "Bookmarks\\Clients\\Acme.lnk")));
     const TopLevelWindow window("CabinetWClass");
     ASSERT_TRUE(standIn.Play({{window.get(), alpha, 0}, {window.get(), work, 0}}));
     const PatientOpenFolders patient(standIn);
@@ -54,10 +57,11 @@ TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
     com_ptr<IShellItemArray> items;
     ASSERT_EQ(host::ItemArrayForPaths({work}, items), S_OK);
 
-    // The view's own folder is left out.
-    EXPECT_EQ(SubCommandLines(root.get(), items.get()), Lines({"Work (CF)", "----", "Remove (R)", "----", "Open folders", "alpha"}));
-    const com_ptr<IExplorerCommand> title = SubCommand(root.get(), 4);
-    const com_ptr<IExplorerCommand> folder = SubCommand(root.get(), 5);
+    // After the groups' bookmarks and the action item; the view's own folder is left out.
+    EXPECT_EQ(SubCommandLines(root.get(), items.get()),
+              Lines({"Clients \u203A Acme", "Work (CF)", "----", "Remove (R)", "----", "Open folders", "alpha"}));
+    const com_ptr<IExplorerCommand> title = SubCommand(root.get(), 5);
+    const com_ptr<IExplorerCommand> folder = SubCommand(root.get(), 6);
     ASSERT_TRUE(title && folder);
     EXPECT_EQ(StateText(title.get(), items.get()), "disabled");
     EXPECT_EQ(StateText(folder.get(), items.get()), "enabled");

@@ -104,6 +104,22 @@ TEST_F(FolderSections, OpenFoldersFollowTheSpecifiedItemsAndTakeNoOffsetWhenNone
     }
 }
 
+// The groups' bookmarks take the offsets after the action item; the sections come after them,
+// at the menu's top level below the action item.
+TEST_F(FolderSections, FollowTheGroupsBookmarks) {
+    AddGroup("Clients");
+    AddLink("Clients\\Acme", "acme");
+    AddLink("Clients\\Globex", "globex");
+    AddLink("Archive", "archive");
+    PlayOpenFolders({"alpha", "work"});
+    Select(skBackground, "work");
+
+    EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
+    EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu),
+              Lines({"Clients > [CG]", "  Acme #3", "  Globex #4", "Archive #0", "- #1", "Add current folder #2 [A] default", "- #5",
+                     "Open folders #6 grayed", "alpha #7"}));
+}
+
 TEST_F(FolderSections, OffTheSectionIsNotAsked) {
     PlayOpenFolders({"alpha"});
     Select(skBackground, "work");
