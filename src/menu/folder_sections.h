@@ -1,7 +1,8 @@
 #pragma once
 // The sections after the bookmarks: the folders open in shell windows and the recent folders.
-// Each is a separator, a grayed title and its folders, and takes the offsets after those of the
-// bookmarks and the action item; a section with no folder takes no item and no offset.
+// Each is a separator, a grayed title and its folders, at the menu's top level, and takes the
+// offsets after every other entry's (the grouped bookmarks' too); a section with no folder
+// takes no item and no offset.
 #include "menu/menu_model.h"
 #include "sources/open_folders.h"
 
