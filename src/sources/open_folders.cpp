@@ -58,11 +58,8 @@ TOpenFoldersDeadlines deadlines;
 
 TFolderEntry FolderOfItemList(PCIDLIST_ABSOLUTE list) {
     TFolderEntry entry;
-    entry.Path = pathsOfItemLists.Get(ItemListKey(list), [&] {
-        wchar_t path[MAX_PATH] = {};
-        // A virtual folder (This PC, Control Panel) has no file-system path.
-        return SHGetPathFromIDListW(list, path) ? std::wstring(path) : std::wstring();
-    });
+    // A virtual folder (This PC, Control Panel) has no file-system path.
+    entry.Path = pathsOfItemLists.Get(ItemListKey(list), [&] { return FileSystemPathOf(list); });
     if (!entry.Path.empty()) entry.DisplayName = FolderDisplayName(entry.Path);
     return entry;
 }
