@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include "module/work.h"
+#include "module/shared_state.h"
+#include "navigation/pending_restore.h"
+#include "platform/com_server.h"
 #include "server/context_menu_factory.h"
 #include "server/explorer_command_factory.h"
 #include "store/bookmark_list.h"
@@ -24,7 +26,7 @@ BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
         CreateContextMenuFactory();
         CreateExplorerCommandFactory();
         LoadInstallFolder();
-        work::LoadMenuBitmaps();
+        shared::LoadMenuBitmaps();
     } catch (...) {
         // Out of memory at start-up: the module stays loadable and serves nothing.
     }
@@ -38,15 +40,17 @@ void StartUpModule() noexcept { InitOnceExecuteOnce(&startUpOnce, RunStartUp, nu
 void ShutDownModule() noexcept {
     if (!started) return;
     started = false;
-    work::ReleaseMenuBitmaps();
-    work::SavedEditText.clear();
+    shared::ReleaseMenuBitmaps();
+    PendingRestore.SavedEditText.clear();
     ForgetShortcutReadings();
     ForgetLastBookmarkList();
     ForgetUnresponsiveRoots();
-    work::BookmarksFolder.clear();
-    work::InstallFolder.clear();
+    shared::BookmarksFolder.clear();
+    shared::InstallFolder.clear();
     DestroyExplorerCommandFactory();
     DestroyContextMenuFactory();
 }
+
+bool CanUnloadNow() noexcept { return com_server::CanUnload() && !PendingRestore.KeepsModuleLoaded(); }
 
 }  // namespace jex

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/text_read_count.h"
+#include "platform/buffer_sizes.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 
