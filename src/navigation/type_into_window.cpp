@@ -35,28 +35,28 @@ bool Matches(HWND child, TTargetWindowKind kind) noexcept {
 // the code page holds the text; otherwise, to a Unicode window, its UTF-16 code units through
 // the wide functions. Empty when the control cannot be given the text.
 struct Keystrokes {
-    std::string ansi;
-    std::wstring wide;
-    bool typeable = false;
+    std::string Ansi;
+    std::wstring Wide;
+    bool Typeable = false;
 };
 
 Keystrokes KeystrokesFor(HWND control, const std::wstring& text) {
     Keystrokes keys;
-    if (NarrowToAnsiExactly(text, keys.ansi)) {
-        keys.typeable = true;
+    if (NarrowToAnsiExactly(text, keys.Ansi)) {
+        keys.Typeable = true;
     } else if (IsWindowUnicode(control)) {
-        keys.wide = text;
-        keys.typeable = true;
+        keys.Wide = text;
+        keys.Typeable = true;
     }
     return keys;
 }
 
 void SendCharacters(HWND control, const Keystrokes& keys) noexcept {
-    for (const char c : keys.ansi) {
+    for (const char c : keys.Ansi) {
         const auto code = static_cast<unsigned char>(c);
         SendMessageA(control, WM_CHAR, code, code);
     }
-    for (const wchar_t unit : keys.wide) SendMessageW(control, WM_CHAR, unit, unit);
+    for (const wchar_t unit : keys.Wide) SendMessageW(control, WM_CHAR, unit, unit);
 }
 
 void SaveEditText(HWND control) noexcept {
@@ -126,7 +126,7 @@ BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM lParam) {
     } catch (...) {
     }
     // A path this control cannot be given would move the window somewhere else.
-    if (!keys.typeable) return FALSE;
+    if (!keys.Typeable) return FALSE;
 
     const TPendingRestore::TLock lock(PendingRestore);
     LockWindowUpdate(GetDesktopWindow());

@@ -178,21 +178,21 @@ bool SameNameFiles(const NameFiles& left, const NameFiles& right) noexcept {
 // targets are all there as before, gives the same list without reading, building and sorting
 // it again. Shared and never changed once made, so a menu holds it without copying it.
 struct ListMemo {
-    std::wstring folder;
-    std::vector<NameFiles> files;
-    std::vector<std::wstring> targets;
-    std::vector<TTargetState> states;
-    TBookmarkList list;
+    std::wstring Folder;
+    std::vector<NameFiles> Files;
+    std::vector<std::wstring> Targets;
+    std::vector<TTargetState> States;
+    TBookmarkList List;
     // The watch's number of the last scan that found these files; a menu with the same
     // number needs no scan.
-    mutable std::atomic<ULONGLONG> generation;
+    mutable std::atomic<ULONGLONG> Generation;
 
     bool UnchangedSince(ULONGLONG scanGeneration) const {
-        return scanGeneration != 0 && generation == scanGeneration && folder == shared::BookmarksFolder;
+        return scanGeneration != 0 && Generation == scanGeneration && Folder == shared::BookmarksFolder;
     }
     bool SameScan(const std::vector<NameFiles>& scan) const {
-        return folder == shared::BookmarksFolder &&
-               std::equal(files.begin(), files.end(), scan.begin(), scan.end(), SameNameFiles);
+        return Folder == shared::BookmarksFolder &&
+               std::equal(Files.begin(), Files.end(), scan.begin(), scan.end(), SameNameFiles);
     }
 };
 
@@ -374,10 +374,10 @@ TBookmarkList ScanBookmarksFolder() {
     const bool sameScan = folderUnchanged || (last && last->SameScan(names));
     std::vector<TTargetState> states;
     if (sameScan) {
-        last->generation = generation;
-        states = CheckTargets(last->targets);
-        if (states == last->states) return last->list;
-        if (folderUnchanged) names = last->files;
+        last->Generation = generation;
+        states = CheckTargets(last->Targets);
+        if (states == last->States) return last->List;
+        if (folderUnchanged) names = last->Files;
     }
     std::vector<TShortcutFile> links;
     for (const NameFiles& files : names) {
