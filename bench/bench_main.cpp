@@ -9,10 +9,10 @@
 #include <string>
 
 #include "benches.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 
 int main(int argc, char** argv) {
-    jex::work::ModuleInstance = GetModuleHandleA(nullptr);
+    jex::shared::ModuleInstance = GetModuleHandleA(nullptr);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--stall-sample") == 0) {
         CoInitialize(nullptr);
         const int status = bench::RunStallSample(argv[2], argv[3], argc == 5 && std::strcmp(argv[4], "--blocking-item") == 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "benches.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "support/jex_module.h"
 
 namespace bench {

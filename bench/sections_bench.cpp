@@ -14,7 +14,7 @@
 
 #include "benches.h"
 #include "menu_floor.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "server/context_menu_factory.h"
 #include "server/start_up.h"
 #include "sources/open_folders.h"
@@ -76,8 +76,8 @@ double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items) {
 
 Sample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_ABSOLUTE folder,
                    const jex::test::ShellWindowsStandIn& standIn) {
-    jex::work::OpenFolders = sections;
-    jex::work::RecentFolders = sections ? jex::work::DefaultRecentFolders : 0;
+    jex::shared::OpenFolders = sections;
+    jex::shared::RecentFolders = sections ? jex::shared::DefaultRecentFolders : 0;
     ForgetCaches();
     jex::SetRecentFolderPath(recentFolder);
     Sample sample;
@@ -202,8 +202,8 @@ void RunSectionsBench(const Options& options) {
     }
     standIn.Play({});
     ForgetCaches();
-    jex::work::OpenFolders = jex::work::DefaultOpenFolders;
-    jex::work::RecentFolders = jex::work::DefaultRecentFolders;
+    jex::shared::OpenFolders = jex::shared::DefaultOpenFolders;
+    jex::shared::RecentFolders = jex::shared::DefaultRecentFolders;
 
     Table table("Folder sections: " + std::to_string(Bookmarks) + " bookmarks, with " + std::to_string(OpenWindows) +
                     " open windows and a Recent folder of " + std::to_string(RecentShortcuts) +

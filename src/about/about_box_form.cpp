@@ -5,7 +5,7 @@
 #include <string>
 
 #include "about/about_box.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/file_attributes.h"
 #include "platform/wide_text.h"
 
@@ -49,7 +49,7 @@ TAboutBoxForm::TAboutBoxForm() {
     UloImageForm = &Add<ulo::TUloImageForm>();
     UloImageForm->SetBounds(0, 0, 266, 289);
     UloImageForm->AutoSize = true;
-    if (!UloImageForm->Picture.LoadBitmapResource(work::ModuleInstance, "ABOUTPICTURE"))
+    if (!UloImageForm->Picture.LoadBitmapResource(shared::ModuleInstance, "ABOUTPICTURE"))
         throw ulo::EFormError("the About picture is missing");
     UloImageForm->TransparentColor = ulo::clYellow;
     UloImageForm->Tolerance = 0;
@@ -136,8 +136,8 @@ void TAboutBoxForm::lbHelpClick() {
     // The shell's ANSI entry is what the label hands on; a folder the code page cannot hold
     // gets the web site instead.
     std::string folder;
-    const bool named = NarrowToAnsiExactly(work::InstallFolder, folder);
-    if (named && FileExists(work::InstallFolder + WidenAnsi(HelpPage)))
+    const bool named = NarrowToAnsiExactly(shared::InstallFolder, folder);
+    if (named && FileExists(shared::InstallFolder + WidenAnsi(HelpPage)))
         about::ShellExecuteCall(nullptr, "open", HelpPage, nullptr, folder.empty() ? nullptr : folder.c_str(),
                                 SW_SHOWMAXIMIZED);
     else

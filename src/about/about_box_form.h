@@ -8,7 +8,7 @@ namespace jex {
 
 class TAboutBoxForm : public ulo::TForm {
 public:
-    // Builds the box, its picture from work::ModuleInstance; hidden until shown. Throws
+    // Builds the box, its picture from shared::ModuleInstance; hidden until shown. Throws
     // ulo::EFormError when a window cannot be made or the picture is missing.
     TAboutBoxForm();
 

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "platform/buffer_sizes.h"
 #include "platform/com_ptr.h"
 #include "platform/item_list.h"
 #include "platform/wide_text.h"

@@ -8,7 +8,7 @@
 #include "command/command_selection.h"
 #include "command/sub_commands.h"
 #include "module/resource_ids.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/critical_errors.h"
 #include "platform/result.h"
 
@@ -26,7 +26,7 @@ HRESULT ModuleIconLocation(int resourceId, LPWSTR* location) noexcept {
         // The module may live under a long path; the buffer grows until the name fits.
         std::wstring path(MAX_PATH, L'\0');
         for (;;) {
-            const DWORD length = GetModuleFileNameW(work::ModuleInstance, path.data(), static_cast<DWORD>(path.size()));
+            const DWORD length = GetModuleFileNameW(shared::ModuleInstance, path.data(), static_cast<DWORD>(path.size()));
             if (length == 0) return LastErrorResult();
             if (length < path.size()) {
                 path.resize(length);

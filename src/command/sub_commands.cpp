@@ -18,11 +18,11 @@ namespace {
 // The icon made from the same picture as an entry's menu bitmap; 0 for none.
 int IconOfBitmap(HBITMAP bitmap) noexcept {
     if (!bitmap) return 0;
-    if (bitmap == work::CurrentBitmap.get()) return JEX_CURRENT_ICON;
-    if (bitmap == work::AddBitmap.get()) return JEX_ADD_ICON;
-    if (bitmap == work::RemoveBitmap.get()) return JEX_REMOVE_ICON;
-    if (bitmap == work::BookmarksFolderBitmap.get()) return JEX_BOOKMARKS_FOLDER_ICON;
-    if (bitmap == work::BookmarksBitmap.get()) return JEX_BOOKMARKS_ICON;
+    if (bitmap == shared::CurrentBitmap.get()) return JEX_CURRENT_ICON;
+    if (bitmap == shared::AddBitmap.get()) return JEX_ADD_ICON;
+    if (bitmap == shared::RemoveBitmap.get()) return JEX_REMOVE_ICON;
+    if (bitmap == shared::BookmarksFolderBitmap.get()) return JEX_BOOKMARKS_FOLDER_ICON;
+    if (bitmap == shared::BookmarksBitmap.get()) return JEX_BOOKMARKS_ICON;
     return 0;
 }
 

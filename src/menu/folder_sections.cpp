@@ -48,7 +48,7 @@ void FindFolderSections(TMenuState& state, TOpenFoldersQuestion& openFolders) {
     state.OpenFolders = openFolders.Answer(excluded);
     // A folder open now is not listed again as a recent one.
     for (const TFolderEntry& folder : state.OpenFolders) excluded.push_back(folder.Path);
-    state.RecentFolders = RecentFolders(work::RecentFolders, excluded);
+    state.RecentFolders = RecentFolders(shared::RecentFolders, excluded);
 }
 
 void AppendFolderSections(const TMenuState& state, TMenuModel& model) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "menu/menu_columns.h"
+#include "platform/window_class_name.h"
 #include "store/bookmark_list.h"
 
 namespace jex {
@@ -97,12 +98,16 @@ HRESULT BuildMenu(TMenuState& state, HMENU hmenu, UINT indexMenu, UINT idCmdFirs
                         L"Bookmarks")) {
             // The host menu owns the submenu from here and destroys it with itself.
             state.SubMenuAttached = true;
-            SetMenuItemBitmaps(hmenu, position, MF_BYPOSITION, work::BookmarksBitmap.get(), nullptr);
+            SetMenuItemBitmaps(hmenu, position, MF_BYPOSITION, shared::BookmarksBitmap.get(), nullptr);
             if (OnBackground(state)) SetMenuDefaultItem(hmenu, position, TRUE);
         }
     }
     // Unattached (inline mode or a failed insert): the next build or the object's end destroys it.
     return MAKE_HRESULT(SEVERITY_SUCCESS, 0, state.Menu.OffsetsUsed());
+}
+
+bool InlineMenuFor(const TBookmarkList& list) {
+    return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");
 }
 
 }  // namespace jex

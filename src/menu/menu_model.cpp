@@ -43,30 +43,30 @@ public:
         const std::wstring& target = bookmark.Target;
         // Paths do not differ by case. An internet bookmark has no target to compare.
         if (state_.SelectionKind != skDesktop && !target.empty() && SameNameIgnoringCase(state_.SelectedPath, target))
-            return work::CurrentBitmap.get();
-        return NamesBookmarksFolder(target) ? work::BookmarksFolderBitmap.get() : nullptr;
+            return shared::CurrentBitmap.get();
+        return NamesBookmarksFolder(target) ? shared::BookmarksFolderBitmap.get() : nullptr;
     }
 
 private:
     bool NamesBookmarksFolder(const std::wstring& target) {
         // Most targets are told apart by the names they end with alone.
-        if (!target.empty() && target.back() != L'\\' && LastNamesSurelyDiffer(target, work::BookmarksFolder)) return false;
+        if (!target.empty() && target.back() != L'\\' && LastNamesSurelyDiffer(target, shared::BookmarksFolder)) return false;
         const std::wstring folder = target + L"\\";
         // GetShortPathNameW walks every component of the path; most targets are told apart
         // from the bookmarks folder by one look at one of them, the same for targets that share
         // a folder, looked at once per menu. The same path has the same form. A target on
         // another root is never looked at: it may be a share that does not answer.
-        if (folder == work::BookmarksFolder) return true;
-        if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(work::BookmarksFolder);
+        if (folder == shared::BookmarksFolder) return true;
+        if (!bookmarksRoot_) bookmarksRoot_ = CheckRootOf(shared::BookmarksFolder);
         if (!SameNameIgnoringCase(CheckRootOf(target), *bookmarksRoot_)) return false;
         // Nor is the bookmarks folder's own root when that is a share or a medium: there only
         // the spelling tells.
         if (!bookmarksMayStall_) bookmarksMayStall_ = BookmarksFolderMayStall();
-        if (*bookmarksMayStall_) return SameNameIgnoringCase(folder, work::BookmarksFolder);
-        if (ShortFormsSurelyDiffer(folder, work::BookmarksFolder, &lastLookup_)) return false;
+        if (*bookmarksMayStall_) return SameNameIgnoringCase(folder, shared::BookmarksFolder);
+        if (ShortFormsSurelyDiffer(folder, shared::BookmarksFolder, &lastLookup_)) return false;
         // Only the walks of whole paths are kept from menu to menu.
-        return namesBookmarksFolder.Get(target + L'|' + work::BookmarksFolder, [&] {
-            if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(work::BookmarksFolder, [] { return ShortPath(work::BookmarksFolder); });
+        return namesBookmarksFolder.Get(target + L'|' + shared::BookmarksFolder, [&] {
+            if (!folderShortPath_) folderShortPath_ = folderShortForms.Get(shared::BookmarksFolder, [] { return ShortPath(shared::BookmarksFolder); });
             return *folderShortPath_ == ShortPath(folder);
         });
     }
@@ -199,9 +199,9 @@ TMenuModel MakeMenuModel(const TMenuState& state) {
     int topLevel = 0;
     UINT grouped = static_cast<UINT>(layout.FirstGroupedBookmark);
     for (const TBookmark& bookmark : state.BookmarkList) {
-        const unsigned char level = groups.EnterGroup(bookmark.Group, work::BookmarksFolderBitmap.get());
+        const unsigned char level = groups.EnterGroup(bookmark.Group, shared::BookmarksFolderBitmap.get());
         const HBITMAP bitmap = bitmapRule.For(bookmark);
-        if (level > 0 && bitmap == work::CurrentBitmap.get()) groups.MarkOpenGroups(bitmap);
+        if (level > 0 && bitmap == shared::CurrentBitmap.get()) groups.MarkOpenGroups(bitmap);
         TMenuEntry& entry = model.Entries.emplace_back();
         entry.Level = level;
         entry.Offset = level == 0 ? static_cast<UINT>(layout.FirstBookmark + topLevel++) : grouped++;
@@ -221,7 +221,7 @@ TMenuModel MakeMenuModel(const TMenuState& state) {
         action.Offset = static_cast<UINT>(layout.ActionCommand);
         action.Text = ActionText(state);
         const bool removes = state.MenuAction == maRemove;
-        action.Bitmap = (removes ? work::RemoveBitmap : work::AddBitmap).get();
+        action.Bitmap = (removes ? shared::RemoveBitmap : shared::AddBitmap).get();
         action.Default = true;
         action.Action = removes ? TEntryAction::RemoveBookmark : TEntryAction::AddBookmark;
         action.Path = state.SelectedPath;

@@ -8,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "module/work.h"
+#include "navigation/open_bookmark.h"
 #include "store/bookmark_list.h"
 
 namespace jex {
 
 struct TMenuState;
+
+// The action item a menu offers: none, Add, or "Remove" for a selection already bookmarked.
+enum TMenuAction : unsigned char { maNone = 0, maAdd = 1, maRemove = 2 };
 
 // The offsets of the top level's bookmarks and of the action item, from the list and the
 // selection; the bookmarks of groups take the offsets from FirstGroupedBookmark on, so that

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "menu/menu_model.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "sources/folder_entry.h"
 #include "store/bookmark_list.h"
 

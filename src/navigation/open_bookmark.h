@@ -3,10 +3,14 @@
 
 #include <string>
 
-#include "module/work.h"
+#include "navigation/type_into_window.h"
 #include "store/bookmark_list.h"
 
 namespace jex {
+
+// What a menu was opened on, as its selection capture found it. A folder chosen on the desktop
+// opens in a new window.
+enum TSelectionKind : unsigned char { skNone = 0, skDesktop = 1, skBackground = 2, skFolder = 3, skFile = 4 };
 
 // Opens a bookmark as a menu showed it: a file or an address through the shell, which opens
 // its shortcut file; a folder, the target the menu showed, in the window the menu was opened

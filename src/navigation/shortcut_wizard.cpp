@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "navigation/edit_control_keys.h"
 #include "platform/window_class_name.h"
 #include "store/folder_worker.h"
@@ -65,7 +65,7 @@ std::wstring WizardLocationText(const std::wstring& path) {
 bool AddBookmark(const std::wstring& selectedPath) {
     // Without a recorded install folder the wizard would write into the host's current folder.
     if (!BookmarksFolderIsUsable()) return false;
-    const std::wstring folder = work::BookmarksFolder;
+    const std::wstring folder = shared::BookmarksFolder;
     MakeBookmarksFolder();
 
     TWizardFill fill = {WizardLocationText(selectedPath)};

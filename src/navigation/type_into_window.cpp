@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "module/work.h"
 #include "navigation/edit_control_keys.h"
-#include "platform/text_read_count.h"
+#include "navigation/pending_restore.h"
+#include "platform/buffer_sizes.h"
 #include "platform/wide_text.h"
 #include "platform/window_class_name.h"
 
@@ -16,9 +16,6 @@ namespace {
 constexpr UINT_PTR WatchSubclassId = RestoreTimerIdentifier;
 constexpr wchar_t BrowseForFolderTitle[] = L"Browse For Folder";
 constexpr WPARAM EscapeCharacter = 27;
-
-// The control the pending restore timer is attached to; set together with RestoreTimerId.
-HWND pendingControl = nullptr;
 
 bool Matches(HWND child, TTargetWindowKind kind) noexcept {
     const WindowClassName className(child);
@@ -38,43 +35,43 @@ bool Matches(HWND child, TTargetWindowKind kind) noexcept {
 // the code page holds the text; otherwise, to a Unicode window, its UTF-16 code units through
 // the wide functions. Empty when the control cannot be given the text.
 struct Keystrokes {
-    std::string ansi;
-    std::wstring wide;
-    bool typeable = false;
+    std::string Ansi;
+    std::wstring Wide;
+    bool Typeable = false;
 };
 
 Keystrokes KeystrokesFor(HWND control, const std::wstring& text) {
     Keystrokes keys;
-    if (NarrowToAnsiExactly(text, keys.ansi)) {
-        keys.typeable = true;
+    if (NarrowToAnsiExactly(text, keys.Ansi)) {
+        keys.Typeable = true;
     } else if (IsWindowUnicode(control)) {
-        keys.wide = text;
-        keys.typeable = true;
+        keys.Wide = text;
+        keys.Typeable = true;
     }
     return keys;
 }
 
 void SendCharacters(HWND control, const Keystrokes& keys) noexcept {
-    for (const char c : keys.ansi) {
+    for (const char c : keys.Ansi) {
         const auto code = static_cast<unsigned char>(c);
         SendMessageA(control, WM_CHAR, code, code);
     }
-    for (const wchar_t unit : keys.wide) SendMessageW(control, WM_CHAR, unit, unit);
+    for (const wchar_t unit : keys.Wide) SendMessageW(control, WM_CHAR, unit, unit);
 }
 
 void SaveEditText(HWND control) noexcept {
     wchar_t text[TextReadCount + 1] = {};
     GetWindowTextW(GetActiveWindow(), text, TextReadCount);
     if (std::wcscmp(text, BrowseForFolderTitle) == 0) {
-        work::SavedEditText.clear();
+        PendingRestore.SavedEditText.clear();
         return;
     }
     text[0] = L'\0';
     GetWindowTextW(control, text, TextReadCount);
     try {
-        work::SavedEditText = text;
+        PendingRestore.SavedEditText = text;
     } catch (...) {
-        work::SavedEditText.clear();
+        PendingRestore.SavedEditText.clear();
     }
 }
 
@@ -83,17 +80,17 @@ LRESULT CALLBACK WatchRestoreControl(HWND window, UINT message, WPARAM wParam, L
 // Back to Idle. A pending restore (RestoreTimerId not 0) keeps the module loaded: its timer
 // and the watch call back into it.
 void ClearPendingRestore() noexcept {
-    if (pendingControl) RemoveWindowSubclass(pendingControl, WatchRestoreControl, WatchSubclassId);
-    pendingControl = nullptr;
-    work::RestoreTimerId = 0;
+    if (PendingRestore.Control) RemoveWindowSubclass(PendingRestore.Control, WatchRestoreControl, WatchSubclassId);
+    PendingRestore.Control = nullptr;
+    PendingRestore.RestoreTimerId = 0;
 }
 
 // The system destroys the timer with its window, so RestoreEditText would never run; the
 // lock and the pending state end here instead.
 LRESULT CALLBACK WatchRestoreControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_NCDESTROY) {
-        work::ShellCallLock lock;
-        if (window != pendingControl) return DefSubclassProc(window, message, wParam, lParam);
+        const TPendingRestore::TLock lock(PendingRestore);
+        if (window != PendingRestore.Control) return DefSubclassProc(window, message, wParam, lParam);
         ClearPendingRestore();
         LockWindowUpdate(nullptr);
     }
@@ -106,8 +103,8 @@ void StartRestoreTimer(HWND control) noexcept {
         const UINT_PTR id = SetTimer(control, RestoreTimerIdentifier, RestoreTimerDelay, RestoreEditText);
         if (id) {
             if (SetWindowSubclass(control, WatchRestoreControl, WatchSubclassId, 0)) {
-                pendingControl = control;
-                work::RestoreTimerId = id;
+                PendingRestore.Control = control;
+                PendingRestore.RestoreTimerId = id;
                 return;
             }
             KillTimer(control, RestoreTimerIdentifier);
@@ -129,9 +126,9 @@ BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM lParam) {
     } catch (...) {
     }
     // A path this control cannot be given would move the window somewhere else.
-    if (!keys.typeable) return FALSE;
+    if (!keys.Typeable) return FALSE;
 
-    work::ShellCallLock lock;
+    const TPendingRestore::TLock lock(PendingRestore);
     LockWindowUpdate(GetDesktopWindow());
     SetFocus(child);
     if (restores) SaveEditText(child);
@@ -142,38 +139,33 @@ BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM lParam) {
 
     if (!restores) {
         LockWindowUpdate(nullptr);
-    } else if (work::RestoreTimerId == 0) {
+    } else if (PendingRestore.RestoreTimerId == 0) {
         StartRestoreTimer(child);
     }
     return FALSE;
 }
 
 void CALLBACK RestoreEditText(HWND control, UINT, UINT_PTR, DWORD) {
-    work::ShellCallLock lock;
+    const TPendingRestore::TLock lock(PendingRestore);
     for (int tries = 0; tries < KillTimerTries; ++tries) {
         if (KillTimer(control, RestoreTimerIdentifier)) break;
     }
     // A timer that outlived failed kills, on a control no restore is pending for, does nothing.
-    if (work::RestoreTimerId == 0 || control != pendingControl) return;
+    if (PendingRestore.RestoreTimerId == 0 || control != PendingRestore.Control) return;
     ClearPendingRestore();
 
     SetFocus(control);
     Click(control);
     SelectAllAndClear(control);
-    if (!work::SavedEditText.empty()) {
+    if (!PendingRestore.SavedEditText.empty()) {
         try {
-            SendCharacters(control, KeystrokesFor(control, work::SavedEditText));
+            SendCharacters(control, KeystrokesFor(control, PendingRestore.SavedEditText));
         } catch (...) {
         }
         SelectAll(control);
     }
     SendMessageA(control, WM_CHAR, EscapeCharacter, 0);
     LockWindowUpdate(nullptr);
-}
-
-HWND PendingRestoreControl() noexcept {
-    work::ShellCallLock lock;
-    return pendingControl;
 }
 
 }  // namespace jex

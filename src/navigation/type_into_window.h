@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "module/work.h"
-
 namespace jex {
+
+enum TTargetWindowKind : int { twFileDialog = 1, twCabinet = 2, twExplorer = 3, twSdmDialog = 4 };
 
 // The restore timer: attached to the control typed into, fires once.
 constexpr UINT_PTR RestoreTimerIdentifier = 222;
@@ -23,8 +23,5 @@ struct TTypingRequest {
 BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM request);
 // The restore timer's procedure (timer 222 on the control typed into).
 void CALLBACK RestoreEditText(HWND control, UINT message, UINT_PTR timerId, DWORD time);
-
-// The control a pending restore will type into, or NULL when none is pending.
-HWND PendingRestoreControl() noexcept;
 
 }  // namespace jex

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/text_read_count.h"
+#include "platform/buffer_sizes.h"
 
 namespace jex {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "server/lean_runtime.h"
 #include "server/start_up.h"
 
@@ -11,7 +11,7 @@
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
-            jex::work::ModuleInstance = instance;
+            jex::shared::ModuleInstance = instance;
             DisableThreadLibraryCalls(instance);
             break;
         case DLL_PROCESS_DETACH:

@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "about/about_box.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/critical_errors.h"
 #include "server/context_menu_factory.h"
 #include "server/explorer_command_factory.h"
@@ -51,7 +51,7 @@ STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** ppv) noexcept {
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-STDAPI DllCanUnloadNow() noexcept { return work::CanUnloadNow() ? S_OK : S_FALSE; }
+STDAPI DllCanUnloadNow() noexcept { return CanUnloadNow() ? S_OK : S_FALSE; }
 
 STDAPI DllRegisterServer() noexcept { return UpdateRegistration(true, RegistrationScope::Machine); }
 

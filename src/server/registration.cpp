@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/registry.h"
 #include "platform/result.h"
 #include "server/context_menu_factory.h"
@@ -50,7 +50,7 @@ void DeleteStep(const RegistrationRoots& roots, const wchar_t* key) noexcept { R
 // The module's full path, in its short form when it has a space. A path too long for the
 // buffer is refused rather than registered cut short.
 HRESULT ModulePath(wchar_t (&path)[MAX_PATH + 1]) noexcept {
-    const DWORD pathLength = GetModuleFileNameW(work::ModuleInstance, path, MAX_PATH);
+    const DWORD pathLength = GetModuleFileNameW(shared::ModuleInstance, path, MAX_PATH);
     if (pathLength == 0) return LastErrorResult();
     if (pathLength >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     if (std::wcschr(path, L' ')) {

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include "module/work.h"
+#include "module/shared_state.h"
+#include "navigation/pending_restore.h"
+#include "platform/com_server.h"
 #include "server/context_menu_factory.h"
 #include "server/explorer_command_factory.h"
 #include "sources/open_folders.h"
@@ -28,7 +30,7 @@ BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
         CreateExplorerCommandFactory();
         LoadInstallFolder();
         LoadFolderSectionSettings();
-        work::LoadMenuBitmaps();
+        shared::LoadMenuBitmaps();
     } catch (...) {
         // Out of memory at start-up: the module stays loadable and serves nothing.
     }
@@ -42,18 +44,20 @@ void StartUpModule() noexcept { InitOnceExecuteOnce(&startUpOnce, RunStartUp, nu
 void ShutDownModule() noexcept {
     if (!started) return;
     started = false;
-    work::ReleaseMenuBitmaps();
-    work::SavedEditText.clear();
+    shared::ReleaseMenuBitmaps();
+    PendingRestore.SavedEditText.clear();
     ForgetShortcutReadings();
     ForgetLastBookmarkList();
     ForgetUnresponsiveRoots();
-    work::BookmarksFolder.clear();
-    work::InstallFolder.clear();
+    shared::BookmarksFolder.clear();
+    shared::InstallFolder.clear();
     ForgetRecentFolders();
     ForgetOpenFoldersQuestions();
     ForgetFolderSectionSettings();
     DestroyExplorerCommandFactory();
     DestroyContextMenuFactory();
 }
+
+bool CanUnloadNow() noexcept { return com_server::CanUnload() && !PendingRestore.KeepsModuleLoaded(); }
 
 }  // namespace jex

@@ -1,7 +1,7 @@
 #pragma once
 // The module's start-up and shutdown, in their fixed order. They live with the entry points
 // because they reach every layer: the class factory, the install folder, the store's caches
-// and the module-wide state.
+// and the shared state.
 
 namespace jex {
 
@@ -9,5 +9,7 @@ namespace jex {
 void StartUpModule() noexcept;
 // The reverse; safe to call when StartUpModule never ran.
 void ShutDownModule() noexcept;
+// DllCanUnloadNow: no live object, no server lock, no factory reference, no pending restore.
+bool CanUnloadNow() noexcept;
 
 }  // namespace jex

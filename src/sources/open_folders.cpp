@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "platform/critical_errors.h"
 #include "platform/item_list.h"
@@ -171,7 +171,7 @@ bool SubmitQuestion(TOpenFoldersPending* pending) noexcept {
 }  // namespace
 
 TOpenFoldersQuestion TOpenFoldersQuestion::Ask() noexcept {
-    if (!work::OpenFolders) return {};
+    if (!shared::OpenFolders) return {};
     const ULONGLONG now = GetTickCount64();
     const ExclusiveGuard guard(questionLock);
     if (now < unansweredUntil) {

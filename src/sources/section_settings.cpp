@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/registry.h"
 
 namespace jex {
@@ -11,14 +11,14 @@ void LoadFolderSectionSettings() {
     ForgetFolderSectionSettings();
     if (const unique_hkey key = registry::OpenForRead(HKEY_CURRENT_USER, "SOFTWARE\\Jex")) {
         DWORD value = 0;
-        if (registry::ReadDword(key.get(), L"Open Folders", value)) work::OpenFolders = value != 0;
-        if (registry::ReadDword(key.get(), L"Recent Folders", value)) work::RecentFolders = std::min(value, MostRecentFolders);
+        if (registry::ReadDword(key.get(), L"Open Folders", value)) shared::OpenFolders = value != 0;
+        if (registry::ReadDword(key.get(), L"Recent Folders", value)) shared::RecentFolders = std::min(value, MostRecentFolders);
     }
 }
 
 void ForgetFolderSectionSettings() noexcept {
-    work::OpenFolders = work::DefaultOpenFolders;
-    work::RecentFolders = work::DefaultRecentFolders;
+    shared::OpenFolders = shared::DefaultOpenFolders;
+    shared::RecentFolders = shared::DefaultRecentFolders;
 }
 
 }  // namespace jex

@@ -8,7 +8,7 @@ namespace jex {
 constexpr DWORD MostRecentFolders = 50;
 
 // Reads "Open Folders" and "Recent Folders" of HKCU\SOFTWARE\Jex once per load into
-// work::OpenFolders and work::RecentFolders; a missing value, or one of another type than
+// shared::OpenFolders and shared::RecentFolders; a missing value, or one of another type than
 // REG_DWORD, leaves its default.
 void LoadFolderSectionSettings();
 // Back to the defaults (at shutdown).

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 
 namespace jex {
 
 // A file or a group below the bookmarks folder, by its name there ("Work\Docs.lnk").
-inline std::wstring BookmarksFolderPath(const std::wstring& name) { return work::BookmarksFolder + name; }
+inline std::wstring BookmarksFolderPath(const std::wstring& name) { return shared::BookmarksFolder + name; }
 
 bool BookmarkFileExists(const std::wstring& path);
 

@@ -5,13 +5,12 @@
 #include <map>
 #include <memory>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_watch.h"
 #include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
-#include "platform/window_class_name.h"
 #include "store/bookmark_file.h"
 #include "store/folder_worker.h"
 #include "store/install_folder.h"
@@ -179,21 +178,21 @@ bool SameNameFiles(const NameFiles& left, const NameFiles& right) noexcept {
 // targets are all there as before, gives the same list without reading, building and sorting
 // it again. Shared and never changed once made, so a menu holds it without copying it.
 struct ListMemo {
-    std::wstring folder;
-    std::vector<NameFiles> files;
-    std::vector<std::wstring> targets;
-    std::vector<TTargetState> states;
-    TBookmarkList list;
+    std::wstring Folder;
+    std::vector<NameFiles> Files;
+    std::vector<std::wstring> Targets;
+    std::vector<TTargetState> States;
+    TBookmarkList List;
     // The watch's number of the last scan that found these files; a menu with the same
     // number needs no scan.
-    mutable std::atomic<ULONGLONG> generation;
+    mutable std::atomic<ULONGLONG> Generation;
 
     bool UnchangedSince(ULONGLONG scanGeneration) const {
-        return scanGeneration != 0 && generation == scanGeneration && folder == work::BookmarksFolder;
+        return scanGeneration != 0 && Generation == scanGeneration && Folder == shared::BookmarksFolder;
     }
     bool SameScan(const std::vector<NameFiles>& scan) const {
-        return folder == work::BookmarksFolder &&
-               std::equal(files.begin(), files.end(), scan.begin(), scan.end(), SameNameFiles);
+        return Folder == shared::BookmarksFolder &&
+               std::equal(Files.begin(), Files.end(), scan.begin(), scan.end(), SameNameFiles);
     }
 };
 
@@ -225,7 +224,7 @@ FailedPrunes failedPrunes;
 
 bool PruneFailedBefore(const TShortcutFile& file) {
     const SharedGuard guard(failedPruneLock);
-    return failedPrunes.folder == work::BookmarksFolder &&
+    return failedPrunes.folder == shared::BookmarksFolder &&
            std::any_of(failedPrunes.files.begin(), failedPrunes.files.end(),
                        [&](const TShortcutFile& failed) { return SameFileAndAttributes(failed, file); });
 }
@@ -324,7 +323,7 @@ TBookmarkList ListOfScan(const std::vector<NameFiles>& names, const std::vector<
             keys.emplace_back(DisplayKeyOf(files.place, bookmark.Name), list.size() - 1);
         }
     }
-    KeepFailedPrunes({work::BookmarksFolder, std::move(failed)});
+    KeepFailedPrunes({shared::BookmarksFolder, std::move(failed)});
     SortForDisplay(list, keys);
     return list;
 }
@@ -362,7 +361,7 @@ namespace {
 // and the files' stamps tell that nothing changed.
 TBookmarkList ScanBookmarksFolder() {
     // Taken before the scan: a change during it shows in the next menu.
-    const ULONGLONG generation = bookmarksWatch.ScanGeneration(work::BookmarksFolder);
+    const ULONGLONG generation = bookmarksWatch.ScanGeneration(shared::BookmarksFolder);
     const std::shared_ptr<const ListMemo> last = LastList();
     const bool folderUnchanged = last && last->UnchangedSince(generation);
     std::vector<NameFiles> names;
@@ -375,10 +374,10 @@ TBookmarkList ScanBookmarksFolder() {
     const bool sameScan = folderUnchanged || (last && last->SameScan(names));
     std::vector<TTargetState> states;
     if (sameScan) {
-        last->generation = generation;
-        states = CheckTargets(last->targets);
-        if (states == last->states) return last->list;
-        if (folderUnchanged) names = last->files;
+        last->Generation = generation;
+        states = CheckTargets(last->Targets);
+        if (states == last->States) return last->List;
+        if (folderUnchanged) names = last->Files;
     }
     std::vector<TShortcutFile> links;
     for (const NameFiles& files : names) {
@@ -392,7 +391,7 @@ TBookmarkList ScanBookmarksFolder() {
     TBookmarkList list = ListOfScan(names, readings, states, complete);
     if (complete)
         KeepList(std::shared_ptr<const ListMemo>(
-            new ListMemo{work::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list, generation}));
+            new ListMemo{shared::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list, generation}));
     return list;
 }
 
@@ -410,10 +409,6 @@ void ForgetLastBookmarkList() noexcept {
     KeepFailedPrunes({});
     ForgetOffThreadList();
     bookmarksWatch.Stop();
-}
-
-bool InlineMenuFor(const TBookmarkList& list) {
-    return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");
 }
 
 bool IsBookmarked(const TBookmarkList& list, const std::wstring& selectedPath) {

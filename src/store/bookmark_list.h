@@ -35,8 +35,6 @@ std::wstring BookmarkFileOf(const TBookmark& bookmark, const wchar_t* extension)
 TBookmarkList RefreshBookmarkList();
 // Forgets the last list made (at shutdown, and for tests).
 void ForgetLastBookmarkList() noexcept;
-// True when the active window's class begins with "bosa_sdm" and the list holds more than 5.
-bool InlineMenuFor(const TBookmarkList& list);
 // Does some bookmark's target name selectedPath? Targets are compared as the file system
 // compares names: ordinal, case ignored.
 bool IsBookmarked(const TBookmarkList& list, const std::wstring& selectedPath);

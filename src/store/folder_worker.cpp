@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/file_attributes.h"
 #include "platform/late_work.h"
 #include "platform/srw_guard.h"
@@ -116,21 +116,21 @@ private:
 
 }  // namespace
 
-bool BookmarksFolderMayStall() { return RootMayStall(CheckRootOf(work::BookmarksFolder)); }
+bool BookmarksFolderMayStall() { return RootMayStall(CheckRootOf(shared::BookmarksFolder)); }
 
 TBookmarkList RefreshOffThread(TBookmarkList (*refresh)()) {
-    const late_work_ptr<FolderRefresh> job(new FolderRefresh(work::BookmarksFolder, refresh));
+    const late_work_ptr<FolderRefresh> job(new FolderRefresh(shared::BookmarksFolder, refresh));
     if (RunWithinDeadline(*job) && job->list) return std::move(*job->list);
     return LastAnswerFor(job->folder);
 }
 
 void MakeBookmarksFolder() {
     if (!BookmarksFolderMayStall()) {
-        if (!FolderExists(work::BookmarksFolder)) CreateDirectoryW(work::BookmarksFolder.c_str(), nullptr);
+        if (!FolderExists(shared::BookmarksFolder)) CreateDirectoryW(shared::BookmarksFolder.c_str(), nullptr);
         return;
     }
     // The wizard starts whether or not the worker answers in time: it waits in its own process.
-    const late_work_ptr<FolderMaking> job(new FolderMaking(work::BookmarksFolder));
+    const late_work_ptr<FolderMaking> job(new FolderMaking(shared::BookmarksFolder));
     RunWithinDeadline(*job);
 }
 
@@ -140,13 +140,13 @@ void RunRemoval(const TBookmarkList& list, const std::wstring& selectedPath,
         remove(list, selectedPath);
         return;
     }
-    const late_work_ptr<BookmarkRemoval> job(new BookmarkRemoval(work::BookmarksFolder, list, selectedPath, remove));
+    const late_work_ptr<BookmarkRemoval> job(new BookmarkRemoval(shared::BookmarksFolder, list, selectedPath, remove));
     RunWithinDeadline(*job);
 }
 
 bool BookmarkFileMayExist(const std::wstring& file) {
     if (!BookmarksFolderMayStall()) return BookmarkFileExists(file);
-    const late_work_ptr<FileLook> look(new FileLook(work::BookmarksFolder, file));
+    const late_work_ptr<FileLook> look(new FileLook(shared::BookmarksFolder, file));
     // A folder that does not answer in time may well hold it.
     return !RunWithinDeadline(*look) || look->exists;
 }

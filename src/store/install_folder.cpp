@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/registry.h"
 #include "platform/wide_text.h"
 
@@ -40,20 +40,20 @@ std::wstring FolderOf(const std::wstring& value) {
 }  // namespace
 
 void LoadInstallFolder() {
-    work::BookmarksFolder.clear();
+    shared::BookmarksFolder.clear();
     const unique_hkey key = registry::OpenForRead(HKEY_CURRENT_USER, "SOFTWARE\\Jex");
     if (!key) return;
     std::wstring value;
     // A value of another type than REG_SZ or REG_EXPAND_SZ counts as missing.
     if (!registry::ReadWideString(key.get(), L"Install Folder", value)) value.clear();
-    work::InstallFolder = FolderOf(value);
-    work::BookmarksFolder = work::InstallFolder + L"Bookmarks\\";
+    shared::InstallFolder = FolderOf(value);
+    shared::BookmarksFolder = shared::InstallFolder + L"Bookmarks\\";
 }
 
 bool BookmarksFolderIsUsable() {
     // Only a fully qualified folder: "X:\..." or "\\server\share\...". Anything else would
     // resolve against the host's current directory or drive.
-    return StartsWithDriveRoot(work::BookmarksFolder) || StartsWithUncPrefix(work::BookmarksFolder);
+    return StartsWithDriveRoot(shared::BookmarksFolder) || StartsWithUncPrefix(shared::BookmarksFolder);
 }
 
 }  // namespace jex

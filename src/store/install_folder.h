@@ -2,8 +2,8 @@
 
 namespace jex {
 
-// Reads "Install Folder" of HKCU\SOFTWARE\Jex once per load; sets work::InstallFolder and
-// work::BookmarksFolder.
+// Reads "Install Folder" of HKCU\SOFTWARE\Jex once per load; sets shared::InstallFolder and
+// shared::BookmarksFolder.
 void LoadInstallFolder();
 
 // False when BookmarksFolder is empty, root-relative ("\Bookmarks\") or otherwise not fully

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/text_read_count.h"
+#include "platform/buffer_sizes.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
 
@@ -95,14 +95,14 @@ bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other,
     const size_t prefixLength = static_cast<size_t>((*parts)[differing].data() - path.data()) + (*parts)[differing].size();
     ShortFormLookup here;
     ShortFormLookup& lookup = last ? *last : here;
-    if (!last || lookup.path.compare(0, std::wstring::npos, path, 0, prefixLength) != 0) {
+    if (!last || lookup.Path.compare(0, std::wstring::npos, path, 0, prefixLength) != 0) {
         lookup = {path.substr(0, prefixLength), false, {}, {}};
         WIN32_FIND_DATAW entry;
-        const unique_find find(FindFirstFileW(lookup.path.c_str(), &entry));
-        if (find) lookup = {lookup.path, true, entry.cFileName, entry.cAlternateFileName};
+        const unique_find find(FindFirstFileW(lookup.Path.c_str(), &entry));
+        if (find) lookup = {lookup.Path, true, entry.cFileName, entry.cAlternateFileName};
     }
-    if (!lookup.found) return false;
-    return !SameNameIgnoringCase(lookup.longName, wanted) && !SameNameIgnoringCase(lookup.shortName, wanted);
+    if (!lookup.Found) return false;
+    return !SameNameIgnoringCase(lookup.LongName, wanted) && !SameNameIgnoringCase(lookup.ShortName, wanted);
 }
 
 }  // namespace jex

@@ -13,10 +13,10 @@ std::wstring ShortPath(const std::wstring& path);
 // A caller that asks about many paths of one folder in one go may pass the last look-up, so
 // that the same entry is not looked up again.
 struct ShortFormLookup {
-    std::wstring path;
-    bool found = false;
-    std::wstring longName;
-    std::wstring shortName;
+    std::wstring Path;
+    bool Found = false;
+    std::wstring LongName;
+    std::wstring ShortName;
 };
 bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last = nullptr);
 // True only when the names the two paths end with (before one trailing backslash) cannot be

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/late_work.h"
 #include "platform/shared_work.h"
 #include "platform/srw_guard.h"
@@ -172,11 +172,11 @@ TShortcutCache bookmarkShortcuts;
 }  // namespace
 
 std::vector<TShortcutReading> ReadBookmarkShortcuts(const std::vector<TShortcutFile>& files) {
-    return bookmarkShortcuts.Read(work::BookmarksFolder, files, GetTickCount64() + TargetCheckDeadline);
+    return bookmarkShortcuts.Read(shared::BookmarksFolder, files, GetTickCount64() + TargetCheckDeadline);
 }
 
 void ReplaceBookmarkShortcutReading(const TShortcutFile& file, const TShortcutReading& reading) {
-    bookmarkShortcuts.Replace(work::BookmarksFolder, file, reading);
+    bookmarkShortcuts.Replace(shared::BookmarksFolder, file, reading);
 }
 
 void ForgetShortcutReadings() noexcept {

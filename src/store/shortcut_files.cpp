@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "module/work.h"
+#include "platform/buffer_sizes.h"
 #include "platform/com_ptr.h"
 #include "platform/item_list.h"
 #include "platform/wide_text.h"

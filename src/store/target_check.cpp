@@ -178,21 +178,21 @@ RecentAnswers<UINT> unresponsiveRoots(UnresponsiveRootMemory);
 // One menu's checks of the roots that may stall, a worker thread a root.
 struct StallingChecks final : LateWork {
     struct Root {
-        std::wstring root;
-        std::vector<size_t> places;
-        std::vector<std::wstring> targets;
-        std::vector<std::atomic<TTargetState>> states;
-        LONG answered = 0;
+        std::wstring Path;
+        std::vector<size_t> Places;
+        std::vector<std::wstring> Targets;
+        std::vector<std::atomic<TTargetState>> States;
+        LONG Answered = 0;
     };
     // Filled before the first worker starts and never resized after.
-    std::vector<Root> roots;
+    std::vector<Root> Roots;
 
     void Run(size_t part) noexcept override {
-        Root& root = roots[part];
-        for (size_t i = 0; i < root.targets.size(); ++i) {
+        Root& root = Roots[part];
+        for (size_t i = 0; i < root.Targets.size(); ++i) {
             // Only the target's own drive may hold it as gone, and this one may not.
-            root.states[i] = StateOf(root.targets[i], false);
-            InterlockedIncrement(&root.answered);
+            root.States[i] = StateOf(root.Targets[i], false);
+            InterlockedIncrement(&root.Answered);
         }
     }
 };
@@ -233,32 +233,32 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
                 UINT unresponsive = 0;
                 if (unresponsiveRoots.Find(root, unresponsive)) continue;
                 // A menu's targets lie on a few roots.
-                auto& roots = checks->roots;
-                auto own = std::find_if(roots.begin(), roots.end(), [&](const auto& entry) { return entry.root == root; });
+                auto& roots = checks->Roots;
+                auto own = std::find_if(roots.begin(), roots.end(), [&](const auto& entry) { return entry.Path == root; });
                 if (own == roots.end()) {
                     own = roots.emplace(roots.end());
-                    own->root = root;
+                    own->Path = root;
                 }
-                own->places.push_back(i);
-                own->targets.push_back(targets[i]);
+                own->Places.push_back(i);
+                own->Targets.push_back(targets[i]);
                 continue;
             }
         }
         inPlace.push_back(i);
     }
-    for (auto& root : checks->roots) {
-        root.states = std::vector<std::atomic<TTargetState>>(root.places.size());
-        for (auto& state : root.states) state = TTargetState::Unknown;
+    for (auto& root : checks->Roots) {
+        root.States = std::vector<std::atomic<TTargetState>>(root.Places.size());
+        for (auto& state : root.States) state = TTargetState::Unknown;
     }
     // The workers first: they run while the calling thread checks the rest.
-    checks->Start(checks->roots.size());
+    checks->Start(checks->Roots.size());
     auto checkOne = [&](size_t k) noexcept { states[inPlace[k]] = StateOf(targets[inPlace[k]], true); };
     ForEachShared(inPlace.size(), SharedChecks, checkOne);
     checks->WaitUntil(until);
-    for (auto& root : checks->roots) {
-        for (size_t k = 0; k < root.places.size(); ++k) states[root.places[k]] = root.states[k];
+    for (auto& root : checks->Roots) {
+        for (size_t k = 0; k < root.Places.size(); ++k) states[root.Places[k]] = root.States[k];
         // Not one answer in time: the root is left alone for a while.
-        if (InterlockedCompareExchange(&root.answered, 0, 0) == 0) unresponsiveRoots.Put(root.root, 1);
+        if (InterlockedCompareExchange(&root.Answered, 0, 0) == 0) unresponsiveRoots.Put(root.Path, 1);
     }
     return states;
 }

@@ -7,7 +7,7 @@
 
 #include "about/about_box.h"
 #include "about/about_box_form.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "support/bookmark_files.h"
 #include "support/child_process.h"
 #include "support/jex_module.h"
@@ -52,8 +52,8 @@ private:
 
 class ScopedInstallFolder {
 public:
-    explicit ScopedInstallFolder(const std::wstring& folder) : saved_(work::InstallFolder) { work::InstallFolder = folder; }
-    ~ScopedInstallFolder() { work::InstallFolder = saved_; }
+    explicit ScopedInstallFolder(const std::wstring& folder) : saved_(shared::InstallFolder) { shared::InstallFolder = folder; }
+    ~ScopedInstallFolder() { shared::InstallFolder = saved_; }
 
 private:
     std::wstring saved_;
@@ -195,35 +195,35 @@ TEST(AboutBoxForm, ShowsCentredAndOnTop) {
 // The picture is stored with a palette and run-length encoded, for the module's size; the
 // see-through yellow must be exactly one of its colours.
 TEST(AboutBoxForm, PictureIsStoredCompressedWithPureYellowInItsPalette) {
-    HRSRC found = FindResourceA(work::ModuleInstance, "ABOUTPICTURE", MAKEINTRESOURCEA(2));  // RT_BITMAP
+    HRSRC found = FindResourceA(shared::ModuleInstance, "ABOUTPICTURE", MAKEINTRESOURCEA(2));  // RT_BITMAP
     ASSERT_TRUE(found);
-    const auto* info = static_cast<const BITMAPINFO*>(LockResource(LoadResource(work::ModuleInstance, found)));
+    const auto* info = static_cast<const BITMAPINFO*>(LockResource(LoadResource(shared::ModuleInstance, found)));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->bmiHeader.biWidth, PictureWidth);
     EXPECT_EQ(info->bmiHeader.biHeight, PictureHeight);
     EXPECT_EQ(info->bmiHeader.biBitCount, 8);
     EXPECT_EQ(info->bmiHeader.biCompression, static_cast<DWORD>(BI_RLE8));
     // With its words about 9 KB; at 24 bits a pixel it would be 230 KB.
-    EXPECT_LT(SizeofResource(work::ModuleInstance, found), 10240u);
+    EXPECT_LT(SizeofResource(shared::ModuleInstance, found), 10240u);
     const RGBQUAD& first = info->bmiColors[0];
     EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), RGB(255, 255, 0));
 }
 
 TEST(AboutBoxForm, PictureIsDecodedIntoADibSection) {
-    const unique_hbitmap picture = LoadBitmapResourceAsDib(work::ModuleInstance, "ABOUTPICTURE");
+    const unique_hbitmap picture = LoadBitmapResourceAsDib(shared::ModuleInstance, "ABOUTPICTURE");
     ASSERT_TRUE(picture);
     DIBSECTION info = {};
     ASSERT_EQ(GetObjectA(picture.get(), sizeof(info), &info), static_cast<int>(sizeof(info)));
     EXPECT_EQ(info.dsBm.bmWidth, PictureWidth);
     EXPECT_EQ(info.dsBm.bmHeight, PictureHeight);
     EXPECT_EQ(info.dsBm.bmBitsPixel, 24);
-    EXPECT_FALSE(LoadBitmapResourceAsDib(work::ModuleInstance, "NOSUCHPICTURE"));
+    EXPECT_FALSE(LoadBitmapResourceAsDib(shared::ModuleInstance, "NOSUCHPICTURE"));
 }
 
 TEST(AboutBoxForm, WindowIsCutToThePicturesNonYellowPixels) {
     // Decoded by the system's loader (a device-dependent bitmap), not by the picture control's.
     const unique_hbitmap picture(
-        static_cast<HBITMAP>(LoadImageA(work::ModuleInstance, "ABOUTPICTURE", IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+        static_cast<HBITMAP>(LoadImageA(shared::ModuleInstance, "ABOUTPICTURE", IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
     ASSERT_TRUE(picture);
 
     TAboutBoxForm form;

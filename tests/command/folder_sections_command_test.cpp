@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "server/explorer_command_factory.h"
 #include "server/start_up.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "server/start_up.h"
 #include "store/bookmark_list.h"
 #include "store/install_folder.h"
@@ -73,11 +73,11 @@ TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
             ASSERT_TRUE(WriteRegistryValue(user, JexKey, ValueName, c.type, c.data));
         }
     }
-    work::InstallFolder.clear();
-    work::BookmarksFolder = L"left over";
+    shared::InstallFolder.clear();
+    shared::BookmarksFolder = L"left over";
     LoadInstallFolder();
-    EXPECT_EQ(work::InstallFolder, Widen(c.installFolder));
-    EXPECT_EQ(work::BookmarksFolder, Widen(c.bookmarksFolder));
+    EXPECT_EQ(shared::InstallFolder, Widen(c.installFolder));
+    EXPECT_EQ(shared::BookmarksFolder, Widen(c.bookmarksFolder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolder, testing::ValuesIn(InstallFolderCases),
@@ -97,8 +97,8 @@ TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
         ASSERT_EQ(RegSetValueExW(key.get(), L"Install Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), bytes),
                   ERROR_SUCCESS);
         LoadInstallFolder();
-        EXPECT_EQ(work::InstallFolder, folder + L"\\") << withNul;
-        EXPECT_EQ(work::BookmarksFolder, folder + L"\\Bookmarks\\") << withNul;
+        EXPECT_EQ(shared::InstallFolder, folder + L"\\") << withNul;
+        EXPECT_EQ(shared::BookmarksFolder, folder + L"\\Bookmarks\\") << withNul;
     }
 }
 
@@ -114,8 +114,8 @@ TEST(InstallFolderKey, IsReadAtStartUp) {
     ASSERT_TRUE(registry.ok());
     ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz("C:\\Jex")));
     StartUpModule();
-    EXPECT_EQ(work::InstallFolder, L"C:\\Jex\\");
-    EXPECT_EQ(work::BookmarksFolder, L"C:\\Jex\\Bookmarks\\");
+    EXPECT_EQ(shared::InstallFolder, L"C:\\Jex\\");
+    EXPECT_EQ(shared::BookmarksFolder, L"C:\\Jex\\Bookmarks\\");
     ShutDownModule();
 }
 
@@ -161,15 +161,15 @@ TEST_P(InstallFolderSpelling, NamesTheFolderItselfAndListsItsBookmarks) {
     ForgetLastBookmarkList();
     ForgetShortcutReadings();
     LoadInstallFolder();
-    EXPECT_EQ(Narrow(work::InstallFolder), install + "\\") << "value " << value;
-    EXPECT_EQ(Narrow(work::BookmarksFolder), bookmarks + "\\") << "value " << value;
+    EXPECT_EQ(Narrow(shared::InstallFolder), install + "\\") << "value " << value;
+    EXPECT_EQ(Narrow(shared::BookmarksFolder), bookmarks + "\\") << "value " << value;
     std::vector<std::string> listed;
     for (const TBookmark& bookmark : RefreshBookmarkList()) listed.push_back(Narrow(bookmark.Name + L" -> " + bookmark.Target));
     EXPECT_EQ(listed, std::vector<std::string>{"Work -> " + target}) << "value " << value;
     ForgetLastBookmarkList();
     ForgetShortcutReadings();
-    work::InstallFolder.clear();
-    work::BookmarksFolder.clear();
+    shared::InstallFolder.clear();
+    shared::BookmarksFolder.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolderSpelling, testing::ValuesIn(SpellingCases),
@@ -191,10 +191,10 @@ TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
         {"\\\\?\\C:\\Jex\\Bookmarks\\", false}, {"\\\\.\\C:\\Jex\\Bookmarks\\", false},
     };
     for (const UsableCase& c : cases) {
-        work::BookmarksFolder = Widen(c.bookmarksFolder);
+        shared::BookmarksFolder = Widen(c.bookmarksFolder);
         EXPECT_EQ(BookmarksFolderIsUsable(), c.usable) << c.bookmarksFolder;
     }
-    work::BookmarksFolder.clear();
+    shared::BookmarksFolder.clear();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "support/child_process.h"
 #include "support/expected_registration.h"

@@ -33,8 +33,8 @@ protected:
     void TearDown() override {
         patient_.reset();
         ForgetRecentFolders();
-        work::OpenFolders = work::DefaultOpenFolders;
-        work::RecentFolders = work::DefaultRecentFolders;
+        shared::OpenFolders = shared::DefaultOpenFolders;
+        shared::RecentFolders = shared::DefaultRecentFolders;
     }
 
     // A real Explorer window for each target key ("This PC": a folder without a path), played
@@ -123,7 +123,7 @@ TEST_F(FolderSections, FollowTheGroupsBookmarks) {
 TEST_F(FolderSections, OffTheSectionIsNotAsked) {
     PlayOpenFolders({"alpha"});
     Select(skBackground, "work");
-    work::OpenFolders = false;
+    shared::OpenFolders = false;
     const LONG lists = standIn_.Use().ListsCreated;
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
     EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
@@ -251,7 +251,7 @@ TEST_F(FolderSections, RecentFoldersFollowTheOpenOnesWithoutThem) {
     EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "- #4",
                             "Recent folders #5 grayed", "letters #6"}));
     EXPECT_EQ(HelpText(6), Target("letters"));
-    work::RecentFolders = 0;
+    shared::RecentFolders = 0;
     host_.reset(CreatePopupMenu());
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4)) << "the recent folders off";
 }

@@ -9,11 +9,11 @@ namespace {
 
 std::string BitmapName(HBITMAP bitmap) {
     if (!bitmap) return {};
-    if (bitmap == work::BookmarksBitmap.get()) return " [B]";
-    if (bitmap == work::CurrentBitmap.get()) return " [CF]";
-    if (bitmap == work::AddBitmap.get()) return " [A]";
-    if (bitmap == work::RemoveBitmap.get()) return " [R]";
-    if (bitmap == work::BookmarksFolderBitmap.get()) return " [CG]";
+    if (bitmap == shared::BookmarksBitmap.get()) return " [B]";
+    if (bitmap == shared::CurrentBitmap.get()) return " [CF]";
+    if (bitmap == shared::AddBitmap.get()) return " [A]";
+    if (bitmap == shared::RemoveBitmap.get()) return " [R]";
+    if (bitmap == shared::BookmarksFolderBitmap.get()) return " [CG]";
     return " [?]";
 }
 

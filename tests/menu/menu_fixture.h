@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menu/menu_state.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 #include "support/bookmark_files.h"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "menu_fixture.h"
+#include "navigation/pending_restore.h"
 #include "navigation/type_into_window.h"
 #include "server/context_menu_factory.h"
 
@@ -52,7 +53,7 @@ class ShellCallLocking : public MenuFixture {};
 // thread's wizard, shell request or typing.
 TEST_F(ShellCallLocking, ShellCallsGoOnWhileAnotherThreadHoldsTheModuleLock) {
     Select(skBackground, "work");
-    std::optional<work::ShellCallLock> held(std::in_place);
+    std::optional<TPendingRestore::TLock> held(std::in_place, PendingRestore);
     HRESULT result = E_UNEXPECTED;
     std::string help = "untouched";
     Worker caller([&] {
@@ -71,9 +72,9 @@ TEST_F(ShellCallLocking, ShellCallsGoOnWhileAnotherThreadHoldsTheModuleLock) {
 // A control's handler may call in again on the thread that holds the lock.
 TEST_F(ShellCallLocking, TheSameThreadCanTakeTheLockAgain) {
     Worker host([&] {
-        const work::ShellCallLock outer;
-        const work::ShellCallLock inner;
-        EXPECT_EQ(PendingRestoreControl(), nullptr);
+        const TPendingRestore::TLock outer(PendingRestore);
+        const TPendingRestore::TLock inner(PendingRestore);
+        EXPECT_EQ(PendingRestore.Control, nullptr);
     });
     EXPECT_TRUE(host.FinishesWithin(10000)) << "a nested hold on the same thread deadlocked";
 }

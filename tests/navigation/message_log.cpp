@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "navigation/pending_restore.h"
 #include "navigation/type_into_window.h"
 
 namespace jex::test {

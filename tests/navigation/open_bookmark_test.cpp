@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "message_log.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "navigation/open_bookmark.h"
+#include "navigation/pending_restore.h"
 #include "platform/com_ptr.h"
 #include "server/context_menu_factory.h"
 #include "server/start_up.h"
@@ -59,11 +60,11 @@ protected:
         scoped_ = std::make_unique<ScopedBookmarksFolder>(bookmarks_);
         folder_ = temp_.MakeFolder("Target Folder");
         ASSERT_TRUE(MakeShellLink(folder_, bookmarks_ + "Projects.lnk"));
-        work::SavedEditText.clear();
-        work::RestoreTimerId = 0;
+        PendingRestore.SavedEditText.clear();
+        PendingRestore.RestoreTimerId = 0;
     }
     void TearDown() override {
-        DispatchUntil([] { return work::RestoreTimerId == 0; }, 3000);
+        DispatchUntil([] { return PendingRestore.RestoreTimerId == 0; }, 3000);
         LockWindowUpdate(nullptr);
     }
 
@@ -130,7 +131,7 @@ TEST_P(FolderBookmark, BrowsesInTheSitesBrowserAndTypesNothing) {
     ASSERT_EQ(browser->calls().size(), 1u);
     EXPECT_EQ(browser->calls()[0].folder, std::wstring(folder_.begin(), folder_.end()));
     EXPECT_EQ(browser->calls()[0].flags, static_cast<UINT>(SBSP_SAMEBROWSER | SBSP_ABSOLUTE));
-    EXPECT_EQ(work::RestoreTimerId, 0u);
+    EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
     EXPECT_FALSE(DesktopIsLocked());
     DispatchFor(300);
     EXPECT_TRUE(log_.all().empty());
@@ -178,9 +179,9 @@ void OpenBookmarkTest::ExpectTypingJump(const JumpCase& param, const host::Brows
         EXPECT_EQ(browser->references(), 1u);
     }
     EXPECT_EQ(log_.StepsOf(typed), SentOnly(TypingSteps(folder_)));
-    EXPECT_EQ(work::RestoreTimerId != 0, param.restores);
+    EXPECT_EQ(PendingRestore.RestoreTimerId != 0, param.restores);
 
-    DispatchUntil([] { return work::RestoreTimerId == 0; }, 3000);
+    DispatchUntil([] { return PendingRestore.RestoreTimerId == 0; }, 3000);
     DispatchFor(300);
     const std::string saved = param.intoRichEdit ? "rich.txt" : "report.txt";
     EXPECT_EQ(log_.StepsOf(typed), param.restores ? Concat(TypingSteps(folder_), RestoreSteps(saved))
@@ -197,15 +198,15 @@ TEST_F(OpenBookmarkTest, MissingBookmarkHasNoEffect) {
     RemoveFolderTree(temp_ / "Gone");
     Host host = MakeHost("#32770");
     com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(host.window->get(), {});
-    work::SavedEditText = L"kept";
+    PendingRestore.SavedEditText = L"kept";
     for (const char* name : {"Gone", "Never There"}) {
         Open(name, skBackground, static_cast<IShellBrowser*>(browser.get()));
         DispatchFor(200);
         EXPECT_TRUE(browser->calls().empty()) << name;
         EXPECT_TRUE(log_.all().empty()) << name;
         EXPECT_FALSE(DesktopIsLocked()) << name;
-        EXPECT_EQ(work::RestoreTimerId, 0u) << name;
-        EXPECT_EQ(work::SavedEditText, L"kept") << name;
+        EXPECT_EQ(PendingRestore.RestoreTimerId, 0u) << name;
+        EXPECT_EQ(PendingRestore.SavedEditText, L"kept") << name;
     }
 }
 
@@ -285,7 +286,7 @@ TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindo
     DispatchFor(300);
     EXPECT_TRUE(log_.all().empty());
     EXPECT_FALSE(DesktopIsLocked());
-    EXPECT_EQ(work::RestoreTimerId, 0u);
+    EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DesktopFolderBookmark,
@@ -373,7 +374,7 @@ UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPa
         SetActiveWindow(run.dialog);
         run.activeAtJump = GetActiveWindow();
         run.invoked = JumpThroughTheMenuObject(run);
-        run.restorePendingAfterJump = work::RestoreTimerId != 0;
+        run.restorePendingAfterJump = PendingRestore.RestoreTimerId != 0;
         run.lockedAfterJump = DesktopIsLocked();
         SetTimer(hook, CheckTimer, 1500, nullptr);
         // Timers fire in the order they fall due: the give-up, counted again from here, comes
@@ -425,7 +426,7 @@ TEST_P(RealOpenDialog, MovesToTheFolderAndKeepsTheFileName) {
     EXPECT_EQ(chars.empty(), withSite);
     EXPECT_EQ(run.restorePendingAfterJump, !withSite);
     EXPECT_EQ(run.lockedAfterJump, !withSite);
-    EXPECT_EQ(work::RestoreTimerId, 0u);
+    EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
     EXPECT_FALSE(DesktopIsLocked());
 }
 

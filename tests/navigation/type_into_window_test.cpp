@@ -5,9 +5,11 @@
 #include <thread>
 
 #include "message_log.h"
-#include "module/work.h"
+#include "module/shared_state.h"
+#include "navigation/pending_restore.h"
 #include "navigation/type_into_window.h"
 #include "platform/wide_text.h"
+#include "server/start_up.h"
 #include "support/top_level_window.h"
 #include "support/wide_text.h"
 #include "test_windows.h"
@@ -22,11 +24,11 @@ constexpr DWORD RestoreWait = 3000;
 class TypeIntoEditChildTest : public testing::Test {
 protected:
     void SetUp() override {
-        work::SavedEditText.clear();
-        work::RestoreTimerId = 0;
+        PendingRestore.SavedEditText.clear();
+        PendingRestore.RestoreTimerId = 0;
     }
     void TearDown() override {
-        DispatchUntil([] { return work::RestoreTimerId == 0; }, RestoreWait);
+        DispatchUntil([] { return PendingRestore.RestoreTimerId == 0; }, RestoreWait);
         LockWindowUpdate(nullptr);
     }
 
@@ -36,15 +38,15 @@ protected:
     }
     static BOOL Jump(HWND host, const std::string& path, int kind) { return Jump(host, Widen(path), kind); }
     bool WaitForRestore() {
-        const bool restored = DispatchUntil([] { return work::RestoreTimerId == 0; }, RestoreWait);
+        const bool restored = DispatchUntil([] { return PendingRestore.RestoreTimerId == 0; }, RestoreWait);
         DispatchFor(300);
         return restored;
     }
     void ExpectIdle() {
         EXPECT_FALSE(DesktopIsLocked());
-        EXPECT_EQ(work::RestoreTimerId, 0u);
-        EXPECT_EQ(PendingRestoreControl(), nullptr);
-        EXPECT_TRUE(work::CanUnloadNow());
+        EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
+        EXPECT_EQ(PendingRestore.Control, nullptr);
+        EXPECT_TRUE(CanUnloadNow());
     }
 
     // After any failure the next dialog jump starts its own timer and completes.
@@ -53,8 +55,8 @@ protected:
         HWND box = MakeChild(host.get(), "Edit", "next.txt");
         log_.Watch(box);
         Jump(host.get(), "C:\\Next", twFileDialog);
-        EXPECT_NE(work::RestoreTimerId, 0u);
-        EXPECT_EQ(PendingRestoreControl(), box);
+        EXPECT_NE(PendingRestore.RestoreTimerId, 0u);
+        EXPECT_EQ(PendingRestore.Control, box);
         EXPECT_TRUE(WaitForRestore());
         EXPECT_EQ(log_.StepsOf(box), Concat(TypingSteps("C:\\Next"), RestoreSteps("next.txt")));
         ExpectIdle();
@@ -109,11 +111,11 @@ TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
     Jump(c.host->get(), param.path, param.kind);
 
     EXPECT_EQ(log_.StepsOf(c.target), SentOnly(TypingSteps(param.path)));
-    EXPECT_EQ(Narrow(work::SavedEditText), "report.txt");
+    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), "report.txt");
     EXPECT_TRUE(DesktopIsLocked());
-    EXPECT_NE(work::RestoreTimerId, 0u);
-    EXPECT_EQ(PendingRestoreControl(), c.target);
-    EXPECT_FALSE(work::CanUnloadNow());
+    EXPECT_NE(PendingRestore.RestoreTimerId, 0u);
+    EXPECT_EQ(PendingRestore.Control, c.target);
+    EXPECT_FALSE(CanUnloadNow());
 
     ASSERT_TRUE(WaitForRestore());
     EXPECT_GE(GetTickCount64() - start, 90u);
@@ -167,7 +169,7 @@ TEST_P(WideJump, TypesWhatTheControlCanTake) {
     const bool asBytes = NarrowToAnsiExactly(param.path, ansi);
     const std::vector<Step> typing = asBytes ? TypingSteps(ansi) : TypingSteps(param.path);
     EXPECT_EQ(log_.StepsOf(box), SentOnly(typing));
-    EXPECT_EQ(work::SavedEditText, param.saved);
+    EXPECT_EQ(PendingRestore.SavedEditText, param.saved);
     ASSERT_TRUE(WaitForRestore());
     std::string savedAnsi;
     const std::vector<Step> restore =
@@ -200,13 +202,13 @@ class ExplorerJump : public TypeIntoEditChildTest, public testing::WithParamInte
 TEST_P(ExplorerJump, TypesPathWithoutSavingAndUnlocksAtOnce) {
     Controls c = MakeControls(GetParam().hostClass, "Edit", "RichEdit20W");
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
-    work::SavedEditText = L"kept";
+    PendingRestore.SavedEditText = L"kept";
 
     Jump(c.host->get(), "C:\\Data", GetParam().kind);
 
     EXPECT_FALSE(DesktopIsLocked());
-    EXPECT_EQ(work::RestoreTimerId, 0u);
-    EXPECT_EQ(Narrow(work::SavedEditText), "kept");
+    EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
+    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), "kept");
     DispatchFor(300);
     EXPECT_EQ(log_.StepsOf(c.target), TypingSteps("C:\\Data"));
     EXPECT_EQ(WindowText(c.target), "C:\\Data");
@@ -220,13 +222,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ExplorerJump, testing::ValuesIn(explorerCases),
 TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
     Controls c = MakeControls("#32770", "Edit", "RichEdit20W");
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
-    work::SavedEditText = L"kept";
+    PendingRestore.SavedEditText = L"kept";
     for (int kind : {0, 5, -1}) {
         EXPECT_TRUE(Jump(c.host->get(), "C:\\Data", kind)) << kind;
     }
     DispatchFor(200);
     EXPECT_TRUE(log_.all().empty());
-    EXPECT_EQ(Narrow(work::SavedEditText), "kept");
+    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), "kept");
     ExpectIdle();
 }
 
@@ -246,7 +248,7 @@ TEST_P(BrowseForFolderTitle, OnlyTheExactTitleEmptiesTheRestoredBox) {
     log_.Watch(c.target);
 
     Jump(c.host->get(), "C:\\Data", twFileDialog);
-    EXPECT_EQ(Narrow(work::SavedEditText), GetParam().saved);
+    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), GetParam().saved);
     ASSERT_TRUE(WaitForRestore());
     EXPECT_EQ(log_.StepsOf(c.target), Concat(TypingSteps("C:\\Data"), RestoreSteps(GetParam().saved)));
     EXPECT_EQ(WindowText(c.target), GetParam().saved);
@@ -269,9 +271,9 @@ TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
 
     Jump(first.get(), "C:\\One", twFileDialog);
     Jump(second.get(), "C:\\Two", twSdmDialog);
-    EXPECT_EQ(Narrow(work::SavedEditText), "b.txt");
-    EXPECT_EQ(PendingRestoreControl(), firstBox);
-    EXPECT_FALSE(work::CanUnloadNow());
+    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), "b.txt");
+    EXPECT_EQ(PendingRestore.Control, firstBox);
+    EXPECT_FALSE(CanUnloadNow());
 
     ASSERT_TRUE(WaitForRestore());
     EXPECT_EQ(log_.StepsOf(firstBox), Concat(TypingSteps("C:\\One"), RestoreSteps("b.txt")));
@@ -289,8 +291,8 @@ TEST_F(TypeIntoEditChildTest, ExplorerJumpWhileRestorePendingReleasesLockAndKeep
     Jump(dialog.get(), "C:\\One", twFileDialog);
     Jump(cabinet.get(), "C:\\Two", twCabinet);
     EXPECT_FALSE(DesktopIsLocked());
-    EXPECT_EQ(PendingRestoreControl(), box);
-    EXPECT_EQ(Narrow(work::SavedEditText), "a.txt");
+    EXPECT_EQ(PendingRestore.Control, box);
+    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), "a.txt");
 
     ASSERT_TRUE(WaitForRestore());
     EXPECT_EQ(log_.StepsOf(box), Concat(TypingSteps("C:\\One"), RestoreSteps("a.txt")));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"

@@ -4,7 +4,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "module/work.h"
+#include "module/shared_state.h"
+#include "navigation/pending_restore.h"
 #include "platform/com_ptr.h"
 #include "platform/com_server.h"
 #include "server/context_menu.h"
@@ -174,7 +175,7 @@ TEST_F(ContextMenuObject, LockServerCountsAsAnObject) {
     const LONG objects = com_server::ObjectCount();
     EXPECT_EQ(factory_->LockServer(TRUE), S_OK);
     EXPECT_EQ(com_server::ObjectCount(), objects + 1);
-    EXPECT_FALSE(work::CanUnloadNow());
+    EXPECT_FALSE(CanUnloadNow());
     EXPECT_EQ(factory_->LockServer(FALSE), S_OK);
     EXPECT_EQ(com_server::ObjectCount(), objects);
 }
@@ -208,11 +209,11 @@ TEST_F(ContextMenuObject, EachObjectKeepsItsOwnSelection) {
 
 // While a restore timer is pending its procedure lives in the module.
 TEST_F(ContextMenuObject, PendingRestoreTimerKeepsTheModuleLoaded) {
-    ASSERT_TRUE(work::CanUnloadNow());
-    work::RestoreTimerId = 222;
-    EXPECT_FALSE(work::CanUnloadNow());
-    work::RestoreTimerId = 0;
-    EXPECT_TRUE(work::CanUnloadNow());
+    ASSERT_TRUE(CanUnloadNow());
+    PendingRestore.RestoreTimerId = 222;
+    EXPECT_FALSE(CanUnloadNow());
+    PendingRestore.RestoreTimerId = 0;
+    EXPECT_TRUE(CanUnloadNow());
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "menu/menu_state.h"
-#include "module/work.h"
+#include "module/shared_state.h"
+#include "navigation/pending_restore.h"
 #include "server/context_menu_factory.h"
 #include "server/start_up.h"
 
@@ -40,11 +41,11 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
         const char* name;
         const unique_hbitmap& bitmap;
         LONG width, height;
-    } bitmaps[] = {{"B", work::BookmarksBitmap, 13, 13},
-                   {"CF", work::CurrentBitmap, 13, 14},
-                   {"A", work::AddBitmap, 13, 14},
-                   {"R", work::RemoveBitmap, 13, 14},
-                   {"CG", work::BookmarksFolderBitmap, 14, 13}};
+    } bitmaps[] = {{"B", shared::BookmarksBitmap, 13, 13},
+                   {"CF", shared::CurrentBitmap, 13, 14},
+                   {"A", shared::AddBitmap, 13, 14},
+                   {"R", shared::RemoveBitmap, 13, 14},
+                   {"CG", shared::BookmarksFolderBitmap, 14, 13}};
     for (const auto& b : bitmaps) {
         SCOPED_TRACE(b.name);
         BITMAP info = {};
@@ -53,7 +54,7 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
         EXPECT_EQ(info.bmWidth, b.width);
         EXPECT_EQ(info.bmHeight, b.height);
         // The same picture as the system's own loader gives.
-        const unique_hbitmap loaded(static_cast<HBITMAP>(LoadImageA(work::ModuleInstance, b.name, IMAGE_BITMAP, 0, 0, 0)));
+        const unique_hbitmap loaded(static_cast<HBITMAP>(LoadImageA(shared::ModuleInstance, b.name, IMAGE_BITMAP, 0, 0, 0)));
         ASSERT_TRUE(loaded);
         const std::vector<DWORD> expected = Pixels(loaded.get(), b.width, b.height);
         ASSERT_FALSE(expected.empty());
@@ -75,15 +76,15 @@ TEST(Work, ClassIdTextAndGuidNameTheSameClass) {
 
 TEST(Work, ShutDownFreesWhatStartUpMadeAndClearsTheStrings) {
     StartUpModule();
-    work::SavedEditText = L"name.txt";
-    const HBITMAP bookmarks = work::BookmarksBitmap.get();
+    PendingRestore.SavedEditText = L"name.txt";
+    const HBITMAP bookmarks = shared::BookmarksBitmap.get();
     ShutDownModule();
     EXPECT_EQ(ContextMenuFactory(), nullptr);
-    EXPECT_FALSE(work::BookmarksBitmap);
+    EXPECT_FALSE(shared::BookmarksBitmap);
     EXPECT_EQ(GetObjectType(bookmarks), 0u) << "the bitmap object is deleted";
-    EXPECT_EQ(work::SavedEditText, L"");
-    EXPECT_EQ(work::BookmarksFolder, L"");
-    EXPECT_EQ(work::InstallFolder, L"");
+    EXPECT_EQ(PendingRestore.SavedEditText, L"");
+    EXPECT_EQ(shared::BookmarksFolder, L"");
+    EXPECT_EQ(shared::InstallFolder, L"");
     ShutDownModule();
 }
 

@@ -3,7 +3,8 @@ set_tests_properties(MenuSoak.MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind 
 # A thousand unreadable shortcuts and a 10 MB internet shortcut: seconds alone, minutes on a
 # machine busy with the rest of the suite.
 set_tests_properties(BadInput.MenuIsBuiltAndOnlyDeadShortcutsAreDeleted PROPERTIES TIMEOUT 600)
-# Two thousand loads of the module: ten seconds alone.
+# Two thousand loads of the module: a few seconds alone, up to 16 s on two cores busy with other
+# suites.
 set_tests_properties(ModuleReload.LoadAfterLoadLeavesNoSlotsHandlesOrMemoryBehind PROPERTIES TIMEOUT 600)
 # Five hundred damaged shortcuts a seed, written, judged and scanned: seconds alone, minutes on a
 # machine busy with the rest of the suite.

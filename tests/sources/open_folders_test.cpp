@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "class_id.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 #include "sources/open_folders.h"
@@ -36,13 +36,13 @@ protected:
     void SetUp() override {
         ASSERT_EQ(standIn_.problem(), "");
         ASSERT_FALSE(files_.path().empty());
-        work::OpenFolders = true;
+        shared::OpenFolders = true;
         patient_ = std::make_unique<PatientOpenFolders>(standIn_);
     }
 
     void TearDown() override {
         patient_.reset();
-        work::OpenFolders = work::DefaultOpenFolders;
+        shared::OpenFolders = shared::DefaultOpenFolders;
     }
 
     // "This PC", or a folder of the test's own, made on first use.
@@ -112,7 +112,7 @@ TEST_F(OpenFolders, ListsEachFileSystemFolderOnceWithoutTheMenusOwn) {
 
 TEST_F(OpenFolders, AsksNothingWhenTheSectionIsOff) {
     Play({"Alpha"});
-    work::OpenFolders = false;
+    shared::OpenFolders = false;
     const TShellWindowsUse before = standIn_.Use();
     EXPECT_EQ(Ask(), Lines{});
     EXPECT_EQ(standIn_.Use().ListsCreated, before.ListsCreated) << "the system's list was asked for";

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "sources/section_settings.h"
 #include "support/scratch_registry.h"
 
@@ -52,13 +52,13 @@ TEST(FolderSectionSettings, AreReadWithDefaultsForMissingOrMistypedValues) {
             }
         }
         // What an earlier load read must not stay.
-        work::OpenFolders = !c.expectedOpen;
-        work::RecentFolders = c.expectedRecent + 1;
+        shared::OpenFolders = !c.expectedOpen;
+        shared::RecentFolders = c.expectedRecent + 1;
 
         LoadFolderSectionSettings();
 
-        EXPECT_EQ(work::OpenFolders, c.expectedOpen);
-        EXPECT_EQ(work::RecentFolders, c.expectedRecent);
+        EXPECT_EQ(shared::OpenFolders, c.expectedOpen);
+        EXPECT_EQ(shared::RecentFolders, c.expectedRecent);
         ForgetFolderSectionSettings();
     }
 }

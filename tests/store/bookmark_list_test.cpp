@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "module/work.h"
+#include "menu/menu_builder.h"
+#include "module/shared_state.h"
 #include "platform/wide_text.h"
 #include "store/bookmark_file.h"
 #include "store/bookmark_kind.h"

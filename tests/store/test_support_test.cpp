@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "support/bookmark_files.h"
 #include "support/child_entry.h"
@@ -90,12 +90,12 @@ TEST(TestSupport, InternetShortcutAndScopedFolder) {
     TempFolder temp;
     ASSERT_TRUE(WriteInternetShortcut(temp / "a.url", "http://example.com/"));
     EXPECT_EQ(ReadFileBytes(temp / "a.url"), "[InternetShortcut]\r\nURL=http://example.com/\r\n\r\n");
-    work::BookmarksFolder = L"before\\";
+    shared::BookmarksFolder = L"before\\";
     {
         ScopedBookmarksFolder scoped(temp.path());
-        EXPECT_EQ(work::BookmarksFolder, Widen(temp.path()));
+        EXPECT_EQ(shared::BookmarksFolder, Widen(temp.path()));
     }
-    EXPECT_EQ(work::BookmarksFolder, L"before\\");
+    EXPECT_EQ(shared::BookmarksFolder, L"before\\");
 }
 
 // --- The link oracle ---

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
@@ -156,10 +156,10 @@ bool MakeFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-ScopedBookmarksFolder::ScopedBookmarksFolder(const std::string& folder) : saved_(work::BookmarksFolder) {
-    work::BookmarksFolder = Widen(folder);
+ScopedBookmarksFolder::ScopedBookmarksFolder(const std::string& folder) : saved_(shared::BookmarksFolder) {
+    shared::BookmarksFolder = Widen(folder);
 }
 
-ScopedBookmarksFolder::~ScopedBookmarksFolder() { work::BookmarksFolder = saved_; }
+ScopedBookmarksFolder::~ScopedBookmarksFolder() { shared::BookmarksFolder = saved_; }
 
 }  // namespace jex::test

@@ -30,7 +30,7 @@ bool PathExists(const std::wstring& path);
 // Creates a folder; true when it is there afterwards.
 bool MakeFolder(const std::wstring& path);
 
-// Sets work::BookmarksFolder for the lifetime of the object and puts the old value back.
+// Sets shared::BookmarksFolder for the lifetime of the object and puts the old value back.
 class ScopedBookmarksFolder {
 public:
     explicit ScopedBookmarksFolder(const std::string& folder);

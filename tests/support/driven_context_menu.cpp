@@ -1,7 +1,7 @@
 #include "driven_context_menu.h"
 
 #include "jex_module.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "wide_text.h"
 
 namespace jex::test {

@@ -1,6 +1,6 @@
 #pragma once
 // A bookmarks folder for tests of the store in the test program's own process: a temporary
-// folder holding Bookmarks\, made work::BookmarksFolder for the object's lifetime, with the
+// folder holding Bookmarks\, made shared::BookmarksFolder for the object's lifetime, with the
 // store's kept lists, readings and roots forgotten when it begins and ends.
 #include <ostream>
 #include <string>

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "navigation/shortcut_wizard.h"
 #include "platform/file_attributes.h"
 #include "store/bookmark_list.h"

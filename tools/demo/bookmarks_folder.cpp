@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 

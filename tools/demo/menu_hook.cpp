@@ -9,7 +9,7 @@
 
 #include "demo_protocol.h"
 #include "menu_script.h"
-#include "module/work.h"
+#include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 #include "window_search.h"

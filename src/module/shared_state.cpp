@@ -1,11 +1,10 @@
-#include "module/work.h"
+#include "module/shared_state.h"
 
 #include <optional>
 
-#include "platform/com_server.h"
 #include "platform/packed_dib.h"
 
-namespace jex::work {
+namespace jex::shared {
 
 HINSTANCE ModuleInstance = nullptr;
 
@@ -13,8 +12,6 @@ std::wstring InstallFolder;
 std::wstring BookmarksFolder;
 bool OpenFolders = DefaultOpenFolders;
 DWORD RecentFolders = DefaultRecentFolders;
-std::wstring SavedEditText;
-UINT_PTR RestoreTimerId = 0;
 
 unique_hbitmap BookmarksBitmap;
 unique_hbitmap CurrentBitmap;
@@ -23,18 +20,6 @@ unique_hbitmap RemoveBitmap;
 unique_hbitmap BookmarksFolderBitmap;
 
 namespace {
-
-class CriticalSection {
-public:
-    CriticalSection() noexcept { InitializeCriticalSection(&section_); }
-    ~CriticalSection() { DeleteCriticalSection(&section_); }
-    CRITICAL_SECTION* get() noexcept { return &section_; }
-
-private:
-    CRITICAL_SECTION section_;
-};
-
-CriticalSection shellCallSection;
 
 HBITMAP LoadMenuBitmap(const char* name) noexcept {
     // A DIB section made straight from the resource's bytes draws the same in a menu as a
@@ -66,12 +51,4 @@ void ReleaseMenuBitmaps() noexcept {
     BookmarksBitmap.reset();
 }
 
-bool CanUnloadNow() noexcept {
-    // A pending restore timer would call into the freed module.
-    return com_server::CanUnload() && RestoreTimerId == 0;
-}
-
-ShellCallLock::ShellCallLock() noexcept { EnterCriticalSection(shellCallSection.get()); }
-ShellCallLock::~ShellCallLock() { LeaveCriticalSection(shellCallSection.get()); }
-
-}  // namespace jex::work
+}  // namespace jex::shared
