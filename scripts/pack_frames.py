@@ -153,7 +153,7 @@ def pcrel(data, at, base):
 
 
 class Cie:
-    def __init__(self, data, at, base, read_word):
+    def __init__(self, data, at, base, read):
         length = struct.unpack_from("<I", data, at)[0]
         end = at + 4 + length
         self.version = data[at + 8]
@@ -183,8 +183,8 @@ class Cie:
                     # Each object reaches the personality through a pointer of its own: the
                     # CIEs are alike when the pointers hold the same address.
                     self.personality_key = self.personality
-                    if self.personality_encoding & INDIRECT and read_word:
-                        self.personality_key = read_word(self.personality)
+                    if self.personality_encoding & INDIRECT and read:
+                        self.personality_key = read(self.personality, 4)
                     p += 5
                 elif letter == "L":
                     self.lsda_encoding = data[p]
@@ -238,7 +238,7 @@ def padded(body):
     return struct.pack("<I", len(body)) + bytes(body)
 
 
-def read_table(data, at, base, read_word=None):
+def read_table(data, at, base, read=None):
     """CIEs by offset and the FDEs in order, from data[at] to the table's zero end."""
     cies, fdes = {}, []
     while True:
@@ -250,7 +250,7 @@ def read_table(data, at, base, read_word=None):
         end = at + 4 + length
         pointer = struct.unpack_from("<I", data, at + 4)[0]
         if pointer == 0:
-            cies[at] = Cie(data, at, base, read_word)
+            cies[at] = Cie(data, at, base, read)
         else:
             cie = cies.get(at + 4 - pointer)
             if cie is None:
@@ -271,9 +271,46 @@ def read_table(data, at, base, read_word=None):
         at = end
 
 
-def pack(data, start, base, read_word):
+def only_epilogue(code):
+    """Whether code is nothing but a function's epilogue ending in its return: pops, leave, the
+    stack pointer set from the frame pointer or moved up, then ret."""
+    at = 0
+    while at < len(code):
+        op = code[at]
+        if op in (0xC3, 0xC2):  # ret, ret imm16
+            return at + (1 if op == 0xC3 else 3) == len(code)
+        if 0x58 <= op <= 0x5F or op == 0xC9:  # pop r32, leave
+            at += 1
+        elif code[at:at + 2] in (b"\x89\xec", b"\x8b\xe5"):  # mov %ebp, %esp
+            at += 2
+        elif code[at:at + 2] in (b"\x8d\x65", b"\x83\xc4"):  # lea disp8(%ebp), %esp; add imm8, %esp
+            at += 3
+        else:
+            return False
+    return False
+
+
+def without_epilogue_rules(program, begin, size, read):
+    """The program without the rules that only describe the function's final epilogue (the
+    instructions from an advance to the end are pops, leave and ret): no call returns there
+    and nothing throws there, so no lookup reaches them."""
+    cut = len(program)
+    at = 0
+    positions = []
+    for i, (kind, value) in enumerate(program):
+        if kind == "advance":
+            at += value
+            positions.append((i, at))
+    for i, position in reversed(positions):
+        if not 0 < size - position <= 32 or not only_epilogue(read(begin + position, size - position)):
+            break
+        cut = i
+    return program[:cut]
+
+
+def pack(data, start, base, read):
     """The packed table for data[start:] at address base + start, and the old table's end."""
-    cies, fdes, old_end = read_table(data, start, base, read_word)
+    cies, fdes, old_end = read_table(data, start, base, read)
     kept = [fde for fde in fdes if fde[1] != 0]
     keys = {}
     for cie, _, _, lsda, _ in kept:
@@ -293,20 +330,21 @@ def pack(data, start, base, read_word):
                 body += put_uleb(4) + struct.pack("<i", lsda - (base + at + 4 + len(body) + 1))
             else:
                 body += put_uleb(0)
-        body += encode(program)
+        body += encode(without_epilogue_rules(program, begin, size, read))
         table += padded(body)
     table += struct.pack("<I", 0)
     return bytes(table), old_end, len(fdes) - len(kept)
 
 
-def check(old, new, start, base, read_word):
+def check(old, new, start, base, read):
     """Every kept FDE of the old table has its like in the new one, in the same order."""
-    _, old_fdes, _ = read_table(old, start, base, read_word)
-    _, new_fdes, _ = read_table(new, start, base, read_word)
+    _, old_fdes, _ = read_table(old, start, base, read)
+    _, new_fdes, _ = read_table(new, start, base, read)
     wanted = [fde for fde in old_fdes if fde[1] != 0]
     if len(wanted) != len(new_fdes):
         raise Bad(f"{len(new_fdes)} FDEs written for {len(wanted)}")
     for (old_cie, *old_rest), (new_cie, *new_rest) in zip(wanted, new_fdes):
+        old_rest[3] = tuple(without_epilogue_rules(old_rest[3], old_rest[0], old_rest[1], read))
         if old_rest != new_rest or old_cie.key(bool(old_rest[2]) or old_cie.lsda_encoding is None) != \
                 new_cie.key(new_cie.lsda_encoding is not None):
             raise Bad(f"the FDE of the function at 0x{old_rest[0]:08x} reads back differently")
@@ -344,16 +382,17 @@ def main():
     data = bytes(image[raw_at:raw_at + min(raw_size, virtual_size)])
     start = table_start(map_path) - base
 
-    def read_word(at):
-        for _, _, size, section_address, section_raw_size, section_raw_at in sections:
+    def read(at, size):
+        """size bytes of the module at address `at`, as the file holds them."""
+        for _, _, virtual_size, section_address, section_raw_size, section_raw_at in sections:
             offset = at - image_base - section_address
-            if 0 <= offset <= min(size, section_raw_size) - 4:
-                return struct.unpack_from("<I", image, section_raw_at + offset)[0]
+            if 0 <= offset <= min(virtual_size, section_raw_size) - size:
+                return bytes(image[section_raw_at + offset:section_raw_at + offset + size])
         raise Bad(f"no data at 0x{at:08x}")
 
-    packed, old_end, left_out = pack(data, start, base, read_word)
+    packed, old_end, left_out = pack(data, start, base, read)
     new = data[:start] + packed
-    check(data, new, start, base, read_word)
+    check(data, new, start, base, read)
     new_raw = (len(new) + file_align - 1) // file_align * file_align
     shrink = raw_size - new_raw
     if shrink <= 0:
