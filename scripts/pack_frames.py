@@ -10,8 +10,11 @@ also keeps the FDEs of the functions it left out, with a first address of 0. Thi
 records from the start of the registered table (crtbegin.o's part of the section, found in the
 linker's map) to its zero end: one CIE for each distinct one (and one without LSDA for the FDEs
 that have none), the FDEs in their order without the left-out ones, each advance in its smallest
-form. Every FDE is then read back and compared, rule by rule, with the one it replaces; any
-difference fails the build. The section keeps its address and memory size (the loader fills
+form, without the rules of a function's final epilogue, and the frame set-up most functions
+share (push %ebp; mov %esp, %ebp) in their CIE: libgcc's unwinder carries out a CIE's
+instructions and then the FDE's with one running address from the function's start, as if they
+were one program. Every FDE is then read back and compared with the one it replaces, rule by
+rule with the place each applies from; any difference fails the build. The section keeps its address and memory size (the loader fills
 what the file no longer holds with zeros); the sections after it move down in the file only.
 What follows the table's zero end (crtend.o's own records, which no lookup reaches: it stops
 there) is left out.
@@ -308,20 +311,56 @@ def without_epilogue_rules(program, begin, size, read):
     return program[:cut]
 
 
+def flat(program):
+    """The instructions of a program with the place each applies from: what the unwinder
+    carries out for a return address past that place, the CIE's instructions then the FDE's
+    (libgcc runs both with one running address from the function's start)."""
+    at, rules = 0, []
+    for kind, value in program:
+        if kind == "advance":
+            at += value
+        else:
+            rules.append((at, value))
+    return rules
+
+
+def common_prologue(programs):
+    """The rules most FDEs begin with: those of the frame's set-up (up to their third advance,
+    two advances in), which a CIE can carry for all of them."""
+    counts = {}
+    for program in programs:
+        advances = [i for i, (kind, _) in enumerate(program) if kind == "advance"]
+        if len(advances) >= 2:
+            prologue = program[:advances[2]] if len(advances) > 2 else program
+            counts[prologue] = counts.get(prologue, 0) + 1
+    prologue = max(counts, key=counts.get, default=())
+    return prologue if counts.get(prologue, 0) > 1 else ()
+
+
 def pack(data, start, base, read):
     """The packed table for data[start:] at address base + start, and the old table's end."""
     cies, fdes, old_end = read_table(data, start, base, read)
-    kept = [fde for fde in fdes if fde[1] != 0]
+    kept = []
+    for cie, begin, size, lsda, program in fdes:
+        if begin != 0:
+            kept.append((cie, begin, size, lsda, tuple(without_epilogue_rules(program, begin, size, read))))
+    prologue = common_prologue([fde[4] for fde in kept])
+    records = []
+    for cie, begin, size, lsda, program in kept:
+        key = cie.key(bool(lsda) or cie.lsda_encoding is None)
+        if prologue and program[:len(prologue)] == prologue:
+            key = key[:-1] + (key[-1] + prologue,)
+            program = program[len(prologue):]
+        records.append((key, cie.personality, begin, size, lsda, program))
     keys = {}
-    for cie, _, _, lsda, _ in kept:
-        keys.setdefault(cie.key(bool(lsda) or cie.lsda_encoding is None), cie.personality)
+    for key, personality, *_ in records:
+        keys.setdefault(key, personality)
     table = bytearray()
     cie_at = {}
     for key, personality in keys.items():
         cie_at[key] = start + len(table)
         table += cie_bytes(key, personality, start + len(table), base)
-    for cie, begin, size, lsda, program in kept:
-        key = cie.key(bool(lsda) or cie.lsda_encoding is None)
+    for key, _, begin, size, lsda, program in records:
         at = start + len(table)
         body = bytearray(struct.pack("<I", at + 4 - cie_at[key]))
         body += struct.pack("<iI", begin - (base + at + 8), size)
@@ -330,24 +369,27 @@ def pack(data, start, base, read):
                 body += put_uleb(4) + struct.pack("<i", lsda - (base + at + 4 + len(body) + 1))
             else:
                 body += put_uleb(0)
-        body += encode(without_epilogue_rules(program, begin, size, read))
+        body += encode(program)
         table += padded(body)
     table += struct.pack("<I", 0)
     return bytes(table), old_end, len(fdes) - len(kept)
 
 
 def check(old, new, start, base, read):
-    """Every kept FDE of the old table has its like in the new one, in the same order."""
+    """Every kept FDE of the old table has its like in the new one, in the same order: the same
+    function, LSDA and CIE, and the same rules from the same places on."""
     _, old_fdes, _ = read_table(old, start, base, read)
     _, new_fdes, _ = read_table(new, start, base, read)
     wanted = [fde for fde in old_fdes if fde[1] != 0]
     if len(wanted) != len(new_fdes):
         raise Bad(f"{len(new_fdes)} FDEs written for {len(wanted)}")
-    for (old_cie, *old_rest), (new_cie, *new_rest) in zip(wanted, new_fdes):
-        old_rest[3] = tuple(without_epilogue_rules(old_rest[3], old_rest[0], old_rest[1], read))
-        if old_rest != new_rest or old_cie.key(bool(old_rest[2]) or old_cie.lsda_encoding is None) != \
-                new_cie.key(new_cie.lsda_encoding is not None):
-            raise Bad(f"the FDE of the function at 0x{old_rest[0]:08x} reads back differently")
+    for (old_cie, begin, size, lsda, old_program), (new_cie, *new_rest) in zip(wanted, new_fdes):
+        old_key = old_cie.key(bool(lsda) or old_cie.lsda_encoding is None)
+        new_key = new_cie.key(new_cie.lsda_encoding is not None)
+        old_rules = flat(list(old_cie.program) + list(without_epilogue_rules(old_program, begin, size, read)))
+        new_rules = flat(list(new_cie.program) + list(new_rest[3]))
+        if [begin, size, lsda] != new_rest[:3] or old_key[:-1] != new_key[:-1] or old_rules != new_rules:
+            raise Bad(f"the FDE of the function at 0x{begin:08x} reads back differently")
 
 
 def table_start(map_path):
