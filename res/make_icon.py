@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws a pixel map of bitmaps/*.txt at other sizes: an icon file of several sizes (4-bit
-images with the standard palette, the white ground transparent), or a PNG of one size.
+"""Draws a pixel map of bitmaps/*.txt at other sizes: an icon file of several sizes, or a PNG
+of one size, the white ground transparent. The icon's images are PNGs too, which every system
+the module runs on reads (Vista and later, Wine): a tenth of a 4-bit image with its mask.
   make_icon.py ico MAP OUT.ico SIZE...
   make_icon.py png MAP OUT.png SIZE
 Every size holds the picture scaled by whole source pixels (nearest neighbour) to 13/16 of
@@ -32,33 +33,13 @@ def scaled(rows, size):
     return grid
 
 
-def icon_image(grid):
-    """One icon image: BITMAPINFOHEADER of twice the height, palette, XOR bits, AND mask."""
-    size = len(grid)
-    stride = ((size * 4 + 31) // 32) * 4
-    mask_stride = ((size + 31) // 32) * 4
-    colour, mask = bytearray(), bytearray()
-    for row in reversed(grid):  # bottom-up
-        line, mask_line = bytearray(stride), bytearray(mask_stride)
-        for x, index in enumerate(row):
-            if index is None:
-                mask_line[x // 8] |= 0x80 >> (x % 8)
-                index = 0  # black under a set mask bit: the screen shows through unchanged
-            line[x // 2] |= index << 4 if x % 2 == 0 else index
-        colour += line
-        mask += mask_line
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for _, (r, g, b) in PALETTE)
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, len(colour) + len(mask), 0, 0, 16, 0)
-    return info + palette + bytes(colour) + bytes(mask)
-
-
 def ico_bytes(rows, sizes):
-    images = [icon_image(scaled(rows, size)) for size in sizes]
+    images = [png_bytes(rows, size) for size in sizes]
     header = struct.pack("<HHH", 0, 1, len(images))
     offset = len(header) + 16 * len(images)
     entries = b""
     for size, image in zip(sizes, images):
-        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 16, 0, 1, 4, len(image), offset)
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
         offset += len(image)
     return header + entries + b"".join(images)
 

@@ -5,12 +5,13 @@
 
 Writes OUTPUT, one part a line (name, code, unwind tables, data, total bytes, tab-separated),
 ending with the file itself, and prints a one-line summary for the build log. Code is .text
-(with the exception tables that go there), unwind tables are .eh_frame (32-bit) or .pdata and
-.xdata (64-bit), data is .rdata, .data, .CRT and .tls; imports, exports, resources and
+(with the exception tables that go there), unwind tables are .eh_frame (32-bit, read from the
+module, whose table is packed after the link) or .pdata and .xdata (64-bit), data is .rdata, .data, .CRT and .tls; imports, exports, resources and
 relocations are whole sections, and what the file holds beyond all of these is its headers and
 the padding of each section to the file alignment. The build does not fail on the size: the
 summary only says whether the goal is met.
 """
+import bisect
 import re
 import struct
 import sys
@@ -54,6 +55,7 @@ def read_map(path):
             LAYERS.append(layer)
             PARTS.insert(PARTS.index(RUNTIME), layer)
             sizes[layer] = [0, 0, 0]
+    code_ranges = []
     output = None
     pending = None
     in_map = False
@@ -71,35 +73,68 @@ def read_map(path):
         if re.match(r"^ \S+\s*$", line):
             pending = line.strip()  # an input section whose name fills the line
             continue
-        entry = re.match(r"^ (\S+)?\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$", line)
+        entry = re.match(r"^ (\S+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
         if entry:
             name = entry.group(1) or pending
             pending = None
-            size = int(entry.group(2), 16)
+            size = int(entry.group(3), 16)
             if not size or not name or output is None:
                 continue
-            source = entry.group(3)
+            source = entry.group(4)
+            if output == ".text":
+                code_ranges.append((int(entry.group(2), 16), size, part_of(source)))
             if output == ".idata":
                 sizes[IMPORTS][2] += size
-            elif output in COLUMNS:
+            elif output in COLUMNS and output != ".eh_frame":  # read from the module itself
                 sizes[part_of(source)][COLUMNS[output]] += size
             continue
         pending = None
-    return sizes
+    return sizes, sorted(code_ranges)
 
 
 def read_sections(path):
-    """The module's file size and the raw size of each of its sections."""
+    """The module's file size, the raw size of each of its sections, and its frame table (the
+    32-bit .eh_frame as the file holds it, with its address) if it has one."""
     data = open(path, "rb").read()
     header = struct.unpack_from("<I", data, 0x3C)[0]
     count = struct.unpack_from("<H", data, header + 6)[0]
     optional_size = struct.unpack_from("<H", data, header + 20)[0]
+    image_base = struct.unpack_from("<I", data, header + 24 + 28)[0]
     table = header + 24 + optional_size
     sections = {}
+    frames = None
     for i in range(count):
-        name, _, _, raw_size = struct.unpack_from("<8sIII", data, table + 40 * i)
-        sections[name.rstrip(b"\0").decode("ascii", "replace")] = raw_size
-    return len(data), sections
+        name, virtual_size, address, raw_size, raw_at = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        name = name.rstrip(b"\0").decode("ascii", "replace")
+        if name.startswith(".eh_fram"):
+            name = ".eh_frame"  # a stripped module keeps 8 characters of a section's name
+            frames = (data[raw_at:raw_at + min(raw_size, virtual_size)], image_base + address)
+        sections[name] = raw_size
+    return len(data), sections, frames
+
+
+def frame_bytes(frames, code_ranges):
+    """The module's frame table by part: each FDE to the part whose code it describes, the rest
+    (CIEs, the zero end) to the unwinder. The 32-bit build packs the table after the link
+    (pack_frames.py): the map's sizes of it are not the file's."""
+    table, base = frames
+    starts = [start for start, _, _ in code_ranges]
+    sizes = {}
+    at = 0
+    while at + 4 <= len(table) and any(table[at:]):
+        length = struct.unpack_from("<I", table, at)[0]
+        if length == 0xFFFFFFFF:
+            break
+        part = UNWINDER
+        if length and struct.unpack_from("<I", table, at + 4)[0]:
+            begin = (base + at + 8 + struct.unpack_from("<i", table, at + 8)[0]) & 0xFFFFFFFF
+            found = bisect.bisect_right(starts, begin) - 1
+            if found >= 0 and begin < code_ranges[found][0] + code_ranges[found][1]:
+                part = code_ranges[found][2]
+        sizes[part] = sizes.get(part, 0) + 4 + length
+        at += 4 + length
+    sizes[UNWINDER] = sizes.get(UNWINDER, 0) + 4  # the zero end
+    return sizes
 
 
 def main():
@@ -110,8 +145,11 @@ def main():
         goal = int(args[at + 1])
         del args[at:at + 2]
     map_path, module_path, output_path = args
-    sizes = read_map(map_path)
-    file_size, sections = read_sections(module_path)
+    sizes, code_ranges = read_map(map_path)
+    file_size, sections, frames = read_sections(module_path)
+    if frames:
+        for part, size in frame_bytes(frames, code_ranges).items():
+            sizes[part][1] += size
     # Import thunks are code, but they belong with the import table they jump through.
     sizes[IMPORTS] = [0, 0, sections.get(".idata", 0) + sizes[IMPORTS][0]]
     sizes["exports"][2] = sections.get(".edata", 0)

@@ -2,51 +2,60 @@
 // Answers of slow system calls that seldom change (a drive's type, a folder's short form, a
 // root that did not answer), kept for every thread of the process for a few seconds. Keyed
 // in order: a std::map's code is shared by every instantiation through the runtime's tree,
-// where a hash table would bring its own rehashing and hash functions into the module.
+// where a hash table would bring its own rehashing and hash functions into the module. One
+// table class holds every kind of answer, each in a block of its own, so that the module holds
+// the map's code once.
 #include <windows.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 
-#include "platform/srw_guard.h"
-
 namespace jex {
+
+class RecentAnswerTable {
+public:
+    // How the table copies, hands out and ends the answers of one type.
+    struct AnswerType {
+        void* (*copy)(const void* answer);
+        void (*assign)(void* to, const void* from);
+        void (*destroy)(void* answer);
+    };
+
+    RecentAnswerTable(ULONGLONG lifetime, const AnswerType& type) noexcept : lifetime_(lifetime), type_(type) {}
+    RecentAnswerTable(const RecentAnswerTable&) = delete;
+    RecentAnswerTable& operator=(const RecentAnswerTable&) = delete;
+    ~RecentAnswerTable() { Release(answers_); }
+
+    bool Find(const std::wstring& key, void* answer);
+    void Put(const std::wstring& key, const void* answer) noexcept;
+    void Clear() noexcept;
+
+private:
+    static constexpr size_t MinimumPurgeSize = 64;
+    struct Kept {
+        void* answer;
+        ULONGLONG until;
+    };
+    using Answers = std::map<std::wstring, Kept>;
+    void Release(Answers& answers) noexcept;
+
+    const ULONGLONG lifetime_;
+    const AnswerType& type_;
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    Answers answers_;
+    size_t purgeAt_ = MinimumPurgeSize;
+    ULONGLONG nextPurge_ = 0;
+};
 
 template <typename Value>
 class RecentAnswers {
 public:
-    explicit RecentAnswers(ULONGLONG lifetime) noexcept : lifetime_(lifetime) {}
-    RecentAnswers(const RecentAnswers&) = delete;
-    RecentAnswers& operator=(const RecentAnswers&) = delete;
+    explicit RecentAnswers(ULONGLONG lifetime) noexcept : table_(lifetime, Type) {}
 
     // The kept answer for key while it is fresh.
-    bool Find(const std::wstring& key, Value& value) {
-        const ULONGLONG now = GetTickCount64();
-        const SharedGuard guard(lock_);
-        const auto found = answers_.find(key);
-        const bool fresh = found != answers_.end() && now < found->second.until;
-        if (fresh) value = found->second.value;
-        return fresh;
-    }
+    bool Find(const std::wstring& key, Value& value) { return table_.Find(key, &value); }
 
-    void Put(const std::wstring& key, const Value& value) {
-        const ULONGLONG now = GetTickCount64();
-        const ExclusiveGuard guard(lock_);
-        try {
-            answers_.insert_or_assign(key, Kept{value, now + lifetime_});
-            // Stale answers go now and then, not on every call (a menu may put hundreds): when
-            // their number has doubled, and once a lifetime, so that keys that never come again
-            // (a folder's item list holds the write times of the folders on its path) are not
-            // held for long.
-            if (answers_.size() >= purgeAt_ || now >= nextPurge_) {
-                std::erase_if(answers_, [&](const auto& kept) { return now >= kept.second.until; });
-                purgeAt_ = std::max<size_t>(MinimumPurgeSize, 2 * answers_.size());
-                nextPurge_ = now + lifetime_;
-            }
-        } catch (...) {
-        }
-    }
+    void Put(const std::wstring& key, const Value& value) { table_.Put(key, &value); }
 
     // The answer for key: the kept one while it is fresh, otherwise ask() now, outside the
     // lock, so that another thread never waits for this one's call.
@@ -59,26 +68,14 @@ public:
         return value;
     }
 
-    void Clear() noexcept {
-        Answers old;
-        const ExclusiveGuard guard(lock_);
-        answers_.swap(old);
-        purgeAt_ = MinimumPurgeSize;
-        nextPurge_ = 0;
-    }
+    void Clear() noexcept { table_.Clear(); }
 
 private:
-    static constexpr size_t MinimumPurgeSize = 64;
-    struct Kept {
-        Value value;
-        ULONGLONG until;
-    };
-    using Answers = std::map<std::wstring, Kept>;
-    const ULONGLONG lifetime_;
-    SRWLOCK lock_ = SRWLOCK_INIT;
-    Answers answers_;
-    size_t purgeAt_ = MinimumPurgeSize;
-    ULONGLONG nextPurge_ = 0;
+    static constexpr RecentAnswerTable::AnswerType Type{
+        [](const void* answer) -> void* { return new Value(*static_cast<const Value*>(answer)); },
+        [](void* to, const void* from) { *static_cast<Value*>(to) = *static_cast<const Value*>(from); },
+        [](void* answer) { delete static_cast<Value*>(answer); }};
+    RecentAnswerTable table_;
 };
 
 }  // namespace jex

@@ -1,0 +1,64 @@
+#include "platform/recent_answers.h"
+
+#include <algorithm>
+
+#include "platform/srw_guard.h"
+
+namespace jex {
+
+bool RecentAnswerTable::Find(const std::wstring& key, void* answer) {
+    const ULONGLONG now = GetTickCount64();
+    const SharedGuard guard(lock_);
+    const auto found = answers_.find(key);
+    const bool fresh = found != answers_.end() && now < found->second.until;
+    if (fresh) type_.assign(answer, found->second.answer);
+    return fresh;
+}
+
+void RecentAnswerTable::Put(const std::wstring& key, const void* answer) noexcept {
+    const ULONGLONG now = GetTickCount64();
+    const ExclusiveGuard guard(lock_);
+    void* copy = nullptr;
+    try {
+        copy = type_.copy(answer);
+        const auto [kept, added] = answers_.try_emplace(key, Kept{copy, now + lifetime_});
+        if (!added) {
+            type_.destroy(kept->second.answer);
+            kept->second = Kept{copy, now + lifetime_};
+        }
+        copy = nullptr;
+        // Stale answers go now and then, not on every call (a menu may put hundreds): when
+        // their number has doubled, and once a lifetime, so that keys that never come again
+        // (a folder's item list holds the write times of the folders on its path) are not
+        // held for long.
+        if (answers_.size() >= purgeAt_ || now >= nextPurge_) {
+            std::erase_if(answers_, [&](const auto& kept) {
+                if (now < kept.second.until) return false;
+                type_.destroy(kept.second.answer);
+                return true;
+            });
+            purgeAt_ = std::max<size_t>(MinimumPurgeSize, 2 * answers_.size());
+            nextPurge_ = now + lifetime_;
+        }
+    } catch (...) {
+        if (copy) type_.destroy(copy);
+    }
+}
+
+void RecentAnswerTable::Clear() noexcept {
+    Answers old;
+    {
+        const ExclusiveGuard guard(lock_);
+        answers_.swap(old);
+        purgeAt_ = MinimumPurgeSize;
+        nextPurge_ = 0;
+    }
+    Release(old);
+}
+
+void RecentAnswerTable::Release(Answers& answers) noexcept {
+    for (const auto& kept : answers) type_.destroy(kept.second.answer);
+    answers.clear();
+}
+
+}  // namespace jex
