@@ -12,6 +12,7 @@
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
+#include "support/stand_in_wizard.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
 #include "tools/appwiz/resource.h"
@@ -20,33 +21,6 @@ using namespace jex;
 using namespace jex::test;
 
 namespace {
-
-constexpr DWORD WizardWait = 15000;
-
-std::string Text(HWND window) {
-    char text[1024] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
-    const ULONGLONG deadline = GetTickCount64() + timeout;
-    while (!condition()) {
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-HWND FindWizard() { return FindWindowA("#32770", "Create Shortcut"); }
-
-// Closes a stand-in left open and waits until its window is gone.
-void CloseWizards() {
-    for (HWND wizard = FindWizard(); wizard; wizard = FindWizard()) {
-        PostMessageA(wizard, WM_CLOSE, 0, 0);
-        if (!WaitFor([&] { return !IsWindow(wizard); }, 5000)) break;
-    }
-}
 
 class ShortcutWizardTest : public testing::Test {
 protected:

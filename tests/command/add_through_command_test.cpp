@@ -9,6 +9,7 @@
 #include "platform/com_ptr.h"
 #include "support/driven_command.h"
 #include "support/module_store.h"
+#include "support/stand_in_wizard.h"
 #include "support/wide_text.h"
 #include "tools/appwiz/resource.h"
 #include "tools/host/command_site.h"
@@ -17,32 +18,6 @@ using namespace jex;
 using namespace jex::test;
 
 namespace {
-
-constexpr DWORD WizardWait = 15000;
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
-    const ULONGLONG deadline = GetTickCount64() + timeout;
-    while (!condition()) {
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-HWND FindWizard() { return FindWindowA("#32770", "Create Shortcut"); }
-
-void CloseWizards() {
-    for (HWND wizard = FindWizard(); wizard; wizard = FindWizard()) {
-        PostMessageA(wizard, WM_CLOSE, 0, 0);
-        if (!WaitFor([&] { return !IsWindow(wizard); }, 5000)) break;
-    }
-}
-
-std::string Text(HWND window) {
-    char text[1024] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-    return text;
-}
 
 class AddThroughCommand : public testing::Test {
 protected:
