@@ -275,6 +275,31 @@ bool ReviveOrPrune(const TShortcutFile& file, const TShortcutReading& checked, T
     return false;
 }
 
+// The item list's own path, where it names another than the recorded target: checked with
+// the targets, after them, in the order of the readings.
+bool HasOwnItemListTarget(const TShortcutReading& reading) {
+    return reading.ItemListTarget && !reading.ItemListTarget->empty() && *reading.ItemListTarget != reading.Target;
+}
+
+// The state of the path a shortcut's item list names (into itemList), asked of the file once
+// while it keeps its stamp: the cache keeps the answer with the reading. Missing where the file
+// now reads otherwise than checked, which the search for a moved target then judges.
+TTargetState LearnItemListTarget(const TShortcutFile& file, const TShortcutReading& checked, std::wstring& itemList) {
+    try {
+        std::string bytes;
+        if (!ReadBookmarkFile(BookmarksFolderPath(file.FileName), bytes, file.Size)) return TTargetState::Missing;
+        TShortcutReading learned = ReadingOfBytes(bytes);
+        if (!learned.WellFormed || learned.Target != checked.Target) return TTargetState::Missing;
+        learned.ItemListTarget = ItemListTargetOf(bytes);
+        ReplaceBookmarkShortcutReading(file, learned);
+        if (!HasOwnItemListTarget(learned)) return TTargetState::Missing;
+        itemList = *learned.ItemListTarget;
+        return CheckTargets({itemList})[0];
+    } catch (const std::bad_alloc&) {
+        return TTargetState::Missing;
+    }
+}
+
 // The list of one scan, its shortcuts read (or taken from the cache) and their targets checked
 // now. complete: nothing was left to a later menu (a file that could not be read, a dead
 // shortcut searched for, deleted or waiting for that), so the list may be kept.
@@ -285,11 +310,18 @@ TBookmarkList ListOfScan(const std::vector<NameFiles>& names, const std::vector<
     std::vector<TShortcutFile> failed;
     const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
     size_t link = 0;
+    size_t itemListPlace = readings.size();
     for (const NameFiles& files : names) {
         if (!files.link.FileName.empty()) {
             const TShortcutReading& reading = readings[link];
             const TTargetState state = states[link];
             ++link;
+            std::wstring itemList;
+            TTargetState itemListState = TTargetState::Missing;
+            if (HasOwnItemListTarget(reading)) {
+                itemList = *reading.ItemListTarget;
+                itemListState = states[itemListPlace++];
+            }
             const std::wstring& fileName = files.link.FileName;
             TBookmark bookmark = {{}, KindOf(state, reading.RecordedAttributes), reading.Target};
             SplitFileName(fileName, bookmark);
@@ -298,7 +330,17 @@ TBookmarkList ListOfScan(const std::vector<NameFiles>& names, const std::vector<
             const bool named = reading.WellFormed && !reading.Target.empty();
             bool listed = named && bookmark.Kind != bkMissing;
             if (named && state == TTargetState::Missing) {
-                if (PruneFailedBefore(files.link)) {
+                // The file's other record of its target is no search: it is asked whatever time
+                // the searches have left, and the next list checks it with the targets.
+                if (!reading.ItemListTarget && !files.link.ReadOffThread) {
+                    complete = false;
+                    itemListState = LearnItemListTarget(files.link, reading, itemList);
+                }
+                if (itemListState == TTargetState::File || itemListState == TTargetState::Folder) {
+                    bookmark.Kind = KindOf(itemListState, reading.RecordedAttributes);
+                    bookmark.Target = itemList;
+                    listed = true;
+                } else if (PruneFailedBefore(files.link)) {
                     failed.push_back(files.link);
                 } else {
                     complete = false;
@@ -386,7 +428,11 @@ TBookmarkList ScanBookmarksFolder() {
     const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
     std::vector<std::wstring> targets;
     for (const TShortcutReading& reading : readings) targets.push_back(reading.Target);
-    if (!sameScan) states = CheckTargets(targets);
+    for (const TShortcutReading& reading : readings) {
+        if (HasOwnItemListTarget(reading)) targets.push_back(*reading.ItemListTarget);
+    }
+    // The cache may have learned of its files since the last list: their states are asked again.
+    if (!sameScan || targets != last->Targets) states = CheckTargets(targets);
     bool complete = true;
     TBookmarkList list = ListOfScan(names, readings, states, complete);
     if (complete)

@@ -123,6 +123,17 @@ TShortcutReading ReadShortcut(const std::wstring& path) {
     }
 }
 
+std::wstring ItemListTargetOf(const std::string& bytes) {
+    try {
+        const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
+        if (!file || file->idList.empty()) return {};
+        const com_ptr<IShellLinkW> link = LoadShellLink(bytes);
+        return link ? ItemListPath(link.get()) : std::wstring();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
 std::wstring FindMovedTarget(const std::string& bytes) {
     try {
         if (!ReadShellLinkFile(bytes, DecodeAnsi)) return {};

@@ -20,6 +20,10 @@ struct TShortcutReading {
     std::wstring Target;
     // What the file records of its target's attributes.
     DWORD RecordedAttributes = 0;
+    // The path the file's item list names, asked once its recorded target was found gone (empty
+    // when it names none): a writer's ANSI path may have lost characters ("Cafe" for "Café"
+    // where the code page has no "é") that the item list keeps.
+    std::optional<std::wstring> ItemListTarget;
 };
 
 // Reads a shell link through its literal path, checked whole. The module's own reader names
@@ -37,6 +41,9 @@ TShortcutRead ReadShortcutFile(const std::wstring& path, std::optional<ULONGLONG
 TShortcutReading FinishShortcutRead(TShortcutRead&& read);
 // The reading of a shortcut file's bytes, read by the caller: ReadShortcut without the read.
 TShortcutReading ReadingOfBytes(const std::string& bytes);
+// The path a shell link's item list names, read by the shell-link object without a search;
+// empty when the bytes are no link or name no path through an item list.
+std::wstring ItemListTargetOf(const std::string& bytes);
 // The system's search for a moved target (no window, bounded in time) of a shell link's bytes:
 // where its target is now, or empty when the bytes are no link or the search finds nothing.
 std::wstring FindMovedTarget(const std::string& bytes);

@@ -11,6 +11,7 @@
 
 #include "support/bookmark_files.h"
 #include "support/module_store.h"
+#include "support/shell_link_counter.h"
 #include "support/wide_text.h"
 
 namespace jex::test {
@@ -122,6 +123,54 @@ TEST_F(CodePageStore, WideNamesAndTargetsAreListedAndKept) {
             EXPECT_EQ(menu->object.HelpTextW(offset), Widen(url.url));
             EXPECT_EQ(menu->object.HelpTextA(offset), url.url);
         }
+    }
+}
+
+// Names quoted one after another, for a message.
+std::string Quoted(const std::vector<std::wstring>& names) {
+    std::string quoted;
+    for (const std::wstring& name : names) quoted += " \"" + Utf8(name) + "\"";
+    return quoted;
+}
+
+// Bookmarks to folders whose names lie outside the code page: the system's shell-link object
+// writes their paths in an ANSI form that lost characters ("Cafe" for "Café", which names
+// nothing) and their item lists whole. Every menu lists each of them and deletes none, also when
+// its thread is held up (as a busy machine holds it) for longer than a menu gives its searches
+// for moved targets; a menu of unchanged shortcuts asks no shell-link object.
+TEST_F(CodePageStore, TargetsOutsideTheCodePageAreListedInEveryMenu) {
+    ModuleStore store;
+    ASSERT_TRUE(store.ready());
+    std::vector<std::wstring> names;
+    for (const std::wstring word : {L"Café", L"Ελληνικά", L"日本語"}) {
+        if (!AnsiHelp(word).empty()) continue;
+        for (int i = 1; i <= 2; ++i) {
+            const std::wstring name = word + L" " + std::to_wstring(i);
+            ASSERT_FALSE(store.Link(name, store.Target(name)).empty()) << Utf8(name);
+            names.push_back(name);
+        }
+    }
+    ASSERT_EQ(names.size(), 4u) << "two of the three words lie outside each code page of the runs";
+    ShellLinkCounter shellLinks(store.module());
+    ASSERT_TRUE(shellLinks.hooked());
+    shellLinks.HoldEach(300);
+
+    const std::wstring elsewhere = store.Target(L"elsewhere");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("menu " + std::to_string(round));
+        shellLinks.reset();
+        const auto menu = store.MenuOnBackground(elsewhere);
+        ASSERT_EQ(menu->initialized, S_OK);
+        ASSERT_TRUE(SUCCEEDED(menu->queried));
+        const std::vector<std::wstring> listed = Texts(menu->bookmarks);
+        EXPECT_TRUE(Sorted(listed) == Sorted(names))
+            << "listed:" << Quoted(Sorted(listed)) << "\n  wanted:" << Quoted(Sorted(names));
+        std::vector<std::wstring> deleted;
+        for (const std::wstring& name : names) {
+            if (!PathExists(store.LinkFile(name))) deleted.push_back(name);
+        }
+        EXPECT_TRUE(deleted.empty()) << "shortcuts deleted:" << Quoted(deleted);
+        if (round > 1) EXPECT_EQ(shellLinks.count(), 0) << "shell-link objects made by a menu of unchanged shortcuts";
     }
 }
 

@@ -169,10 +169,13 @@ if [ "$scope" = user ]; then
     # per-user class entries are copied to the machine's classes for the hosts alone.
     run reg copy "$classes\\CLSID\\$ID" "HKLM\\Software\\Classes\\CLSID\\$ID" /s /f ${views[0]} >/dev/null
 fi
-# On failure it prints what the host printed, Wine's errors among it.
+# On failure it prints what the host printed, Wine's errors among it, and how it ended: a Wine
+# start that fails ends at once with status 1 before the program prints anything.
 menu_shows_module() { # HOST UNIX_MODULE
-    local out loaded
-    out=$(wine_bounded "$1" menu --background 'C:\windows' 2>&1 | tr -d '\r' | grep -v '^Read access denied for device')
+    local out loaded status started=$SECONDS
+    out=$(wine_bounded "$1" menu --background 'C:\windows' 2>&1 | tr -d '\r' | grep -v '^Read access denied for device'
+        exit "${PIPESTATUS[0]}")
+    status=$?
     loaded=$(sed -n 's/^module loaded: //p' <<<"$out")
     same_file "$(unixpath "$loaded")" "$2" &&
         grep -q '^\[1\] "Bookmarks" popup default' <<<"$out" &&
@@ -180,6 +183,7 @@ menu_shows_module() { # HOST UNIX_MODULE
         grep -q '"Windows" id=0x0002 offset=1 checkmarks=none/CF' <<<"$out" &&
         grep -q '"Remove" id=0x0004 offset=3 default' <<<"$out" && return 0
     sed 's/^/      /' <<<"$out"
+    echo "      (the host ended with status $status after $((SECONDS - started)) s$([ "$status" -eq 124 ] && echo ', stopped by the time limit'))"
     return 1
 }
 if [ "$arch" = win64 ]; then

@@ -11,9 +11,13 @@ using CoCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, 
 
 CoCreateInstanceFn realCoCreateInstance = nullptr;
 volatile LONG shellLinks = 0;
+volatile LONG holdMilliseconds = 0;
 
 HRESULT WINAPI CountingCoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* ppv) {
-    if (IsEqualCLSID(classId, CLSID_ShellLink)) InterlockedIncrement(&shellLinks);
+    if (IsEqualCLSID(classId, CLSID_ShellLink)) {
+        InterlockedIncrement(&shellLinks);
+        if (const LONG hold = holdMilliseconds) Sleep(static_cast<DWORD>(hold));
+    }
     return realCoCreateInstance(classId, outer, context, iid, ppv);
 }
 
@@ -57,9 +61,13 @@ ShellLinkCounter::ShellLinkCounter(HMODULE module) {
 
 ShellLinkCounter::~ShellLinkCounter() {
     if (slot_) WriteSlot(slot_, original_);
+    HoldEach(0);
 }
 
 long ShellLinkCounter::count() const noexcept { return shellLinks; }
 void ShellLinkCounter::reset() noexcept { InterlockedExchange(&shellLinks, 0); }
+void ShellLinkCounter::HoldEach(DWORD milliseconds) noexcept {
+    InterlockedExchange(&holdMilliseconds, static_cast<LONG>(milliseconds));
+}
 
 }  // namespace jex::test

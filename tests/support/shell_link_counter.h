@@ -18,6 +18,9 @@ public:
     bool hooked() const noexcept { return slot_ != nullptr; }
     long count() const noexcept;
     void reset() noexcept;
+    // Holds the creating thread this long before each object is made, as a busy machine holds a
+    // thread it does not run; 0 (the default) holds none.
+    void HoldEach(DWORD milliseconds) noexcept;
 
 private:
     void** slot_ = nullptr;
