@@ -71,10 +71,12 @@ public:
     void Clear() noexcept { table_.Clear(); }
 
 private:
-    static constexpr RecentAnswerTable::AnswerType Type{
-        [](const void* answer) -> void* { return new Value(*static_cast<const Value*>(answer)); },
-        [](void* to, const void* from) { *static_cast<Value*>(to) = *static_cast<const Value*>(from); },
-        [](void* answer) { delete static_cast<Value*>(answer); }};
+    // Members, not lambdas: a lambda's code is each object's own, a template's member the
+    // module's once.
+    static void* CopyAnswer(const void* answer) { return new Value(*static_cast<const Value*>(answer)); }
+    static void AssignAnswer(void* to, const void* from) { *static_cast<Value*>(to) = *static_cast<const Value*>(from); }
+    static void DestroyAnswer(void* answer) { delete static_cast<Value*>(answer); }
+    static constexpr RecentAnswerTable::AnswerType Type{CopyAnswer, AssignAnswer, DestroyAnswer};
     RecentAnswerTable table_;
 };
 
