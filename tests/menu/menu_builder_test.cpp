@@ -258,6 +258,10 @@ LRESULT CALLBACK MeasuringOwner(HWND window, UINT message, WPARAM wParam, LPARAM
     } else if (openLayout && openLayout->items.empty()) {
         std::string& sent = openLayout->sent;
         sent.append(sent.empty() ? "" : ", ").append(MessageName(message)).append(" ").append(std::to_string(wParam));
+        // Another process on the same display that shows a window takes the X input focus;
+        // Wine then sends this to the window that is still the foreground one, and the default
+        // procedure would close the menu before it is measured.
+        if (message == WM_CANCELMODE) return 0;
     }
     return CallWindowProcA(ownerProcedure, window, message, wParam, lParam);
 }
