@@ -2,9 +2,12 @@
 // prefix runs in place of Wine's appwiz.cpl.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "module/shared_state.h"
 #include "navigation/shortcut_wizard.h"
@@ -12,6 +15,7 @@
 #include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
+#include "support/import_patch.h"
 #include "support/stand_in_wizard.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
@@ -21,6 +25,52 @@ using namespace jex;
 using namespace jex::test;
 
 namespace {
+
+// This program's calls that start a wizard or wait for one, named in order while watched.
+std::vector<std::string> startsAndWaits;
+const ImportPatch* shellExecutePatch = nullptr;
+const ImportPatch* sleepPatch = nullptr;
+const ImportPatch* messageWaitPatch = nullptr;
+
+HINSTANCE WINAPI RecordShellExecuteW(HWND a, LPCWSTR b, LPCWSTR c, LPCWSTR d, LPCWSTR e, INT f) {
+    startsAndWaits.push_back("ShellExecuteW " + Utf8(c ? c : L""));
+    return shellExecutePatch->original<decltype(ShellExecuteW)>()(a, b, c, d, e, f);
+}
+void WINAPI RecordSleep(DWORD a) {
+    startsAndWaits.push_back("Sleep " + std::to_string(a));
+    sleepPatch->original<decltype(Sleep)>()(a);
+}
+DWORD WINAPI RecordMsgWaitForMultipleObjects(DWORD a, const HANDLE* b, BOOL c, DWORD d, DWORD e) {
+    startsAndWaits.push_back("MsgWaitForMultipleObjects " + std::to_string(d));
+    return messageWaitPatch->original<decltype(MsgWaitForMultipleObjects)>()(a, b, c, d, e);
+}
+
+// The calls made while it lives go to startsAndWaits.
+class StartsAndWaitsWatch {
+public:
+    StartsAndWaitsWatch()
+        : shellExecute_(GetModuleHandleW(nullptr), "shell32.dll", "ShellExecuteW",
+                        reinterpret_cast<void*>(&RecordShellExecuteW)),
+          sleep_(GetModuleHandleW(nullptr), "kernel32.dll", "Sleep", reinterpret_cast<void*>(&RecordSleep)),
+          messageWait_(GetModuleHandleW(nullptr), "user32.dll", "MsgWaitForMultipleObjects",
+                       reinterpret_cast<void*>(&RecordMsgWaitForMultipleObjects)) {
+        startsAndWaits.clear();
+        shellExecutePatch = &shellExecute_;
+        sleepPatch = &sleep_;
+        messageWaitPatch = &messageWait_;
+    }
+    ~StartsAndWaitsWatch() {
+        shellExecutePatch = sleepPatch = messageWaitPatch = nullptr;
+    }
+    StartsAndWaitsWatch(const StartsAndWaitsWatch&) = delete;
+    StartsAndWaitsWatch& operator=(const StartsAndWaitsWatch&) = delete;
+    bool watching() const noexcept { return shellExecute_.patched() && sleep_.patched() && messageWait_.patched(); }
+
+private:
+    ImportPatch shellExecute_;
+    ImportPatch sleep_;
+    ImportPatch messageWait_;
+};
 
 class ShortcutWizardTest : public testing::Test {
 protected:
@@ -115,9 +165,12 @@ INSTANTIATE_TEST_SUITE_P(Wizards, WizardTimeout,
 TEST_F(ShortcutWizardTest, UnusableBookmarksFolderStartsNoWizard) {
     for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
         ScopedBookmarksFolder scoped(folder);
-        const ULONGLONG start = GetTickCount64();
-        EXPECT_FALSE(AddBookmark(L"C:\\Data"));
-        EXPECT_LT(GetTickCount64() - start, 1000u) << folder;
+        {
+            const StartsAndWaitsWatch watch;
+            ASSERT_TRUE(watch.watching()) << "this program's imports of ShellExecuteW, Sleep, MsgWaitForMultipleObjects";
+            EXPECT_FALSE(AddBookmark(L"C:\\Data"));
+        }
+        EXPECT_EQ(startsAndWaits, std::vector<std::string>{}) << "calls that start or wait for a wizard, folder: " << folder;
         EXPECT_FALSE(WaitFor([] { return FindWizard() != nullptr; }, 1000)) << folder;
     }
 }

@@ -10,6 +10,7 @@
 #include "navigation/type_into_window.h"
 #include "platform/wide_text.h"
 #include "server/start_up.h"
+#include "support/import_patch.h"
 #include "support/top_level_window.h"
 #include "support/wide_text.h"
 #include "test_windows.h"
@@ -20,6 +21,17 @@ using namespace jex::test;
 namespace {
 
 constexpr DWORD RestoreWait = 3000;
+
+// This program's calls of KillTimer, counted while a restore runs. A loop that does not stop
+// at a failing kill is ended here, so that it shows as a count rather than a hang.
+constexpr int KillTimerCallsAtMost = 1000;
+int killTimerCalls = 0;
+const ImportPatch* killTimerPatch = nullptr;
+
+BOOL WINAPI CountedKillTimer(HWND window, UINT_PTR id) {
+    if (++killTimerCalls >= KillTimerCallsAtMost) return TRUE;
+    return killTimerPatch->original<decltype(KillTimer)>()(window, id);
+}
 
 class TypeIntoEditChildTest : public testing::Test {
 protected:
@@ -366,9 +378,16 @@ TEST_F(TypeIntoEditChildTest, KillTimerFailingEndsAfterBoundedTriesAndStillResto
     ASSERT_TRUE(KillTimer(box, RestoreTimerIdentifier));
     DispatchFor(0);
 
-    const ULONGLONG start = GetTickCount64();
-    RestoreEditText(box, WM_TIMER, RestoreTimerIdentifier, GetTickCount());
-    EXPECT_LT(GetTickCount64() - start, 2000u);
+    killTimerCalls = 0;
+    {
+        const ImportPatch patch(GetModuleHandleW(nullptr), "user32.dll", "KillTimer",
+                                reinterpret_cast<void*>(&CountedKillTimer));
+        ASSERT_TRUE(patch.patched()) << "this program's import of KillTimer";
+        killTimerPatch = &patch;
+        RestoreEditText(box, WM_TIMER, RestoreTimerIdentifier, GetTickCount());
+        killTimerPatch = nullptr;
+    }
+    EXPECT_EQ(killTimerCalls, KillTimerTries) << "KillTimer calls of one restore whose every kill fails";
 
     std::vector<Step> restore = RestoreSteps("report.txt");
     restore.erase(restore.begin());  // called directly, not through the queue

@@ -78,20 +78,41 @@ TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
         }
     }
 
+    // A medium or a share answers on a worker within the menu's deadline; one that answers late
+    // stands as unknown, and an unknown target is listed, so on a busy host a gone medium's
+    // bookmark may be listed in a few menus (a root that gave no answer is not asked again for a
+    // while). It is never deleted; menus are asked until two have listed none of them.
+    constexpr int MenusAtMost = 120;
+    constexpr DWORD PauseAfterLateAnswer = 250;
     const std::wstring elsewhere = store.Target(L"elsewhere");
-    for (int round = 1; round <= 2; ++round) {
+    int answeredMenus = 0;
+    std::string lastListedLate;
+    for (int round = 1; round <= MenusAtMost && answeredMenus < 2; ++round) {
         SCOPED_TRACE("menu " + std::to_string(round));
         const auto menu = store.MenuOnBackground(elsewhere);
         ASSERT_EQ(menu->initialized, S_OK);
         ASSERT_TRUE(SUCCEEDED(menu->queried));
+        std::string listedLate;
         for (size_t i = 0; i < std::size(media); ++i) {
             const bool listed = OffsetOf(menu->bookmarks, names[i]) >= 0;
             const Outcome outcome = listed ? Outcome::Listed
                                            : PathExists(store.LinkFile(names[i])) ? Outcome::Kept : Outcome::Deleted;
+            if (media[i].expected == Outcome::Kept && outcome == Outcome::Listed) {
+                listedLate += std::string(listedLate.empty() ? "" : "; ") + media[i].what;
+                continue;
+            }
             EXPECT_EQ(outcome, media[i].expected) << media[i].what << ": " << Utf8(media[i].target);
         }
         if (testing::Test::HasFailure()) return;
+        if (listedLate.empty()) {
+            ++answeredMenus;
+        } else {
+            lastListedLate = listedLate;
+            Sleep(PauseAfterLateAnswer);
+        }
     }
+    EXPECT_EQ(answeredMenus, 2) << "menus that listed no gone medium's bookmark, of " << MenusAtMost
+                                << "; the last listed one (kept, expected not listed): " << lastListedLate;
 }
 
 }  // namespace
