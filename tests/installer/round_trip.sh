@@ -198,8 +198,9 @@ fi
 held_output="$work/held-$arch-$scope.txt"
 timeout 120 $wine_layout "$wine_loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>/dev/null &
 holder_pid=$!
-for _ in $(seq 200); do
-    grep -q '^InvokeCommand' "$held_output" && break
+# However slowly Wine starts, the host either reaches the command (and then holds the module
+# for its pump) or ends; its own time limit bounds the wait.
+while ! grep -q '^InvokeCommand' "$held_output" && kill -0 "$holder_pid" 2>/dev/null; do
     sleep 0.1
 done
 check "a host holds $held_module" grep -q "module loaded: .*$(sed 's/\\/\\\\/g' <<<"$held_module")" "$held_output"

@@ -302,7 +302,10 @@ TEST_F(Classify, NoInstalledStoreClassifiesNothing) {
 TEST_F(ShortcutFiles, ShortPathOfPresentAndMissingPaths) {
     const std::wstring longFolder = Widen(temp_.MakeFolder("a rather long folder name"));
     const std::wstring shortForm = ShortPath(longFolder);
-    EXPECT_NE(shortForm, longFolder);
+    // Read at once: a long path back means GetShortPathNameW failed or gave no short names.
+    const DWORD shortPathError = GetLastError();
+    EXPECT_NE(shortForm, longFolder) << "GetLastError after GetShortPathNameW: " << shortPathError
+                                     << "; the folder exists now: " << (FolderExists(longFolder) ? "yes" : "no");
     EXPECT_LT(shortForm.size(), longFolder.size());
     EXPECT_TRUE(FolderExists(shortForm));
     EXPECT_EQ(ShortPath(shortForm), shortForm);
