@@ -59,11 +59,29 @@ struct Sample {
     // How many of the warm menus asked the list of shell windows: none while a late answer of
     // the cold one stands in.
     int warmQuestions = 0;
+    // Warm menus that showed the open folders, and those that asked while the cold menu's
+    // question was still being answered.
+    int warmWithOpen = 0;
+    int warmWhileAnswering = 0;
+    // When the cold menu's question was answered, counted from the cold menu's start (-1: not
+    // within the wait), and whether the menu built after that showed the open folders.
+    double answeredAfter = -1;
+    bool openAfterAnswer = false;
     bool failed = false;
 };
 
+bool ShowsOpenFolders(HMENU host) {
+    const HMENU popup = GetSubMenu(host, 0);
+    const int count = popup ? GetMenuItemCount(popup) : 0;
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        if (GetMenuStringW(popup, i, text, 64, MF_BYPOSITION) > 0 && std::wstring(text) == L"Open folders") return true;
+    }
+    return false;
+}
+
 // One menu, built as BuildOneMenu builds it, and the items of its Bookmarks popup.
-double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items) {
+double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items, bool* open = nullptr) {
     const jex::unique_hmenu host(CreatePopupMenu());
     const double start = Now();
     jex::test::DrivenContextMenu menu(jex::ContextMenuFactory());
@@ -71,6 +89,7 @@ double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items) {
     const double seconds = Now() - start;
     const HMENU popup = GetSubMenu(host.get(), 0);
     items = popup ? GetMenuItemCount(popup) : -1;
+    if (open) *open = ShowsOpenFolders(host.get());
     return built ? seconds : -1;
 }
 
@@ -81,15 +100,28 @@ Sample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_ABS
     ForgetCaches();
     jex::SetRecentFolderPath(recentFolder);
     Sample sample;
+    const double coldStart = Now();
     sample.cold = BuildAndCount(folder, sample.coldItems);
     const LONG listsBefore = standIn.Use().ListsCreated;
     for (int i = 0; i < WarmBuilds; ++i) {
-        const double seconds = BuildAndCount(folder, sample.warmItems);
+        sample.warmWhileAnswering += jex::OpenFoldersQuestionRunning();
+        bool open = false;
+        const double seconds = BuildAndCount(folder, sample.warmItems, &open);
+        sample.warmWithOpen += open;
         sample.failed |= seconds < 0;
         sample.warm += seconds;
     }
     sample.warm /= WarmBuilds;
     sample.warmQuestions = static_cast<int>(standIn.Use().ListsCreated - listsBefore);
+    if (sections) {
+        // Untimed: waits for the question still being answered, then one more menu.
+        for (int i = 0; i < 5000 && jex::OpenFoldersQuestionRunning(); ++i) Sleep(1);
+        if (!jex::OpenFoldersQuestionRunning()) sample.answeredAfter = Now() - coldStart;
+        int items = 0;
+        BuildAndCount(folder, items, &sample.openAfterAnswer);
+        // A question it asked is not left to the next sample's cold menu.
+        for (int i = 0; i < 5000 && jex::OpenFoldersQuestionRunning(); ++i) Sleep(1);
+    }
     sample.failed |= sample.cold < 0;
     return sample;
 }
@@ -157,7 +189,8 @@ void RunSectionsBench(const Options& options) {
     std::vector<double> offCold, offWarm, onCold, onWarm, floor, warmFloor;
     std::vector<double> offColdRatio, offWarmRatio, onColdRatio, onWarmRatio, addedCold, addedWarm;
     std::vector<double> offColdItems, offWarmItems, onColdItems, onWarmItems;
-    int warmQuestions = 0;
+    int warmQuestions = 0, warmWithOpen = 0, warmWhileAnswering = 0, openAfterAnswer = 0;
+    std::vector<double> answeredAfter;
     bool failed = false;
     for (int round = 0; round < rounds; ++round) {
         Sample off, on;
@@ -197,6 +230,10 @@ void RunSectionsBench(const Options& options) {
         onColdItems.push_back(on.coldItems);
         onWarmItems.push_back(on.warmItems);
         warmQuestions += on.warmQuestions;
+        warmWithOpen += on.warmWithOpen;
+        warmWhileAnswering += on.warmWhileAnswering;
+        openAfterAnswer += on.openAfterAnswer;
+        if (on.answeredAfter >= 0) answeredAfter.push_back(on.answeredAfter);
         addedCold.push_back(on.cold - off.cold);
         addedWarm.push_back(on.warm - off.warm);
     }
@@ -225,6 +262,11 @@ void RunSectionsBench(const Options& options) {
                 "warm menus with the sections on that asked the list of shell windows: %d of %d (a cold menu that\n"
                 "gave up on its answer leaves the next ones the late answer, and they ask nothing for 10 s).\n",
                 Millis(floor).c_str(), Millis(warmFloor).c_str(), warmQuestions, rounds * WarmBuilds);
+    std::printf("warm menus that showed the open folders: %d of %d; asked while the last question was still being\n"
+                "answered: %d. Last question answered %s ms after the cold menu began (median of %zu); a menu\n"
+                "built once it was answered showed the open folders in %d of %d rounds.\n",
+                warmWithOpen, rounds * WarmBuilds, warmWhileAnswering, Millis(answeredAfter).c_str(), answeredAfter.size(),
+                openAfterAnswer, rounds);
 }
 
 }  // namespace bench
