@@ -66,7 +66,11 @@ void FolderWatch::Adopt(ULONGLONG generation, std::vector<unique_change_notifica
     const ExclusiveGuard guard(lock_);
     if (generation == 0 || generation != generation_ || !notification_) return;
     // A folder that could not be watched may change unseen: nothing of the scan can be trusted.
-    if (std::all_of(watches.begin(), watches.end(), [](const unique_change_notification& watch) { return bool(watch); })) {
+    bool allWatched = true;
+    for (const unique_change_notification& watch : watches) {
+        if (!watch) allWatched = false;
+    }
+    if (allWatched) {
         adopted_.swap(watches);
     } else {
         generation_ = ++lastGeneration_;

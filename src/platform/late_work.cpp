@@ -81,10 +81,21 @@ bool LateWork::Started(size_t part) const noexcept { return part < partCount_ &&
 
 bool LateWork::Finished(size_t part) const noexcept { return part < partCount_ && parts_[part].finished; }
 
+namespace {
+
+// Where keys holds key, or keys.size(): a loop, where std::find is unrolled fourfold.
+size_t PlaceOf(const std::vector<std::wstring>& keys, const std::wstring& key) noexcept {
+    size_t place = 0;
+    while (place < keys.size() && keys[place] != key) ++place;
+    return place;
+}
+
+}  // namespace
+
 bool KeysInFlight::Enter(const std::wstring& key) noexcept {
     try {
         const ExclusiveGuard guard(lock_);
-        if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) return false;
+        if (PlaceOf(keys_, key) != keys_.size()) return false;
         keys_.push_back(key);
         return true;
     } catch (...) {
@@ -94,8 +105,8 @@ bool KeysInFlight::Enter(const std::wstring& key) noexcept {
 
 void KeysInFlight::Leave(const std::wstring& key) noexcept {
     const ExclusiveGuard guard(lock_);
-    const auto found = std::find(keys_.begin(), keys_.end(), key);
-    if (found != keys_.end()) keys_.erase(found);
+    const size_t place = PlaceOf(keys_, key);
+    if (place != keys_.size()) keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(place));
 }
 
 }  // namespace jex

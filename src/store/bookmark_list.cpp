@@ -224,9 +224,11 @@ FailedPrunes failedPrunes;
 
 bool PruneFailedBefore(const TShortcutFile& file) {
     const SharedGuard guard(failedPruneLock);
-    return failedPrunes.folder == shared::BookmarksFolder &&
-           std::any_of(failedPrunes.files.begin(), failedPrunes.files.end(),
-                       [&](const TShortcutFile& failed) { return SameFileAndAttributes(failed, file); });
+    if (failedPrunes.folder != shared::BookmarksFolder) return false;
+    for (const TShortcutFile& failed : failedPrunes.files) {
+        if (SameFileAndAttributes(failed, file)) return true;
+    }
+    return false;
 }
 
 void KeepFailedPrunes(FailedPrunes now) noexcept {
@@ -458,8 +460,10 @@ void ForgetLastBookmarkList() noexcept {
 }
 
 bool IsBookmarked(const TBookmarkList& list, const std::wstring& selectedPath) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const TBookmark& bookmark) { return SameTarget(bookmark.Target, selectedPath); });
+    for (const TBookmark& bookmark : list) {
+        if (SameTarget(bookmark.Target, selectedPath)) return true;
+    }
+    return false;
 }
 
 namespace {

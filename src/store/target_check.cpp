@@ -234,7 +234,8 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
                 if (unresponsiveRoots.Find(root, unresponsive)) continue;
                 // A menu's targets lie on a few roots.
                 auto& roots = checks->Roots;
-                auto own = std::find_if(roots.begin(), roots.end(), [&](const auto& entry) { return entry.Path == root; });
+                auto own = roots.begin();
+                while (own != roots.end() && own->Path != root) ++own;
                 if (own == roots.end()) {
                     own = roots.emplace(roots.end());
                     own->Path = root;
