@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -53,13 +54,32 @@ std::string DisplayKeyOf(unsigned place, const std::wstring& name) {
     return key;
 }
 
+using TKeyedPlaces = std::vector<std::pair<std::string, size_t>>;
+
+int KeyOrder(const void* left, const void* right) {
+    const auto& a = **static_cast<const TKeyedPlaces::value_type* const*>(left);
+    const auto& b = **static_cast<const TKeyedPlaces::value_type* const*>(right);
+    return a < b ? -1 : b < a;
+}
+
+// The places of keys in the order of their keys, equal keys in the order of their places.
+// qsort of pointers to them: std::sort's code for the pairs would be the module's largest
+// template.
+std::vector<size_t> PlacesInKeyOrder(const TKeyedPlaces& keys) {
+    std::vector<const TKeyedPlaces::value_type*> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = &keys[i];
+    std::qsort(order.data(), order.size(), sizeof order[0], KeyOrder);
+    std::vector<size_t> places(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) places[i] = order[i]->second;
+    return places;
+}
+
 // keys: a display key for each bookmark of the list, with its place in the scan, which breaks
 // ties: names whose keys are equal keep their scan order.
-void SortForDisplay(TBookmarkList& list, std::vector<std::pair<std::string, size_t>>& keys) {
-    std::sort(keys.begin(), keys.end());
+void SortForDisplay(TBookmarkList& list, const TKeyedPlaces& keys) {
     TBookmarkList sorted;
     sorted.reserve(list.size());
-    for (const auto& key : keys) sorted.push_back(std::move(list[key.second]));
+    for (const size_t place : PlacesInKeyOrder(keys)) sorted.push_back(std::move(list[place]));
     list = std::move(sorted);
 }
 
@@ -132,8 +152,7 @@ private:
         }
         const size_t first = found.size();
         for (auto& [name, files] : names) found.push_back(std::move(files));
-        std::sort(groups.begin(), groups.end());
-        for (const auto& [key, at] : groups) ListFolder(group + groupNames[at] + L'\\', depth + 1, found);
+        for (const size_t at : PlacesInKeyOrder(groups)) ListFolder(group + groupNames[at] + L'\\', depth + 1, found);
         // The groups' bookmarks, numbered as they finished, come before the folder's own.
         const unsigned place = ++places_;
         for (size_t i = first; i < first + names.size(); ++i) found[i].place = place;
