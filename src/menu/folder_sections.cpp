@@ -34,7 +34,8 @@ TFolderPaths MenuFolders(const TMenuState& state) {
     TFolderPaths folders;
     const std::wstring& path = state.SelectedPath;
     if (path.empty()) return folders;
-    folders.push_back(path);
+    // Temporaries, here and below: the module holds the vector's moving insert only.
+    folders.push_back(std::wstring(path));
     if (state.SelectionKind == skFolder || state.SelectionKind == skFile) {
         const size_t slash = path.find_last_of(L'\\');
         // The folder of an item in a drive's root is the root.
@@ -47,7 +48,7 @@ void FindFolderSections(TMenuState& state, TOpenFoldersQuestion& openFolders) {
     TFolderPaths excluded = MenuFolders(state);
     state.OpenFolders = openFolders.Answer(excluded);
     // A folder open now is not listed again as a recent one.
-    for (const TFolderEntry& folder : state.OpenFolders) excluded.push_back(folder.Path);
+    for (const TFolderEntry& folder : state.OpenFolders) excluded.push_back(std::wstring(folder.Path));
     state.RecentFolders = RecentFolders(shared::RecentFolders, excluded);
 }
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <string_view>
 
 #include "platform/recent_answers.h"
@@ -38,12 +37,19 @@ std::wstring FolderDisplayName(const std::wstring& folder) {
 
 void ForgetFolderDisplayNames() noexcept { displayNames.Clear(); }
 
+// Loops rather than std::any_of, which the library unrolls fourfold.
 bool HoldsFolder(const TFolderPaths& paths, const std::wstring& folder) {
-    return std::any_of(paths.begin(), paths.end(), [&](const std::wstring& path) { return SameFolder(path, folder); });
+    for (const std::wstring& path : paths) {
+        if (SameFolder(path, folder)) return true;
+    }
+    return false;
 }
 
 bool HoldsFolder(const TFolderList& list, const std::wstring& folder) {
-    return std::any_of(list.begin(), list.end(), [&](const TFolderEntry& entry) { return SameFolder(entry.Path, folder); });
+    for (const TFolderEntry& entry : list) {
+        if (SameFolder(entry.Path, folder)) return true;
+    }
+    return false;
 }
 
 }  // namespace jex

@@ -65,7 +65,7 @@ TFolderEntry FolderOfItemList(PCIDLIST_ABSOLUTE list) {
 }
 
 // The folder a window of the system's list shows: its browser's active view's folder.
-TFolderEntry FolderOfWindow(IDispatch* window) {
+unique_item_list FolderOfWindow(IDispatch* window) {
     com_ptr<IServiceProvider> services;
     if (FAILED(window->QueryInterface(IID_IServiceProvider, services.put_void())) || !services) return {};
     com_ptr<IShellBrowser> browser;
@@ -77,8 +77,8 @@ TFolderEntry FolderOfWindow(IDispatch* window) {
     com_ptr<IPersistFolder2> folder;
     if (FAILED(folderView->GetFolder(IID_IPersistFolder2, folder.put_void())) || !folder) return {};
     unique_item_list list;
-    if (FAILED(folder->GetCurFolder(list.put())) || !list) return {};
-    return FolderOfItemList(list.get());
+    if (FAILED(folder->GetCurFolder(list.put()))) return {};
+    return list;
 }
 
 TFolderList FoldersOfOpenWindows() {
@@ -96,7 +96,9 @@ TFolderList FoldersOfOpenWindows() {
         com_ptr<IDispatch> window;
         // S_FALSE: the window at this place has gone meanwhile.
         if (windows->Item(index, window.put()) != S_OK || !window) continue;
-        TFolderEntry entry = FolderOfWindow(window.get());
+        const unique_item_list list = FolderOfWindow(window.get());
+        if (!list) continue;
+        TFolderEntry entry = FolderOfItemList(list.get());
         if (!entry.Path.empty()) folders.push_back(std::move(entry));
     }
     return folders;
@@ -237,7 +239,10 @@ TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
         return folders;
     }
     for (const TFolderEntry& entry : pending_->folders) {
-        if (!HoldsFolder(excluded, entry.Path) && !HoldsFolder(folders, entry.Path)) folders.push_back(entry);
+        if (HoldsFolder(excluded, entry.Path) || HoldsFolder(folders, entry.Path)) continue;
+        // Moved in: the module holds the vector's moving insert only.
+        TFolderEntry copy = entry;
+        folders.push_back(std::move(copy));
     }
     return folders;
 }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include "platform/folder_watch.h"
 #include "platform/srw_guard.h"
@@ -32,7 +31,9 @@ FolderWatch recentWatch(ScanTrust);
 TShortcutCache recentShortcuts;
 
 SRWLOCK recentLock = SRWLOCK_INIT;
-std::optional<std::wstring> recentFolder;
+std::wstring recentFolder;
+// The system has been asked (or a test told where), and recentFolder holds the answer.
+bool recentFolderKnown = false;
 std::shared_ptr<const RecentScan> lastScan;
 // How many of the newest shortcuts the last menu read: the next one reads as many, which the
 // cache then holds already.
@@ -53,8 +54,10 @@ int NewerFirst(const void* left, const void* right) {
 
 std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
     std::vector<TShortcutFile> files;
+    std::wstring pattern = folder;
+    pattern += L'*';
     WIN32_FIND_DATAW entry;
-    const unique_find find(FindFirstFileExW(LiteralPath(folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+    const unique_find find(FindFirstFileExW(LiteralPath(pattern).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                             nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) return files;
     do {
@@ -67,16 +70,16 @@ std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
         file.Size = (ULONGLONG{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
         file.LastWrite = entry.ftLastWriteTime;
         file.Attributes = entry.dwFileAttributes;
-        files.push_back(std::move(file));
+        // Copies, here and below: the module holds the vector's copying insert already, and a
+        // few short names cost less to copy than the moving insert's code.
+        files.push_back(file);
     } while (FindNextFileW(find.get(), &entry));
     // qsort: the module has no sort of its own for this type, and needs none.
-    std::vector<Written> order;
-    order.reserve(files.size());
-    for (size_t i = 0; i < files.size(); ++i) order.push_back({files[i].LastWrite, i});
+    std::vector<Written> order(files.size());
+    for (size_t i = 0; i < files.size(); ++i) order[i] = {files[i].LastWrite, i};
     std::qsort(order.data(), order.size(), sizeof(Written), NewerFirst);
     std::vector<TShortcutFile> newest;
-    newest.reserve(files.size());
-    for (const Written& file : order) newest.push_back(std::move(files[file.place]));
+    for (const Written& file : order) newest.push_back(files[file.place]);
     return newest;
 }
 
@@ -120,7 +123,8 @@ TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
     size_t reading = std::min(count, std::max<size_t>(lastRead, size_t{most} * 2));
     size_t looked = 0;
     for (;;) {
-        const std::vector<TShortcutFile> newest(scan->files.begin(), scan->files.begin() + static_cast<ptrdiff_t>(reading));
+        std::vector<TShortcutFile> newest;
+        for (size_t i = 0; i < reading; ++i) newest.push_back(scan->files[i]);
         const std::vector<TShortcutReading> readings = recentShortcuts.Read(folder, newest, GetTickCount64());
         for (; looked < reading && folders.size() < most; ++looked) {
             const TShortcutReading& shortcut = readings[looked];
@@ -140,7 +144,7 @@ TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
 std::wstring RecentFolderPath() {
     {
         const SharedGuard guard(recentLock);
-        if (recentFolder) return *recentFolder;
+        if (recentFolderKnown) return recentFolder;
     }
     std::wstring folder;
     PWSTR path = nullptr;
@@ -152,9 +156,9 @@ std::wstring RecentFolderPath() {
 }
 
 void SetRecentFolderPath(const std::wstring& folder) {
-    std::optional<std::wstring> place = folder;
     const ExclusiveGuard guard(recentLock);
-    recentFolder.swap(place);
+    recentFolder = folder;
+    recentFolderKnown = true;
 }
 
 unsigned long RecentShortcutReadCount() noexcept { return recentShortcuts.ReadCount(); }
@@ -162,7 +166,8 @@ unsigned long RecentShortcutReadCount() noexcept { return recentShortcuts.ReadCo
 void ForgetRecentFolders() noexcept {
     {
         const ExclusiveGuard guard(recentLock);
-        recentFolder.reset();
+        recentFolder.clear();
+        recentFolderKnown = false;
         lastScan.reset();
     }
     lastRead = 0;
