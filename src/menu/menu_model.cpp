@@ -129,7 +129,13 @@ UINT TMenuModel::OffsetsUsed() const noexcept {
 }
 
 void TMenuModel::KeepOffsetsBelow(ULONGLONG limit) {
-    std::erase_if(Entries, [&](const TMenuEntry& entry) { return entry.Kind != TEntryKind::Group && entry.Offset >= limit; });
+    size_t kept = 0;
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        if (Entries[i].Kind != TEntryKind::Group && Entries[i].Offset >= limit) continue;
+        if (kept != i) Entries[kept] = std::move(Entries[i]);
+        ++kept;
+    }
+    Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(kept), Entries.end());
     // From the end, so that a group is judged by what is left of its entries.
     for (size_t i = Entries.size(); i-- > 0;) {
         const bool empty = i + 1 == Entries.size() || Entries[i + 1].Level <= Entries[i].Level;
