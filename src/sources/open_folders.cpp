@@ -230,13 +230,14 @@ TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
     const ULONGLONG now = GetTickCount64();
     const DWORD wait = deadline_ > now ? static_cast<DWORD>(deadline_ - now) : 0;
     if (WaitForSingleObject(pending_->answered.get(), wait) != WAIT_OBJECT_0) {
+        // Decided under the lock the answering thread takes after answering: an answer that came
+        // since the wait ended is used, one that comes later finds the question marked late.
         const ExclusiveGuard guard(questionLock);
-        // The answer may have come since the wait ended: then nothing is left unanswered.
         if (WaitForSingleObject(pending_->answered.get(), 0) != WAIT_OBJECT_0) {
             pending_->late = true;
             unansweredUntil = GetTickCount64() + UnansweredOpenFoldersMemory;
+            return folders;
         }
-        return folders;
     }
     for (const TFolderEntry& entry : pending_->folders) {
         if (HoldsFolder(excluded, entry.Path) || HoldsFolder(folders, entry.Path)) continue;

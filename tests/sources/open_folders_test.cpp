@@ -13,6 +13,7 @@
 #include "sources/open_folders.h"
 #include "support/bookmark_install.h"
 #include "support/driven_context_menu.h"
+#include "support/import_patch.h"
 #include "support/jex_module.h"
 #include "support/menu_entries.h"
 #include "support/patient_open_folders.h"
@@ -160,6 +161,47 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
     SetOpenFoldersDeadlines(Patient);
     EXPECT_EQ(Ask(), all) << "asked again after 10 s";
     EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated + 1);
+}
+
+// A menu's wait that gives up just as the answer comes: the stand-in answers once the wait has
+// begun, and the wait reports a timeout only after the answering thread has let go of the
+// question, before the menu takes its last look.
+struct LateWait {
+    const ImportPatch* patch = nullptr;
+    const ShellWindowsStandIn* standIn = nullptr;
+    DWORD waiter = 0;
+};
+LateWait lateWait;
+
+DWORD WINAPI WaitThatEndsAsTheAnswerComes(HANDLE handle, DWORD milliseconds) {
+    const auto wait = lateWait.patch->original<decltype(WaitForSingleObject)>();
+    if (GetCurrentThreadId() != lateWait.waiter || milliseconds == 0) return wait(handle, milliseconds);
+    lateWait.waiter = 0;
+    lateWait.standIn->ReleaseItems();
+    wait(handle, WaitUntilReleased);
+    for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
+    return WAIT_TIMEOUT;
+}
+
+TEST_F(OpenFolders, AnAnswerThatComesAsTheWaitEndsIsShown) {
+    Play({"Alpha", "Waiting"}, WaitUntilReleased, 1);
+    Lines answer;
+    {
+        const ImportPatch patch(GetModuleHandleW(nullptr), "kernel32.dll", "WaitForSingleObject",
+                                reinterpret_cast<void*>(&WaitThatEndsAsTheAnswerComes));
+        ASSERT_TRUE(patch.patched()) << "the test program imports no WaitForSingleObject from kernel32.dll";
+        lateWait = {&patch, &standIn_, GetCurrentThreadId()};
+        answer = Ask();
+        EXPECT_EQ(lateWait.waiter, 0u) << "the menu never waited for the answer";
+        lateWait = {};
+    }
+    EXPECT_FALSE(OpenFoldersQuestionRunning()) << "the answering thread still held the question";
+    EXPECT_EQ(answer, (Lines{"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting"}))
+        << "the answer that was there when the menu looked last";
+
+    const TShellWindowsUse before = standIn_.Use();
+    EXPECT_EQ(Ask().size(), 2u) << "the next menu";
+    EXPECT_EQ(standIn_.Use().ListsCreated, before.ListsCreated + 1) << "the answered question was remembered as unanswered";
 }
 
 // The module's own question, through its COM surface: a question stuck inside Item keeps the
