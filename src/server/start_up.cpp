@@ -28,8 +28,9 @@ BOOL CALLBACK RunStartUp(PINIT_ONCE, PVOID, PVOID*) noexcept {
     try {
         CreateContextMenuFactory();
         CreateExplorerCommandFactory();
-        LoadInstallFolder();
-        LoadFolderSectionSettings();
+        const unique_hkey settings = OpenSettingsKey();
+        LoadInstallFolder(settings.get());
+        LoadFolderSectionSettings(settings.get());
         shared::LoadMenuBitmaps();
     } catch (...) {
         // Out of memory at start-up: the module stays loadable and serves nothing.

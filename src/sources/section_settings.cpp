@@ -7,13 +7,12 @@
 
 namespace jex {
 
-void LoadFolderSectionSettings() {
+void LoadFolderSectionSettings(HKEY settings) {
     ForgetFolderSectionSettings();
-    if (const unique_hkey key = registry::OpenForRead(HKEY_CURRENT_USER, "SOFTWARE\\Jex")) {
-        DWORD value = 0;
-        if (registry::ReadDword(key.get(), L"Open Folders", value)) shared::OpenFolders = value != 0;
-        if (registry::ReadDword(key.get(), L"Recent Folders", value)) shared::RecentFolders = std::min(value, MostRecentFolders);
-    }
+    if (!settings) return;
+    DWORD value = 0;
+    if (registry::ReadDword(settings, L"Open Folders", value)) shared::OpenFolders = value != 0;
+    if (registry::ReadDword(settings, L"Recent Folders", value)) shared::RecentFolders = std::min(value, MostRecentFolders);
 }
 
 void ForgetFolderSectionSettings() noexcept {

@@ -39,13 +39,14 @@ std::wstring FolderOf(const std::wstring& value) {
 
 }  // namespace
 
-void LoadInstallFolder() {
+unique_hkey OpenSettingsKey() noexcept { return registry::OpenForRead(HKEY_CURRENT_USER, "SOFTWARE\\Jex"); }
+
+void LoadInstallFolder(HKEY settings) {
     shared::BookmarksFolder.clear();
-    const unique_hkey key = registry::OpenForRead(HKEY_CURRENT_USER, "SOFTWARE\\Jex");
-    if (!key) return;
+    if (!settings) return;
     std::wstring value;
     // A value of another type than REG_SZ or REG_EXPAND_SZ counts as missing.
-    if (!registry::ReadWideString(key.get(), L"Install Folder", value)) value.clear();
+    if (!registry::ReadWideString(settings, L"Install Folder", value)) value.clear();
     shared::InstallFolder = FolderOf(value);
     shared::BookmarksFolder = shared::InstallFolder + L"Bookmarks\\";
 }

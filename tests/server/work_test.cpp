@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "menu/menu_state.h"
@@ -11,6 +12,7 @@
 #include "navigation/pending_restore.h"
 #include "server/context_menu_factory.h"
 #include "server/start_up.h"
+#include "support/import_patch.h"
 
 using namespace jex;
 
@@ -62,6 +64,34 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
     }
     StartUpModule();
     EXPECT_EQ(ContextMenuFactory(), factory) << "start-up runs once per load";
+}
+
+// The keys start-up opens, as the registry is asked for them.
+const jex::test::ImportPatch* openPatch = nullptr;
+std::vector<std::string> openedKeys;
+
+LONG WINAPI RecordingRegOpenKeyExA(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY key) {
+    openedKeys.push_back(path ? path : "(none)");
+    return openPatch->original<decltype(RegOpenKeyExA)>()(root, path, options, access, key);
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : ", ") + text;
+    return joined;
+}
+
+TEST(Work, StartUpOpensTheSettingsKeyOnceForAllItsValues) {
+    const jex::test::ImportPatch patch(GetModuleHandleW(nullptr), "advapi32.dll", "RegOpenKeyExA",
+                                       reinterpret_cast<void*>(&RecordingRegOpenKeyExA));
+    ASSERT_TRUE(patch.patched()) << "the test program imports no RegOpenKeyExA from advapi32.dll";
+    openPatch = &patch;
+    StartUpModule();
+    openPatch = nullptr;
+    size_t settingsOpened = 0;
+    for (const std::string& key : openedKeys) settingsOpened += lstrcmpiA(key.c_str(), "SOFTWARE\\Jex") == 0;
+    EXPECT_EQ(settingsOpened, 1u) << "keys opened: " << Joined(openedKeys);
+    ShutDownModule();
 }
 
 // The registry is written with the text, DllGetClassObject compares the GUID: both forms of

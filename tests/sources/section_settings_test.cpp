@@ -8,6 +8,7 @@
 
 #include "module/shared_state.h"
 #include "sources/section_settings.h"
+#include "store/install_folder.h"
 #include "support/scratch_registry.h"
 
 namespace jex::test {
@@ -55,7 +56,7 @@ TEST(FolderSectionSettings, AreReadWithDefaultsForMissingOrMistypedValues) {
         shared::OpenFolders = !c.expectedOpen;
         shared::RecentFolders = c.expectedRecent + 1;
 
-        LoadFolderSectionSettings();
+        LoadFolderSectionSettings(OpenSettingsKey().get());
 
         EXPECT_EQ(shared::OpenFolders, c.expectedOpen);
         EXPECT_EQ(shared::RecentFolders, c.expectedRecent);

@@ -75,7 +75,7 @@ TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
     }
     shared::InstallFolder.clear();
     shared::BookmarksFolder = L"left over";
-    LoadInstallFolder();
+    LoadInstallFolder(OpenSettingsKey().get());
     EXPECT_EQ(shared::InstallFolder, Widen(c.installFolder));
     EXPECT_EQ(shared::BookmarksFolder, Widen(c.bookmarksFolder));
 }
@@ -96,7 +96,7 @@ TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
         const DWORD bytes = static_cast<DWORD>((folder.size() + (withNul ? 1 : 0)) * sizeof(wchar_t));
         ASSERT_EQ(RegSetValueExW(key.get(), L"Install Folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), bytes),
                   ERROR_SUCCESS);
-        LoadInstallFolder();
+        LoadInstallFolder(OpenSettingsKey().get());
         EXPECT_EQ(shared::InstallFolder, folder + L"\\") << withNul;
         EXPECT_EQ(shared::BookmarksFolder, folder + L"\\Bookmarks\\") << withNul;
     }
@@ -105,7 +105,7 @@ TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
 TEST(InstallFolderKey, IsOnlyReadNeverCreated) {
     const ScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
-    LoadInstallFolder();
+    LoadInstallFolder(OpenSettingsKey().get());
     EXPECT_TRUE(KeyIsEmpty(registry.root(HKEY_CURRENT_USER)));
 }
 
@@ -160,7 +160,7 @@ TEST_P(InstallFolderSpelling, NamesTheFolderItselfAndListsItsBookmarks) {
     ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz(value)));
     ForgetLastBookmarkList();
     ForgetShortcutReadings();
-    LoadInstallFolder();
+    LoadInstallFolder(OpenSettingsKey().get());
     EXPECT_EQ(Narrow(shared::InstallFolder), install + "\\") << "value " << value;
     EXPECT_EQ(Narrow(shared::BookmarksFolder), bookmarks + "\\") << "value " << value;
     std::vector<std::string> listed;
