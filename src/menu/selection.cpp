@@ -89,10 +89,7 @@ HRESULT CaptureDroppedFiles(IDataObject* dataObject, TMenuState& state) {
 RecentAnswers<std::wstring> folderPaths(5000);
 
 std::wstring PathOfFolder(PCIDLIST_ABSOLUTE pidlFolder) {
-    const UINT size = ILGetSize(pidlFolder);
-    std::wstring key((size + 1) / sizeof(wchar_t), L'\0');
-    std::memcpy(key.data(), pidlFolder, size);
-    return folderPaths.Get(key, [&] {
+    return folderPaths.Get(ItemListKey(pidlFolder), [&] {
         // A virtual folder has none and gives an empty one.
         return FileSystemPathOf(pidlFolder);
     });
