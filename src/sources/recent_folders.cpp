@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/folder_watch.h"
+#include "platform/item_list.h"
 #include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "platform/wide_text.h"
@@ -147,9 +148,8 @@ std::wstring RecentFolderPath() {
         if (recentFolderKnown) return recentFolder;
     }
     std::wstring folder;
-    PWSTR path = nullptr;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Recent, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folder = path;
-    CoTaskMemFree(path);
+    unique_task_text path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Recent, KF_FLAG_DONT_VERIFY, nullptr, path.put())) && path) folder = path.get();
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
     SetRecentFolderPath(folder);
     return folder;
