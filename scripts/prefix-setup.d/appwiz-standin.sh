@@ -3,12 +3,8 @@
 # the test prefix (system32, or syswow64 for a 32-bit build in a win64 prefix) and is loaded
 # as the native module. Tried again at the next run (exit 75) while the build has no stand-in.
 set -euo pipefail
-standin="${JEX_BUILD_DIR:-}/bin/appwiz.cpl"
-if [ ! -f "$standin" ]; then
-    echo "appwiz-standin: $standin not built; skipped" >&2
-    exit 75
-fi
-source "$(dirname "$0")/../wine-env.sh"
+source "$(dirname "$0")/../prefix-standin.sh"
+built_standin appwiz-standin appwiz.cpl
 
 # The PE machine field: 0x14c i386, 0x8664 x86-64.
 pe_offset=$(od -An -tu4 -j60 -N4 "$standin" | tr -d ' ')

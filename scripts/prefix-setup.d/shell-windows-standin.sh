@@ -3,10 +3,6 @@
 # class's place in the test prefix (regsvr32 of this build's width), and each test or demo
 # tells it which windows to play. Tried again at the next run (exit 75) while it is not built.
 set -euo pipefail
-standin="${JEX_BUILD_DIR:-}/bin/shellwindows.dll"
-if [ ! -f "$standin" ]; then
-    echo "shell-windows-standin: $standin not built; skipped" >&2
-    exit 75
-fi
-source "$(dirname "$0")/../wine-env.sh"
+source "$(dirname "$0")/../prefix-standin.sh"
+built_standin shell-windows-standin shellwindows.dll
 $wine_layout "$wine_loader" regsvr32 /s "Z:${standin//\//\\}" >/dev/null 2>&1
