@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "platform/com_ptr.h"
+#include "platform/item_list.h"
 #include "platform/unique_handle.h"
 
 namespace jex::demo {
@@ -30,10 +31,9 @@ bool SaveLink(const std::string& target, const std::wstring& path, const FILETIM
 }  // namespace
 
 bool AddRecentShortcuts(const std::vector<std::string>& targets) {
-    PWSTR folder = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_Recent, 0, nullptr, &folder)) || !folder) return false;
-    const std::wstring recent = std::wstring(folder) + L"\\";
-    CoTaskMemFree(folder);
+    unique_task_text folder;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_Recent, 0, nullptr, folder.put())) || !folder) return false;
+    const std::wstring recent = std::wstring(folder.get()) + L"\\";
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     ULARGE_INTEGER written{{now.dwLowDateTime, now.dwHighDateTime}};
