@@ -20,6 +20,8 @@
 #include "support/wide_text.h"
 #include "tools/host/command_site.h"
 #include "tools/host/shell_browser.h"
+#include "tools/support/shell_view_stubs.h"
+#include "tools/support/unknown_of.h"
 
 using namespace jex;
 using namespace jex::test;
@@ -186,38 +188,25 @@ INSTANTIATE_TEST_SUITE_P(Folders, WithoutAPath,
 // One folder as Explorer hands it to a command, named whole however long its path is (Wine's
 // shell names an item list past MAX_PATH cut short; Windows names it whole), known by the item
 // list that names it by its items.
-class WholePathItem final : public IShellItem, public IPersistIDList, public IShellItemArray {
+class WholePathItem final : public tools::TUnknownOf<WholePathItem, IShellItemArray, IShellItem, IPersistIDList> {
 public:
     static com_ptr<IShellItemArray> ArrayOf(const std::wstring& path) {
         auto* item = new WholePathItem(path);
         return com_ptr<IShellItemArray>::attach(static_cast<IShellItemArray*>(item));
     }
 
-    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IShellItemArray)) {
-            *ppv = static_cast<IShellItemArray*>(this);
-        } else if (IsEqualIID(iid, IID_IShellItem)) {
-            *ppv = static_cast<IShellItem*>(this);
-        } else if (IsEqualIID(iid, IID_IPersistIDList) || IsEqualIID(iid, IID_IPersist)) {
-            *ppv = static_cast<IPersistIDList*>(this);
-        } else {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    IFACEMETHODIMP_(ULONG) Release() noexcept override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
+    void* Find(REFIID iid) noexcept {
+        if (IsEqualIID(iid, IID_IShellItemArray)) return static_cast<IShellItemArray*>(this);
+        if (IsEqualIID(iid, IID_IShellItem)) return static_cast<IShellItem*>(this);
+        if (IsEqualIID(iid, IID_IPersistIDList) || IsEqualIID(iid, IID_IPersist)) return static_cast<IPersistIDList*>(this);
+        return nullptr;
     }
 
     // IShellItem, and IShellItemArray's of the same form
-    IFACEMETHODIMP BindToHandler(IBindCtx*, REFGUID, REFIID, void** ppv) noexcept override { return Nothing(ppv); }
-    IFACEMETHODIMP GetParent(IShellItem** parent) noexcept override { return Nothing(parent); }
+    IFACEMETHODIMP BindToHandler(IBindCtx*, REFGUID, REFIID, void** ppv) noexcept override {
+        return tools::NothingHandedOut(ppv);
+    }
+    IFACEMETHODIMP GetParent(IShellItem** parent) noexcept override { return tools::NothingHandedOut(parent); }
     IFACEMETHODIMP GetDisplayName(SIGDN kind, LPWSTR* name) noexcept override {
         if (!name) return E_POINTER;
         *name = nullptr;
@@ -244,8 +233,12 @@ public:
     }
 
     // IShellItemArray of this one item
-    IFACEMETHODIMP GetPropertyStore(GETPROPERTYSTOREFLAGS, REFIID, void** ppv) noexcept override { return Nothing(ppv); }
-    IFACEMETHODIMP GetPropertyDescriptionList(REFPROPERTYKEY, REFIID, void** ppv) noexcept override { return Nothing(ppv); }
+    IFACEMETHODIMP GetPropertyStore(GETPROPERTYSTOREFLAGS, REFIID, void** ppv) noexcept override {
+        return tools::NothingHandedOut(ppv);
+    }
+    IFACEMETHODIMP GetPropertyDescriptionList(REFPROPERTYKEY, REFIID, void** ppv) noexcept override {
+        return tools::NothingHandedOut(ppv);
+    }
     IFACEMETHODIMP GetAttributes(SIATTRIBFLAGS, SFGAOF, SFGAOF* attributes) noexcept override {
         return GetAttributes(0, attributes);
     }
@@ -260,19 +253,13 @@ public:
         if (index != 0) return E_INVALIDARG;
         return QueryInterface(IID_IShellItem, reinterpret_cast<void**>(item));
     }
-    IFACEMETHODIMP EnumItems(IEnumShellItems** items) noexcept override { return Nothing(items); }
+    IFACEMETHODIMP EnumItems(IEnumShellItems** items) noexcept override { return tools::NothingHandedOut(items); }
 
 private:
     explicit WholePathItem(std::wstring path) : path_(std::move(path)) {}
-    ~WholePathItem() = default;
-    template <typename T>
-    static HRESULT Nothing(T** out) noexcept {
-        if (out) *out = nullptr;
-        return E_NOTIMPL;
-    }
+    ~WholePathItem() override = default;
 
     std::wstring path_;
-    LONG references_ = 1;
 };
 
 // The background of a folder whose path passes MAX_PATH is that folder's, named whole.

@@ -12,6 +12,7 @@
 #include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
+#include "tools/support/unknown_of.h"
 #include "window_search.h"
 
 using namespace jex;
@@ -124,23 +125,12 @@ std::string ServicesOf(IShellBrowser* browser) {
 // What the shell gives a handler as its site: the view, whose IServiceProvider hands out the
 // view's browser as SID_SShellBrowser and SID_STopLevelBrowser. Wine's explorer browser has
 // no IServiceProvider of its own, so the browser alone would not do.
-class ViewSite final : public IServiceProvider {
+class ViewSite final : public tools::TUnknownOf<ViewSite, IServiceProvider> {
 public:
     explicit ViewSite(com_ptr<IShellBrowser> browser) noexcept : browser_(std::move(browser)) {}
 
-    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IServiceProvider)) return E_NOINTERFACE;
-        *ppv = static_cast<IServiceProvider*>(this);
-        AddRef();
-        return S_OK;
-    }
-    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return InterlockedIncrement(&references_); }
-    IFACEMETHODIMP_(ULONG) Release() noexcept override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return left;
+    void* Find(REFIID iid) noexcept {
+        return IsEqualIID(iid, IID_IServiceProvider) ? static_cast<IServiceProvider*>(this) : nullptr;
     }
     IFACEMETHODIMP QueryService(REFGUID service, REFIID iid, void** ppv) noexcept override {
         if (!ppv) return E_POINTER;
@@ -153,9 +143,8 @@ public:
     }
 
 private:
-    ~ViewSite() = default;
+    ~ViewSite() override = default;
     com_ptr<IShellBrowser> browser_;
-    LONG references_ = 1;
 };
 
 void SetSite(IContextMenu* menu, IUnknown* site) {

@@ -12,32 +12,30 @@
 
 #include "platform/com_ptr.h"
 #include "tools/host/shell_browser.h"
+#include "tools/support/unknown_of.h"
 
 namespace jex::host {
 
 class FolderView;
 
-class CommandSite final : public IServiceProvider {
+class CommandSite final : public tools::TUnknownOf<CommandSite, IServiceProvider> {
 public:
     // folder: the path the view shows, empty for no view; browser: may be null.
     static com_ptr<CommandSite> Create(const std::wstring& folder, com_ptr<ShellBrowser> browser);
 
-    ULONG references() const noexcept { return static_cast<ULONG>(references_); }
     int viewQueries() const noexcept { return viewQueries_; }
     int browserQueries() const noexcept { return browserQueries_; }
 
-    // IUnknown
-    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override;
-    IFACEMETHODIMP_(ULONG) AddRef() noexcept override;
-    IFACEMETHODIMP_(ULONG) Release() noexcept override;
+    void* Find(REFIID iid) noexcept {
+        return IsEqualIID(iid, IID_IServiceProvider) ? static_cast<IServiceProvider*>(this) : nullptr;
+    }
     // IServiceProvider
     IFACEMETHODIMP QueryService(REFGUID service, REFIID iid, void** ppv) noexcept override;
 
 private:
     CommandSite() = default;
-    ~CommandSite() = default;
+    ~CommandSite() override = default;
 
-    LONG references_ = 1;
     com_ptr<IFolderView> view_;
     com_ptr<ShellBrowser> browser_;
     int viewQueries_ = 0;

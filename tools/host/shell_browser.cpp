@@ -9,26 +9,10 @@ com_ptr<ShellBrowser> ShellBrowser::Create(HWND window, const BrowserBehaviour& 
     return com_ptr<ShellBrowser>::attach(new ShellBrowser(window, behaviour));
 }
 
-IFACEMETHODIMP ShellBrowser::QueryInterface(REFIID iid, void** ppv) noexcept {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IShellBrowser)) {
-        *ppv = static_cast<IShellBrowser*>(this);
-    } else if (IsEqualIID(iid, IID_IServiceProvider) && behaviour_.serviceProvider) {
-        *ppv = static_cast<IServiceProvider*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-IFACEMETHODIMP_(ULONG) ShellBrowser::AddRef() noexcept { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-
-IFACEMETHODIMP_(ULONG) ShellBrowser::Release() noexcept {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
+void* ShellBrowser::Find(REFIID iid) noexcept {
+    if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IShellBrowser)) return static_cast<IShellBrowser*>(this);
+    if (IsEqualIID(iid, IID_IServiceProvider) && behaviour_.serviceProvider) return static_cast<IServiceProvider*>(this);
+    return nullptr;
 }
 
 IFACEMETHODIMP ShellBrowser::GetWindow(HWND* window) noexcept {
@@ -47,26 +31,6 @@ IFACEMETHODIMP ShellBrowser::BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) n
     } catch (...) {
         return E_FAIL;
     }
-}
-
-IFACEMETHODIMP ShellBrowser::GetViewStateStream(DWORD, IStream** stream) noexcept {
-    if (stream) *stream = nullptr;
-    return E_NOTIMPL;
-}
-
-IFACEMETHODIMP ShellBrowser::GetControlWindow(UINT, HWND* window) noexcept {
-    if (window) *window = nullptr;
-    return E_NOTIMPL;
-}
-
-IFACEMETHODIMP ShellBrowser::SendControlMsg(UINT, UINT, WPARAM, LPARAM, LRESULT* result) noexcept {
-    if (result) *result = 0;
-    return E_NOTIMPL;
-}
-
-IFACEMETHODIMP ShellBrowser::QueryActiveShellView(IShellView** view) noexcept {
-    if (view) *view = nullptr;
-    return E_NOTIMPL;
 }
 
 IFACEMETHODIMP ShellBrowser::QueryService(REFGUID service, REFIID iid, void** ppv) noexcept {

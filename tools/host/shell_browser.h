@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/com_ptr.h"
+#include "tools/support/shell_view_stubs.h"
+#include "tools/support/unknown_of.h"
 
 namespace jex::host {
 
@@ -28,47 +30,30 @@ struct BrowserBehaviour {
     HRESULT browseResult = S_OK;   // what BrowseObject returns
 };
 
-class ShellBrowser final : public IShellBrowser, public IServiceProvider {
+class ShellBrowser final : public tools::TUnknownOf<ShellBrowser, tools::TShellBrowserStubs, IServiceProvider> {
 public:
     // One reference, held by the result.
     static com_ptr<ShellBrowser> Create(HWND window, const BrowserBehaviour& behaviour);
 
     const std::vector<BrowseCall>& calls() const noexcept { return calls_; }
-    ULONG references() const noexcept { return static_cast<ULONG>(references_); }
     // Called after each BrowseObject has been recorded, with its result.
     std::function<void(const BrowseCall&, HRESULT)> onBrowse;
 
-    // IUnknown
-    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override;
-    IFACEMETHODIMP_(ULONG) AddRef() noexcept override;
-    IFACEMETHODIMP_(ULONG) Release() noexcept override;
+    void* Find(REFIID iid) noexcept;
     // IOleWindow
     IFACEMETHODIMP GetWindow(HWND* window) noexcept override;
     IFACEMETHODIMP ContextSensitiveHelp(BOOL) noexcept override { return E_NOTIMPL; }
-    // IShellBrowser
-    IFACEMETHODIMP InsertMenusSB(HMENU, LPOLEMENUGROUPWIDTHS) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SetMenuSB(HMENU, HOLEMENU, HWND) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP RemoveMenusSB(HMENU) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SetStatusTextSB(LPCWSTR) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP EnableModelessSB(BOOL) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP TranslateAcceleratorSB(MSG*, WORD) noexcept override { return E_NOTIMPL; }
+    // IShellBrowser: only BrowseObject is played.
     IFACEMETHODIMP BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) noexcept override;
-    IFACEMETHODIMP GetViewStateStream(DWORD, IStream** stream) noexcept override;
-    IFACEMETHODIMP GetControlWindow(UINT, HWND* window) noexcept override;
-    IFACEMETHODIMP SendControlMsg(UINT, UINT, WPARAM, LPARAM, LRESULT* result) noexcept override;
-    IFACEMETHODIMP QueryActiveShellView(IShellView** view) noexcept override;
-    IFACEMETHODIMP OnViewWindowActive(IShellView*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SetToolbarItems(LPTBBUTTONSB, UINT, UINT) noexcept override { return E_NOTIMPL; }
     // IServiceProvider
     IFACEMETHODIMP QueryService(REFGUID service, REFIID iid, void** ppv) noexcept override;
 
 private:
     ShellBrowser(HWND window, const BrowserBehaviour& behaviour) noexcept : window_(window), behaviour_(behaviour) {}
-    ~ShellBrowser() = default;
+    ~ShellBrowser() override = default;
 
     HWND window_;
     BrowserBehaviour behaviour_;
-    LONG references_ = 1;
     std::vector<BrowseCall> calls_;
 };
 

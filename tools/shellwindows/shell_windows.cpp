@@ -18,6 +18,8 @@
 #include "platform/srw_guard.h"
 #include "platform/unique_handle.h"
 #include "shellwindows/played_windows.h"
+#include "tools/support/shell_view_stubs.h"
+#include "tools/support/unknown_of.h"
 
 namespace {
 
@@ -41,41 +43,17 @@ std::vector<Played> played;
 // Set: no Item waits.
 HANDLE waitsReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-// IUnknown for an object of one or more interfaces; Find gives the interface for an iid.
-template <typename Derived, typename First>
-class Unknown : public First {
+// An object of the stand-in. Every call the module makes passes OnCall: the objects of an
+// apartment are called from its thread alone.
+template <typename Derived, typename... Interfaces>
+class TApartmentObject : public jex::tools::TUnknownOf<Derived, Interfaces...> {
 public:
-    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
-        Touch();
-        if (!ppv) return E_POINTER;
-        *ppv = IsEqualIID(iid, IID_IUnknown) ? static_cast<First*>(this) : static_cast<Derived*>(this)->Find(iid);
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    IFACEMETHODIMP_(ULONG) AddRef() noexcept override {
-        Touch();
-        return ++references_;
-    }
-    IFACEMETHODIMP_(ULONG) Release() noexcept override {
-        Touch();
-        const LONG left = --references_;
-        if (left == 0) delete static_cast<Derived*>(this);
-        return left;
-    }
-
-protected:
-    Unknown() noexcept = default;
-    virtual ~Unknown() = default;
-
-    // Every call the module makes passes here: the objects of an apartment are called from its thread alone.
-    void Touch() const noexcept {
+    void OnCall() const noexcept {
         if (GetCurrentThreadId() != thread_) ++foreignCalls;
     }
 
 private:
     const DWORD thread_ = GetCurrentThreadId();
-    std::atomic<LONG> references_{1};
 };
 
 // IDispatch without type information: the module never dispatches.
@@ -91,12 +69,9 @@ public:
 };
 
 // One played window: the list's item, its browser, the browser's view and the view's folder.
-class PlayedWindow final : public Unknown<PlayedWindow, WithoutTypeInfo<IDispatch>>,
-                           public IServiceProvider,
-                           public IShellBrowser,
-                           public IShellView,
-                           public IFolderView,
-                           public IPersistFolder2 {
+class PlayedWindow final : public TApartmentObject<PlayedWindow, WithoutTypeInfo<IDispatch>, IServiceProvider,
+                                                    jex::tools::TShellBrowserStubs, IShellView, jex::tools::TFolderViewStubs,
+                                                    IPersistFolder2> {
 public:
     PlayedWindow(HWND window, PIDLIST_ABSOLUTE folder) noexcept : window_(window), folder_(folder) {}
 
@@ -111,14 +86,9 @@ public:
         return nullptr;
     }
 
-    // The interfaces' IUnknown, all the first one's.
-    IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override { return Unknown::QueryInterface(iid, ppv); }
-    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return Unknown::AddRef(); }
-    IFACEMETHODIMP_(ULONG) Release() noexcept override { return Unknown::Release(); }
-
     // IServiceProvider: the window's own browser is its top-level browser.
     IFACEMETHODIMP QueryService(REFGUID service, REFIID iid, void** ppv) noexcept override {
-        Touch();
+        OnCall();
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         if (!IsEqualGUID(service, SID_STopLevelBrowser) && !IsEqualGUID(service, SID_SShellBrowser)) return E_NOINTERFACE;
@@ -129,26 +99,14 @@ public:
     IFACEMETHODIMP GetWindow(HWND* window) noexcept override { return window ? (*window = window_, S_OK) : E_POINTER; }
     IFACEMETHODIMP ContextSensitiveHelp(BOOL) noexcept override { return E_NOTIMPL; }
 
-    // IShellBrowser
-    IFACEMETHODIMP InsertMenusSB(HMENU, LPOLEMENUGROUPWIDTHS) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SetMenuSB(HMENU, HOLEMENU, HWND) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP RemoveMenusSB(HMENU) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SetStatusTextSB(LPCWSTR) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP EnableModelessSB(BOOL) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP TranslateAcceleratorSB(MSG*, WORD) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP BrowseObject(PCUIDLIST_RELATIVE, UINT) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetViewStateStream(DWORD, IStream**) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetControlWindow(UINT, HWND*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SendControlMsg(UINT, UINT, WPARAM, LPARAM, LRESULT*) noexcept override { return E_NOTIMPL; }
+    // IShellBrowser: only the active view is played.
     IFACEMETHODIMP QueryActiveShellView(IShellView** view) noexcept override {
-        Touch();
+        OnCall();
         if (!view) return E_POINTER;
         *view = static_cast<IShellView*>(this);
         AddRef();
         return S_OK;
     }
-    IFACEMETHODIMP OnViewWindowActive(IShellView*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SetToolbarItems(LPTBBUTTONSB, UINT, UINT) noexcept override { return E_NOTIMPL; }
 
     // IShellView
     IFACEMETHODIMP TranslateAccelerator(MSG*) noexcept override { return S_FALSE; }
@@ -168,32 +126,11 @@ public:
         return E_NOTIMPL;
     }
 
-    // IFolderView
-    IFACEMETHODIMP GetCurrentViewMode(UINT*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SetCurrentViewMode(UINT) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetFolder(REFIID iid, void** ppv) noexcept override { return QueryInterface(iid, ppv); }
-    IFACEMETHODIMP Item(int, PITEMID_CHILD*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP ItemCount(UINT, int*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP Items(UINT, REFIID, void** ppv) noexcept override {
-        if (ppv) *ppv = nullptr;
-        return E_NOTIMPL;
-    }
-    IFACEMETHODIMP GetSelectionMarkedItem(int*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetFocusedItem(int*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetItemPosition(PCUITEMID_CHILD, POINT*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetSpacing(POINT*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetDefaultSpacing(POINT*) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetAutoArrange() noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SelectItem(int, DWORD) noexcept override { return E_NOTIMPL; }
-    IFACEMETHODIMP SelectAndPositionItems(UINT, PCUITEMID_CHILD_ARRAY, POINT*, DWORD) noexcept override {
-        return E_NOTIMPL;
-    }
-
     // IPersistFolder2
     IFACEMETHODIMP GetClassID(CLSID*) noexcept override { return E_NOTIMPL; }
     IFACEMETHODIMP Initialize(PCIDLIST_ABSOLUTE) noexcept override { return E_NOTIMPL; }
     IFACEMETHODIMP GetCurFolder(PIDLIST_ABSOLUTE* folder) noexcept override {
-        Touch();
+        OnCall();
         if (!folder) return E_POINTER;
         *folder = ILCloneFull(folder_);
         return *folder ? S_OK : E_OUTOFMEMORY;
@@ -206,7 +143,7 @@ private:
     PIDLIST_ABSOLUTE folder_;
 };
 
-class ShellWindows final : public Unknown<ShellWindows, WithoutTypeInfo<IShellWindows>> {
+class ShellWindows final : public TApartmentObject<ShellWindows, WithoutTypeInfo<IShellWindows>> {
 public:
     void* Find(REFIID iid) noexcept {
         if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IShellWindows)) return static_cast<IShellWindows*>(this);
@@ -214,7 +151,7 @@ public:
     }
 
     IFACEMETHODIMP get_Count(LONG* count) noexcept override {
-        Touch();
+        OnCall();
         if (!count) return E_POINTER;
         const jex::SharedGuard guard(playedLock);
         *count = static_cast<LONG>(played.size());
@@ -223,7 +160,7 @@ public:
 
     IFACEMETHODIMP Item(VARIANT index, IDispatch** folder) noexcept override {
         if (!folder) return E_POINTER;
-        Touch();
+        OnCall();
         *folder = nullptr;
         ++itemCalls;
         if (index.vt != VT_I4) return E_INVALIDARG;
