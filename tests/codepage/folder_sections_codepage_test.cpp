@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "server/context_menu_factory.h"
-#include "server/start_up.h"
 #include "sources/recent_folders.h"
 #include "support/bookmark_files.h"
 #include "support/driven_context_menu.h"
 #include "support/menu_entries.h"
+#include "support/sections_scene.h"
 #include "support/shell_link_builder.h"
-#include "support/patient_open_folders.h"
-#include "support/shell_windows_standin.h"
-#include "support/temp_folder.h"
-#include "support/top_level_window.h"
 #include "support/wide_text.h"
 
 namespace jex::test {
@@ -46,13 +42,9 @@ std::string AnsiOrNothing(const std::wstring& text) {
 }
 
 TEST(CodePageSections, FolderNamesOutsideTheCodePageAreShownAndToldWhole) {
-    StartUpModule();
-    ShellWindowsStandIn standIn;
-    ASSERT_EQ(standIn.problem(), "");
-    TempFolder files;
-    ASSERT_FALSE(files.path().empty());
-    const ScopedBookmarksFolder bookmarks(files.MakeFolder("Bookmarks") + "\\");
-    const std::wstring base = Widen(files.path());
+    const TSectionsScene scene;
+    ASSERT_EQ(scene.Problem(), "");
+    const std::wstring base = Widen(scene.Files.path());
     const std::wstring work = base + L"work", greek = base + L"Ελληνικά", japanese = base + L"日本語", cafe = base + L"Café";
     for (const std::wstring& folder : {work, greek, japanese, cafe}) ASSERT_TRUE(MakeFolder(folder)) << Utf8(folder);
     const std::wstring recent = base + L"Recent\\";
@@ -60,9 +52,7 @@ TEST(CodePageSections, FolderNamesOutsideTheCodePageAreShownAndToldWhole) {
     ASSERT_TRUE(WindowsStyleLink(japanese, recent + L"日本語.lnk"));
     ASSERT_TRUE(WindowsStyleLink(greek, recent + L"Ελληνικά.lnk"));
     SetRecentFolderPath(recent);
-    const TopLevelWindow window("CabinetWClass");
-    ASSERT_TRUE(standIn.Play({{window.get(), cafe, 0}}));
-    const PatientOpenFolders patient(standIn);
+    ASSERT_TRUE(scene.Play({cafe}));
 
     DrivenContextMenu menu(ContextMenuFactory());
     ASSERT_EQ(menu.InitializeOnBackground(work), S_OK);

@@ -11,13 +11,10 @@
 #include "module/shared_state.h"
 #include "platform/com_ptr.h"
 #include "server/explorer_command_factory.h"
-#include "server/start_up.h"
 #include "support/bookmark_files.h"
 #include "support/driven_command.h"
-#include "support/patient_open_folders.h"
-#include "support/shell_windows_standin.h"
+#include "support/sections_scene.h"
 #include "support/temp_folder.h"
-#include "support/top_level_window.h"
 #include "support/wide_text.h"
 #include "tools/host/command_site.h"
 #include "tools/host/shell_browser.h"
@@ -34,21 +31,16 @@ std::string StateText(IExplorerCommand* command, IShellItemArray* items) {
 }
 
 TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
-    StartUpModule();
-    ShellWindowsStandIn standIn;
-    ASSERT_EQ(standIn.problem(), "");
-    TempFolder files;
-    ASSERT_FALSE(files.path().empty());
-    const ScopedBookmarksFolder bookmarks(files.MakeFolder("Bookmarks") + "\\");
+    const TSectionsScene scene;
+    ASSERT_EQ(scene.Problem(), "");
+    const TempFolder& files = scene.Files;
     const std::wstring work = Widen(files.MakeFolder("work"));
     const std::wstring alpha = Widen(files.MakeFolder("alpha"));
     ASSERT_TRUE(MakeShellLink(work, Widen(files / "Bookmarks\\Work.lnk")));
     const std::wstring acme = Widen(files.MakeFolder("acme"));
     ASSERT_FALSE(files.MakeFolder("Bookmarks\\Clients").empty());
     ASSERT_TRUE(MakeShellLink(acme, Widen(files / "Bookmarks\\Clients\\Acme.lnk")));
-    const TopLevelWindow window("CabinetWClass");
-    ASSERT_TRUE(standIn.Play({{window.get(), alpha, 0}, {window.get(), work, 0}}));
-    const PatientOpenFolders patient(standIn);
+    ASSERT_TRUE(scene.Play({alpha, work}));
 
     const com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(nullptr, {});
     const com_ptr<IExplorerCommand> root = CreateCommand(ExplorerCommandFactory());

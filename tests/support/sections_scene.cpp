@@ -1,0 +1,23 @@
+#include "sections_scene.h"
+
+#include "server/start_up.h"
+
+namespace jex::test {
+
+TSectionsScene::TSectionsScene() {
+    StartUpModule();
+    if (!Files.path().empty()) bookmarks_ = std::make_unique<ScopedBookmarksFolder>(Files.MakeFolder("Bookmarks") + "\\");
+}
+
+std::string TSectionsScene::Problem() const {
+    if (!StandIn.problem().empty()) return StandIn.problem();
+    return bookmarks_ ? "" : "no temporary folder";
+}
+
+bool TSectionsScene::Play(const std::vector<std::wstring>& folders) const {
+    std::vector<PlayedWindow> played;
+    for (const std::wstring& folder : folders) played.push_back({window_.get(), folder, 0});
+    return StandIn.Play(played);
+}
+
+}  // namespace jex::test
