@@ -50,10 +50,13 @@ void* TExplorerCommand::FindInterface(REFIID iid) noexcept {
 }
 
 const TMenuState& TExplorerCommand::Selection(IShellItemArray* items) {
-    if (items || !FCaptured) {
+    // Explorer asks the title, the icon, the tip and the state of one menu with one array, and
+    // each look at it may cross into Explorer's process: it is read once.
+    if (capturedFrom_ == TCapturedFrom::Nothing || (items && items != capturedItems_.get())) {
         CaptureItemSelection(items, FSite.get(), FState);
-        FCaptured = true;
-        FFromItems = items != nullptr;
+        capturedFrom_ = items ? TCapturedFrom::Items : TCapturedFrom::View;
+        if (items) items->AddRef();
+        capturedItems_ = com_ptr<IShellItemArray>::attach(items);
     }
     return FState;
 }
@@ -120,8 +123,10 @@ IFACEMETHODIMP TExplorerCommand::EnumSubCommands(IEnumExplorerCommand** commands
 IFACEMETHODIMP TExplorerCommand::SetSite(IUnknown* site) noexcept {
     FSite.reset();
     if (site) site->QueryInterface(IID_IUnknown, FSite.put_void());
-    // A selection seen without an array came from the old site's view.
-    if (!FFromItems) FCaptured = false;
+    // A selection seen without an array came from the old site's view; one of an array is
+    // taken again when an array comes, as the new site's view may hold its item.
+    if (capturedFrom_ == TCapturedFrom::View) capturedFrom_ = TCapturedFrom::Nothing;
+    capturedItems_.reset();
     return S_OK;
 }
 

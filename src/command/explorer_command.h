@@ -39,9 +39,13 @@ protected:
     void* FindInterface(REFIID iid) noexcept override;
 
 private:
+    enum class TCapturedFrom : unsigned char { Nothing, View, Items };
+
     TMenuState FState;
-    bool FCaptured = false;
-    bool FFromItems = false;
+    TCapturedFrom capturedFrom_ = TCapturedFrom::Nothing;
+    // The array FState was taken from, held so that its address names it alone; none when it
+    // came from the view, or after a new site.
+    com_ptr<IShellItemArray> capturedItems_;
     com_ptr<IUnknown> FSite;
 };
 

@@ -185,6 +185,40 @@ INSTANTIATE_TEST_SUITE_P(Folders, WithoutAPath,
                                          PathlessCase{"Selected", true, true, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Explorer asks the title, the icon, the tip and the state of one menu with one array, through
+// the surrogate: the view is asked about it once, and again for another array or another site.
+TEST_F(ExplorerCommandTest, TheQuestionsOfOneMenuLookAtItsArrayOnce) {
+    com_ptr<IExplorerCommand> root = CreateCommand(store_.commandFactory());
+    ASSERT_TRUE(root);
+    const com_ptr<host::CommandSite> site = host::CommandSite::Create(folder_, browser_);
+    ASSERT_EQ(SetCommandSite(root.get(), site.get()), S_OK);
+    const com_ptr<IShellItemArray> items = Items({folder_});
+    ASSERT_TRUE(items);
+    auto askAll = [&](IShellItemArray* array) {
+        LPWSTR text = nullptr;
+        EXPECT_EQ(root->GetTitle(array, &text), S_OK);
+        CoTaskMemFree(text);
+        text = nullptr;
+        EXPECT_EQ(root->GetIcon(array, &text), S_OK);
+        CoTaskMemFree(text);
+        text = nullptr;
+        root->GetToolTip(array, &text);
+        CoTaskMemFree(text);
+        EXPECT_EQ(RootLine(root.get(), array), "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS");
+    };
+    askAll(items.get());
+    EXPECT_EQ(site->viewQueries(), 1) << "the view's questions for one array";
+    EXPECT_EQ(SubCommandLines(root.get(), items.get()), With(Bookmarks, {"----", "Add current folder (A)"}));
+
+    const com_ptr<IShellItemArray> next = Items({folder_});
+    ASSERT_TRUE(next);
+    askAll(next.get());
+    EXPECT_EQ(site->viewQueries(), 2) << "the view's questions once another array came";
+    ASSERT_EQ(SetCommandSite(root.get(), site.get()), S_OK);
+    askAll(next.get());
+    EXPECT_EQ(site->viewQueries(), 3) << "the view's questions once the site was set again";
+}
+
 // One folder as Explorer hands it to a command, named whole however long its path is (Wine's
 // shell names an item list past MAX_PATH cut short; Windows names it whole), known by the item
 // list that names it by its items.
