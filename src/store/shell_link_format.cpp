@@ -1,6 +1,7 @@
 #include "store/shell_link_format.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace jex {
 
@@ -61,15 +62,19 @@ std::optional<std::string_view> AnsiStringAt(std::string_view block, std::size_t
     return block.substr(at, end - at);
 }
 
-std::optional<std::u16string> UnicodeStringAt(std::string_view block, std::size_t at) {
+// The same for a UTF-16 string: its bytes without the NUL.
+std::optional<std::string_view> UnicodeStringAt(std::string_view block, std::size_t at) {
     for (std::size_t end = at; Fits(block, end, 2); end += 2) {
-        if (U16(block, end) != 0) continue;
-        std::u16string text;
-        text.reserve((end - at) / 2);
-        for (std::size_t i = at; i < end; i += 2) text.push_back(static_cast<char16_t>(U16(block, i)));
-        return text;
+        if (U16(block, end) == 0) return block.substr(at, end - at);
     }
     return std::nullopt;
+}
+
+// The text of a UTF-16 string's bytes (little-endian, whatever the machine).
+std::u16string TextOf(std::string_view unicode) {
+    std::u16string text(unicode.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(U16(unicode, 2 * i));
+    return text;
 }
 
 // Every item inside the list and the terminator its last two bytes.
@@ -137,9 +142,9 @@ bool NetworkLinkIsWhole(std::string_view rest) {
 struct LinkInfoPaths {
     bool local = false;
     std::string_view localBasePath;
-    std::optional<std::u16string> localBasePathUnicode;
+    std::optional<std::string_view> localBasePathUnicode;  // the UTF-16 strings' bytes
     std::string_view commonPathSuffix;
-    std::optional<std::u16string> commonPathSuffixUnicode;
+    std::optional<std::string_view> commonPathSuffixUnicode;
 };
 
 std::optional<LinkInfoPaths> ReadLinkInfo(std::string_view info) {
@@ -254,21 +259,29 @@ std::optional<ExtraData> ReadExtraData(std::string_view rest, std::string_view i
     return std::nullopt;
 }
 
-bool LostInAnsi(const std::u16string& decoded) {
+bool LostInAnsi(std::u16string_view decoded) {
     // A '?' stands for every character outside the code page, and no path holds one, but
     // for the \\?\ prefix.
     constexpr std::u16string_view longPathPrefix = u"\\\\?\\";
-    const std::size_t from = decoded.compare(0, longPathPrefix.size(), longPathPrefix) == 0 ? longPathPrefix.size() : 0;
-    return decoded.find(u'?', from) != std::u16string::npos;
+    const std::size_t from = decoded.starts_with(longPathPrefix) ? longPathPrefix.size() : 0;
+    return decoded.find(u'?', from) != std::u16string_view::npos;
 }
 
-bool HasOverlongComponent(const std::u16string& path) {
+// A path given as two pieces, the second appended to the first.
+bool HasOverlongComponent(std::u16string_view path, std::u16string_view more) {
     std::size_t length = 0;
-    for (const char16_t c : path) {
-        length = c == u'\\' || c == u'/' ? 0 : length + 1;
-        if (length > MaxFileNameLength) return true;
+    for (const std::u16string_view piece : {path, more}) {
+        for (const char16_t c : piece) {
+            length = c == u'\\' || c == u'/' ? 0 : length + 1;
+            if (length > MaxFileNameLength) return true;
+        }
     }
     return false;
+}
+
+bool IsConcatenation(std::u16string_view text, std::u16string_view first, std::u16string_view second) {
+    return text.size() == first.size() + second.size() && std::u16string_view(text.data(), first.size()) == first &&
+           std::u16string_view(text.data() + first.size(), second.size()) == second;
 }
 
 // False for a path that no file system holds and that Wine's object cannot be asked about.
@@ -277,14 +290,17 @@ bool SetTarget(ShellLinkFile& link, const LinkInfoPaths& paths, AnsiDecoder deco
     if (!paths.local) return true;
     std::u16string ansi = decodeAnsi(paths.localBasePath);
     const std::u16string ansiSuffix = decodeAnsi(paths.commonPathSuffix);
-    const std::u16string unicode =
-        paths.localBasePathUnicode.value_or(ansi) + paths.commonPathSuffixUnicode.value_or(ansiSuffix);
-    if (HasOverlongComponent(ansi) || HasOverlongComponent(ansi + ansiSuffix) || HasOverlongComponent(unicode))
-        return false;
+    // The document's path: each Unicode form where the file has one, its ANSI form otherwise.
+    const std::u16string unicodeBase = paths.localBasePathUnicode ? TextOf(*paths.localBasePathUnicode) : std::u16string();
+    const std::u16string unicodeSuffix =
+        paths.commonPathSuffixUnicode ? TextOf(*paths.commonPathSuffixUnicode) : std::u16string();
+    const std::u16string_view base = paths.localBasePathUnicode ? std::u16string_view(unicodeBase) : ansi;
+    const std::u16string_view suffix = paths.commonPathSuffixUnicode ? std::u16string_view(unicodeSuffix) : ansiSuffix;
+    if (HasOverlongComponent(ansi, ansiSuffix) || HasOverlongComponent(base, suffix)) return false;
     link.targetFromAnsi = !paths.localBasePathUnicode;
     // Wine's object reads the ANSI base path alone, where the document prefers the Unicode
     // forms and appends the suffix: where the readings could differ, the item list decides.
-    const bool formsDisagree = !ansiSuffix.empty() || unicode != ansi;
+    const bool formsDisagree = !ansiSuffix.empty() || !IsConcatenation(ansi, base, suffix);
     if (formsDisagree || LostInAnsi(ansi)) {
         link.targetInItemList = true;
         return true;
@@ -294,7 +310,7 @@ bool SetTarget(ShellLinkFile& link, const LinkInfoPaths& paths, AnsiDecoder deco
 }
 
 std::u16string EnvironmentTarget(std::string_view block, AnsiDecoder decodeAnsi) {
-    std::u16string target = *UnicodeStringAt(block, 8 + AnsiPathField);
+    std::u16string target = TextOf(*UnicodeStringAt(block, 8 + AnsiPathField));
     if (target.empty()) {
         target = decodeAnsi(*AnsiStringAt(block, 8));
         if (LostInAnsi(target)) target.clear();
