@@ -136,7 +136,8 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
 
     Readings fresh;
     for (size_t i = 0; i < files.size(); ++i) {
-        if (readings[i].BytesRead) fresh.emplace(files[i].FileName, Kept{files[i].Size, files[i].LastWrite, readings[i]});
+        // A scan names each file once; Replace's insert, which the module holds already.
+        if (readings[i].BytesRead) fresh.insert_or_assign(files[i].FileName, Kept{files[i].Size, files[i].LastWrite, readings[i]});
     }
     std::wstring name = folder;
     {
@@ -153,8 +154,8 @@ void TShortcutCache::Replace(const std::wstring& folder, const TShortcutFile& fi
     if (folder_ != folder) return;
     if (reading.BytesRead) {
         kept_.insert_or_assign(file.FileName, Kept{file.Size, file.LastWrite, reading});
-    } else {
-        kept_.erase(file.FileName);
+    } else if (const auto hit = kept_.find(file.FileName); hit != kept_.end()) {
+        kept_.erase(hit);
     }
 }
 
