@@ -29,10 +29,11 @@ TShortcutRead ReadOne(const std::wstring& path, ULONGLONG size) noexcept {
     }
 }
 
-// The files at the wanted places, read and checked, in the order of wanted.
-std::vector<TShortcutRead> ReadInPlace(const std::vector<std::wstring>& paths, const std::vector<ULONGLONG>& sizes) {
+// The files at the places, read and checked, in the order of places; paths holds their paths.
+std::vector<TShortcutRead> ReadInPlace(const std::vector<std::wstring>& paths, const std::vector<TShortcutFile>& files,
+                                       const std::vector<size_t>& places) {
     std::vector<TShortcutRead> reads(paths.size());
-    auto readOne = [&](size_t k) noexcept { reads[k] = ReadOne(paths[k], sizes[k]); };
+    auto readOne = [&](size_t k) noexcept { reads[k] = ReadOne(paths[k], files[places[k]].Size); };
     ForEachShared(paths.size(), SharedReads, readOne);
     return reads;
 }
@@ -44,14 +45,15 @@ struct LateReads final : LateWork {
     static constexpr size_t MaxThreads = 4;
 
     std::vector<std::wstring> paths;
-    std::vector<ULONGLONG> sizes;
+    // Copies of the files, for their sizes: the vector of files' insert is the module's already.
+    std::vector<TShortcutFile> files;
     std::vector<TShortcutRead> reads;
     std::unique_ptr<std::atomic<bool>[]> done;
     size_t threads = 0;
 
     void Run(size_t part) noexcept override {
         for (size_t k = part; k < paths.size(); k += threads) {
-            reads[k] = ReadOne(paths[k], sizes[k]);
+            reads[k] = ReadOne(paths[k], files[k].Size);
             done[k] = true;
             lateReads.Leave(paths[k]);
         }
@@ -94,17 +96,15 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
     const late_work_ptr<LateReads> late(new LateReads);
     std::vector<size_t> latePlaces;
     std::vector<std::wstring> paths;
-    std::vector<ULONGLONG> sizes;
     std::vector<size_t> places;
     for (const size_t i : wanted) {
         std::wstring path = folder + files[i].FileName;
         if (!files[i].ReadOffThread) {
             paths.push_back(std::move(path));
-            sizes.push_back(files[i].Size);
             places.push_back(i);
         } else if (lateReads.Enter(path)) {
             late->paths.push_back(std::move(path));
-            late->sizes.push_back(files[i].Size);
+            late->files.push_back(files[i]);
             latePlaces.push_back(i);
         }
     }
@@ -116,7 +116,7 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
         if (late->Started(part)) continue;
         for (size_t k = part; k < latePlaces.size(); k += late->threads) lateReads.Leave(late->paths[k]);
     }
-    std::vector<TShortcutRead> reads = ReadInPlace(paths, sizes);
+    std::vector<TShortcutRead> reads = ReadInPlace(paths, files, places);
     late->WaitUntil(until);
 
     unsigned long read = 0;
