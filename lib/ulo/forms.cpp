@@ -117,7 +117,7 @@ void TControl::Invalidate() const {
 }
 
 void TControl::Loaded() {
-    if (ShowHint && !Hint.empty()) parent_.AddHint(*this);
+    if (ShowHint && Hint && *Hint) parent_.AddHint(*this);
 }
 
 LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -406,7 +406,7 @@ void TForm::AddHint(const TControl& control) {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = handle_;
     tool.uId = reinterpret_cast<UINT_PTR>(control.Handle());
-    tool.lpszText = const_cast<char*>(control.Hint.c_str());
+    tool.lpszText = const_cast<char*>(control.Hint);
     SendMessageA(toolTip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 

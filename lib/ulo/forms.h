@@ -85,7 +85,8 @@ public:
     void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
 
     TCursor Cursor = crDefault;
-    std::string Hint;
+    // A text that outlives the control (the tooltip keeps a copy).
+    const char* Hint = nullptr;
     bool ShowHint = false;
     std::function<void()> OnClick;
     std::function<void()> OnMouseMove;
