@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "menu/menu_builder.h"
 #include "menu_fixture.h"
+#include "store/bookmark_list.h"
 #include "store/shortcut_files.h"
 #include "support/top_level_window.h"
 
@@ -388,6 +393,72 @@ TEST_F(MenuBuilding, IdentifiersNeverPassIdCmdLast) {
         for (UINT i = 0; i < c.bookmarks && i < c.result; ++i)
             EXPECT_EQ(HelpText(i), Target("target" + std::to_string(i)));
     }
+}
+
+// The list of a real bookmarks folder, read as the store reads it for a menu.
+class BookmarkStore : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+
+    void Link(const std::wstring& name, const std::wstring& target) {
+        EXPECT_TRUE(MakeShellLink(target, bookmarks_ + name + L".lnk")) << Narrow(name);
+    }
+    std::wstring Url(const std::wstring& name) {
+        const std::wstring path = bookmarks_ + name + L".url";
+        EXPECT_TRUE(WriteFileBytes(path, "[InternetShortcut]\r\nURL=http://a/\r\n\r\n")) << Narrow(name);
+        return path;
+    }
+
+    TempFolder temp_;
+    const std::wstring bookmarks_ = Widen(temp_.MakeFolder("Bookmarks") + "\\");
+    const std::wstring folder_ = Widen(temp_.MakeFolder("Projects"));
+    ScopedBookmarksFolder scoped_{Narrow(bookmarks_)};
+};
+
+TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
+    const struct {
+        const char* className;
+        int names;
+        bool inlineMenu;
+    } cases[] = {
+        {"bosa_sdm_Microsoft Word 9.0", 5, false},
+        {"bosa_sdm_Microsoft Word 9.0", 6, true},
+        {"bosa_sdm", 7, true},
+        {"BOSA_SDM_Microsoft Word 9.0", 6, false},
+        {"Bosa_sdm_XL9", 6, false},
+        {"bosa_sd", 6, false},
+        {"xbosa_sdm", 6, false},
+        {"#32770", 6, false},
+    };
+    for (const auto& c : cases) {
+        TopLevelWindow window(c.className);
+        ASSERT_TRUE(window.Activate()) << c.className;
+        ASSERT_EQ(window.ClassName(), c.className);
+        for (int i = 0; i < c.names; ++i) Url(L"Site " + std::to_wstring(i));
+        const TBookmarkList list = RefreshBookmarkList();
+        EXPECT_EQ(list.size(), size_t(c.names));
+        EXPECT_EQ(InlineMenuFor(list), c.inlineMenu) << c.className << " with " << c.names;
+        for (int i = 0; i < c.names; ++i) DeleteFileW((bookmarks_ + L"Site " + std::to_wstring(i) + L".url").c_str());
+    }
+}
+
+TEST_F(BookmarkStore, InlineMenuCountsNamesAndNeedsAnActiveWindow) {
+    std::vector<std::wstring> addressOnly;
+    for (const wchar_t* name : {L"One", L"Two", L"Three"}) {
+        Link(name, folder_);
+        Url(name);
+        addressOnly.push_back(Url(std::wstring(name) + L" more"));
+    }
+    const TBookmarkList six = RefreshBookmarkList();
+    EXPECT_EQ(six.size(), 6u);
+    EXPECT_FALSE(InlineMenuFor(six)) << "no active window";
+    TopLevelWindow window("bosa_sdm_Mso96");
+    ASSERT_TRUE(window.Activate());
+    EXPECT_TRUE(InlineMenuFor(six));
+    for (const std::wstring& path : addressOnly) ASSERT_TRUE(DeleteFileW(path.c_str()));
+    const TBookmarkList three = RefreshBookmarkList();
+    EXPECT_EQ(three.size(), 3u);
+    EXPECT_FALSE(InlineMenuFor(three)) << "six files, three names";
 }
 
 }  // namespace

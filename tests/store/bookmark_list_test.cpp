@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "menu/menu_builder.h"
 #include "module/shared_state.h"
 #include "platform/wide_text.h"
 #include "store/bookmark_file.h"
@@ -19,7 +18,6 @@
 #include "store/shortcut_files.h"
 #include "support/bookmark_files.h"
 #include "support/temp_folder.h"
-#include "support/top_level_window.h"
 #include "support/wide_text.h"
 
 using namespace jex;
@@ -483,52 +481,6 @@ TEST_F(BookmarkStore, NamesUpToTheFileSystemsLimitAreListed) {
     EXPECT_EQ(NamesOf(list), (Names{longest, pastMaxPath, fullLength}));
     EXPECT_FALSE(PathExists(deadFullLength));
     EXPECT_TRUE(IsBookmarked(list, folder_));
-}
-
-TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
-    const struct {
-        const char* className;
-        int names;
-        bool inlineMenu;
-    } cases[] = {
-        {"bosa_sdm_Microsoft Word 9.0", 5, false},
-        {"bosa_sdm_Microsoft Word 9.0", 6, true},
-        {"bosa_sdm", 7, true},
-        {"BOSA_SDM_Microsoft Word 9.0", 6, false},
-        {"Bosa_sdm_XL9", 6, false},
-        {"bosa_sd", 6, false},
-        {"xbosa_sdm", 6, false},
-        {"#32770", 6, false},
-    };
-    for (const auto& c : cases) {
-        TopLevelWindow window(c.className);
-        ASSERT_TRUE(window.Activate()) << c.className;
-        ASSERT_EQ(window.ClassName(), c.className);
-        for (int i = 0; i < c.names; ++i) Url(L"Site " + std::to_wstring(i));
-        const TBookmarkList list = RefreshBookmarkList();
-        EXPECT_EQ(list.size(), size_t(c.names));
-        EXPECT_EQ(InlineMenuFor(list), c.inlineMenu) << c.className << " with " << c.names;
-        for (int i = 0; i < c.names; ++i) DeleteFileW((bookmarks_ + L"Site " + std::to_wstring(i) + L".url").c_str());
-    }
-}
-
-TEST_F(BookmarkStore, InlineMenuCountsNamesAndNeedsAnActiveWindow) {
-    std::vector<std::wstring> addressOnly;
-    for (const wchar_t* name : {L"One", L"Two", L"Three"}) {
-        Link(name, folder_);
-        Url(name);
-        addressOnly.push_back(Url(std::wstring(name) + L" more"));
-    }
-    const TBookmarkList six = RefreshBookmarkList();
-    EXPECT_EQ(six.size(), 6u);
-    EXPECT_FALSE(InlineMenuFor(six)) << "no active window";
-    TopLevelWindow window("bosa_sdm_Mso96");
-    ASSERT_TRUE(window.Activate());
-    EXPECT_TRUE(InlineMenuFor(six));
-    for (const std::wstring& path : addressOnly) ASSERT_TRUE(DeleteFileW(path.c_str()));
-    const TBookmarkList three = RefreshBookmarkList();
-    EXPECT_EQ(three.size(), 3u);
-    EXPECT_FALSE(InlineMenuFor(three)) << "six files, three names";
 }
 
 TEST_F(BookmarkStore, IsBookmarkedComparesTargetsAsTheFileSystemDoes) {

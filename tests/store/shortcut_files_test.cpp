@@ -1,23 +1,19 @@
-// Reading shell links (through their literal paths, checked before the system's shell-link
-// object sees their bytes), classifying bookmark names, and the file-system questions behind
-// them.
+// Reading shell links through their literal paths, checked before the system's shell-link
+// object sees their bytes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <optional>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "platform/file_attributes.h"
+#include "shortcut_files_fixture.h"
 #include "store/bookmark_file.h"
-#include "store/bookmark_kind.h"
 #include "store/shell_link_format.h"
-#include "store/short_names.h"
 #include "store/shortcut_files.h"
 #include "store/target_check.h"
 #include "support/bookmark_files.h"
-#include "support/temp_folder.h"
 #include "support/wide_text.h"
 
 using namespace jex;
@@ -25,24 +21,7 @@ using namespace jex::test;
 
 namespace {
 
-const std::wstring Greek = L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
-
-std::string RandomBytes(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
 std::wstring Resolve(const std::string& path) { return ResolveShortcut(Widen(path)); }
-
-class ShortcutFiles : public testing::Test {
-protected:
-    TempFolder temp_;
-    const std::string file_ = temp_.MakeFile("target file.txt", "t");
-    const std::string folder_ = temp_.MakeFolder("target folder");
-    const std::wstring wideTemp_ = Widen(temp_.path());
-};
 
 TEST_F(ShortcutFiles, ResolveGivesTheStoredTarget) {
     ASSERT_TRUE(MakeShellLink(file_, temp_ / "file.lnk"));
@@ -194,173 +173,6 @@ TEST_F(ShortcutFiles, AFileIsReadWholeWhateverSizeTheScanSaw) {
         EXPECT_EQ(ReadBookmarkFile(Widen(path), bytes, c.scanned), c.read);
         EXPECT_EQ(bytes, c.read ? content : std::string());
     }
-}
-
-TEST_F(ShortcutFiles, ExistenceTests) {
-    // The system's directory search matches wildcards; attributes are read of one name only.
-    struct Case {
-        std::string path;
-        bool targetFile;
-        bool file;
-        bool folder;
-    } cases[] = {
-        {file_, true, true, false},
-        {folder_, false, false, true},
-        {folder_ + "\\", false, false, true},
-        {"C:\\", false, false, true},
-        {temp_ / "missing", false, false, false},
-        {temp_ / "missing\\deeper", false, false, false},
-        {"", false, false, false},
-        {"%WINDIR%", false, false, false},
-        {temp_ / "target f*.txt", true, false, false},
-        {temp_ / "target fold?r", false, false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TargetExistsAsFile(Widen(c.path)), c.targetFile) << c.path;
-        EXPECT_EQ(FileExists(Widen(c.path)), c.file) << c.path;
-        EXPECT_EQ(FolderExists(Widen(c.path)), c.folder) << c.path;
-        const TBookmarkKind kind = c.folder ? bkFolder : c.targetFile ? bkFile : bkMissing;
-        EXPECT_EQ(KindOfTarget(Widen(c.path)), kind) << c.path;
-    }
-    const std::string hidden = temp_.MakeFile("hidden.txt");
-    ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(TargetExistsAsFile(Widen(hidden)));
-    EXPECT_TRUE(FileExists(Widen(hidden)));
-    const std::wstring greekFile = wideTemp_ + Greek + L".txt";
-    ASSERT_TRUE(WriteFileBytes(greekFile, "x"));
-    EXPECT_TRUE(TargetExistsAsFile(greekFile));
-    EXPECT_TRUE(FileExists(greekFile));
-    EXPECT_EQ(KindOfTarget(greekFile), bkFile);
-}
-
-class Classify : public ShortcutFiles {
-protected:
-    const std::string bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
-    ScopedBookmarksFolder scoped_{bookmarks_};
-};
-
-TEST_F(Classify, KindsOfBookmarkNames) {
-    const std::string gone = temp_.MakeFile("gone.txt");
-    ASSERT_TRUE(MakeShellLink(file_, bookmarks_ + "File.lnk"));
-    ASSERT_TRUE(MakeShellLink(folder_, bookmarks_ + "Folder.lnk"));
-    ASSERT_TRUE(MakeShellLink("C:\\", bookmarks_ + "Root.lnk"));
-    ASSERT_TRUE(MakeShellLink(gone, bookmarks_ + "Dead.lnk"));
-    ASSERT_TRUE(MakeShellLink(file_, bookmarks_ + "Both.lnk"));
-    ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "Both.url", "http://a/"));
-    ASSERT_TRUE(MakeShellLink(gone, bookmarks_ + "DeadBoth.lnk"));
-    ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "DeadBoth.url", "http://a/"));
-    ASSERT_TRUE(WriteFileBytes(bookmarks_ + "NoiseBoth.lnk", RandomBytes(100, 5)));
-    ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "NoiseBoth.url", "http://a/"));
-    ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "Web.url", "http://a/"));
-    ASSERT_TRUE(WriteFileBytes(bookmarks_ + "Junk.url", RandomBytes(100, 3)));
-    ASSERT_TRUE(WriteFileBytes(bookmarks_ + "Empty.url", ""));
-    ASSERT_TRUE(WriteFileBytes(bookmarks_ + "Noise.lnk", RandomBytes(100, 4)));
-    ASSERT_TRUE(DeleteFileA(gone.c_str()));
-    CreateDirectoryA((bookmarks_ + "Dir.lnk").c_str(), nullptr);
-    CreateDirectoryA((bookmarks_ + "DirUrl.url").c_str(), nullptr);
-    const std::wstring wideBookmarks = Widen(bookmarks_);
-    ASSERT_TRUE(MakeShellLink(Widen(folder_), wideBookmarks + Greek + L".lnk"));
-    ASSERT_TRUE(WriteFileBytes(wideBookmarks + L"aux.url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
-
-    const struct {
-        std::wstring name;
-        TBookmarkKind kind;
-    } cases[] = {
-        {L"File", bkFile},
-        {L"Folder", bkFolder},
-        {L"Root", bkFolder},
-        {L"Dead", bkMissing},
-        {L"Both", bkFile},
-        // A shortcut that names nothing live does not hide the internet shortcut of its name.
-        {L"DeadBoth", bkInternet},
-        {L"NoiseBoth", bkInternet},
-        {L"Web", bkInternet},
-        {L"Junk", bkInternet},
-        {L"Empty", bkInternet},
-        {L"Noise", bkMissing},
-        {L"Dir", bkMissing},
-        {L"DirUrl", bkMissing},
-        {L"Nothing", bkMissing},
-        {Greek, bkFolder},
-        {L"aux", bkInternet},
-        {L"file", bkFile},  // the file system ignores case, so the name does too
-    };
-    for (const auto& c : cases) EXPECT_EQ(ClassifyBookmark(c.name), c.kind) << Narrow(c.name);
-}
-
-TEST_F(Classify, NoInstalledStoreClassifiesNothing) {
-    ASSERT_TRUE(MakeShellLink(file_, temp_ / "Here.lnk"));
-    ASSERT_TRUE(SetCurrentDirectoryA(temp_.path().c_str()));
-    for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
-        ScopedBookmarksFolder unusable(folder);
-        EXPECT_EQ(ClassifyBookmark(L"Here"), bkMissing) << folder;
-    }
-    ScopedBookmarksFolder installed(temp_.path());
-    EXPECT_EQ(ClassifyBookmark(L"Here"), bkFile);
-}
-
-TEST_F(ShortcutFiles, ShortPathOfPresentAndMissingPaths) {
-    const std::wstring longFolder = Widen(temp_.MakeFolder("a rather long folder name"));
-    const std::wstring shortForm = ShortPath(longFolder);
-    // Read at once: a long path back means GetShortPathNameW failed or gave no short names.
-    const DWORD shortPathError = GetLastError();
-    EXPECT_NE(shortForm, longFolder) << "GetLastError after GetShortPathNameW: " << shortPathError
-                                     << "; the folder exists now: " << (FolderExists(longFolder) ? "yes" : "no");
-    EXPECT_LT(shortForm.size(), longFolder.size());
-    EXPECT_TRUE(FolderExists(shortForm));
-    EXPECT_EQ(ShortPath(shortForm), shortForm);
-    EXPECT_EQ(ShortPath(Widen(temp_ / "no such folder at all")), Widen(temp_ / "no such folder at all"));
-    EXPECT_EQ(ShortPath(L""), L"");
-    const std::wstring tooLong = L"C:\\" + std::wstring(300, L'x');
-    EXPECT_EQ(ShortPath(tooLong), tooLong);
-    const std::wstring greekFolder = wideTemp_ + Greek + L" of a long name";
-    ASSERT_TRUE(MakeFolder(greekFolder));
-    EXPECT_TRUE(FolderExists(ShortPath(greekFolder)));
-}
-
-// The menu skips GetShortPathNameW when this says the short forms differ; it must never say
-// so for two spellings of one folder, and should say so for plain different folders.
-TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
-    const std::wstring longFolder = Widen(temp_.MakeFolder("Bookmarks of a long name"));
-    const std::wstring sibling = Widen(temp_.MakeFolder("targets"));
-    const std::wstring nested = Widen(temp_.MakeFolder("targets\\Bookmarks of a long name"));
-    temp_.MakeFolder("UPPER");
-    // A long name that looks like a short one.
-    const std::wstring tilde = Widen(temp_.MakeFolder("TARGE~9"));
-    const std::wstring greek = wideTemp_ + Greek + L" of a long name";
-    ASSERT_TRUE(MakeFolder(greek));
-    std::wstring lowerCase = longFolder;
-    CharLowerBuffW(lowerCase.data(), static_cast<DWORD>(lowerCase.size()));
-    std::wstring greekUpper = greek;
-    CharUpperBuffW(greekUpper.data(), static_cast<DWORD>(greekUpper.size()));
-    ASSERT_NE(greekUpper, greek);
-    const std::vector<std::wstring> paths = {
-        longFolder, ShortPath(longFolder), lowerCase, sibling, nested, wideTemp_ + L"upper", wideTemp_ + L"UPPER",
-        wideTemp_ + L"no such folder", wideTemp_ + L"targets\\..\\UPPER", wideTemp_ + L"targ*", Widen(file_), L"C:", L"",
-        L"\\\\server\\share", longFolder + L"\\", greek, greekUpper, ShortPath(greek),
-        tilde, ShortPath(tilde),
-        // Names the system may strip of a trailing dot or space.
-        longFolder + L".", sibling + L" ", wideTemp_ + L"targets.",
-    };
-    for (const std::wstring& right : paths) {
-        const std::wstring rightShort = ShortPath(right + L"\\");
-        ShortFormLookup last;
-        for (const std::wstring& left : paths) {
-            const bool differ = ShortFormsSurelyDiffer(left + L"\\", right + L"\\");
-            if (differ) {
-                EXPECT_NE(ShortPath(left + L"\\"), rightShort) << Narrow(left) << " | " << Narrow(right);
-            }
-            EXPECT_EQ(ShortFormsSurelyDiffer(left + L"\\", right + L"\\", &last), differ)
-                << Narrow(left) << " | " << Narrow(right);
-        }
-    }
-    const std::wstring folder = longFolder + L"\\";
-    EXPECT_TRUE(ShortFormsSurelyDiffer(sibling + L"\\", folder));
-    EXPECT_TRUE(ShortFormsSurelyDiffer(nested + L"\\", folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(ShortPath(longFolder) + L"\\", folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(folder, ShortPath(longFolder) + L"\\"));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(lowerCase + L"\\", folder));
-    EXPECT_FALSE(ShortFormsSurelyDiffer(greekUpper + L"\\", greek + L"\\"));
 }
 
 }  // namespace
