@@ -1,5 +1,5 @@
 // The three-line rule of internet shortcuts, on text and on real files. The seeded random
-// run against an independent reading of the rule is tests/soak/internet_shortcut_random_test.
+// run against an independent reading of the rule is internet_shortcut_random_test.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The module registered in the prefix and used in a real `wine explorer` window, through the
 // menu hook that stands in for the shell there (jexhook.dll): the hook gives the module the
 // view's site, and a folder bookmark moves the window by browsing. These tests register the
-// module in the prefix's HKEY_CLASSES_ROOT (the lock in RESOURCE_LOCK) and need the foreground
-// (RUN_SERIAL).
+// module in the prefix's HKEY_CLASSES_ROOT and need the foreground (their run mode holds a lock
+// and runs them alone, run_modes.cmake).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>

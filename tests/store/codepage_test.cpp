@@ -1,5 +1,5 @@
 // Bookmarks whose names, targets or install folder lie outside the ANSI code page, through the
-// module's COM surface. The program runs once under each code page of CODE_PAGES (1252, 1253,
+// module's COM surface. The program runs once under each code page of its run mode (1252, 1253,
 // 932), so every name here is inside one of them and outside the others.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -17,7 +17,7 @@
 namespace jex::test {
 namespace {
 
-// The code page each locale of CODE_PAGES must give; a run without JEX_LOCALE is a 1252 run.
+// The code page each locale of the runs must give; a run without JEX_LOCALE is a 1252 run.
 UINT ExpectedCodePage() {
     const char* locale = std::getenv("JEX_LOCALE");
     const std::string name = locale ? locale : "";

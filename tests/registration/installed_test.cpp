@@ -1,6 +1,6 @@
 // The module registered into the test prefix for real, through regsvr32, and driven from
 // another process by the shell host, which finds it only through the registry. These tests
-// change the prefix's HKEY_CLASSES_ROOT, so they hold the lock named in RESOURCE_LOCK.
+// change the prefix's HKEY_CLASSES_ROOT, so they hold the lock named in run_modes.cmake.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
