@@ -20,7 +20,7 @@ constexpr UINT LabelTextFormat = DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX;
 
 // How far right the text's pixels reach when drawn from 0, which can be past its advance:
 // Wine draws Tahoma's "0" at 8 points a pixel wider than its advance.
-int InkWidth(HFONT font, const std::string& text, const RECT& extent) {
+int InkWidth(HFONT font, const char* text, const RECT& extent) {
     const int width = extent.right + extent.bottom;  // room for any overhang
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -38,7 +38,7 @@ int InkWidth(HFONT font, const std::string& text, const RECT& extent) {
     SetBkMode(dc.get(), TRANSPARENT);
     SetTextColor(dc.get(), RGB(0, 0, 0));
     RECT area = {0, 0, width, extent.bottom};
-    DrawTextA(dc.get(), text.c_str(), -1, &area, LabelTextFormat);
+    DrawTextA(dc.get(), text, -1, &area, LabelTextFormat);
     GdiFlush();
     const auto* pixels = static_cast<const DWORD*>(bits);
     int ink = 0;
@@ -214,9 +214,9 @@ void TLabel::AdjustSize() {
     if (!dc) return;
     const select_object_guard select(dc.get(), fontHandle_.get());
     // An empty caption is measured as one space, so the label keeps a line's height.
-    const std::string text = caption_.empty() ? " " : caption_;
+    const char* const text = caption_.empty() ? " " : caption_.c_str();
     RECT extent = {0, 0, 0, 0};
-    DrawTextA(dc.get(), text.c_str(), -1, &extent, LabelTextFormat | DT_CALCRECT);
+    DrawTextA(dc.get(), text, -1, &extent, LabelTextFormat | DT_CALCRECT);
     SetBounds(Left(), Top(), std::max<int>(extent.right, InkWidth(fontHandle_.get(), text, extent)), extent.bottom);
 }
 
