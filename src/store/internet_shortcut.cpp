@@ -10,7 +10,9 @@ constexpr std::string_view AddressMarker = "URL=";
 }  // namespace
 
 bool InternetShortcutParser::Feed(std::string_view piece) {
-    for (const char c : piece) {
+    // Each character through the string's append of a text, which the module holds already,
+    // where push_back would bring a growth of its own.
+    for (const char& c : piece) {
         if (finished_) break;
         if (c == '\0') {
             finished_ = true;
@@ -25,13 +27,13 @@ bool InternetShortcutParser::Feed(std::string_view piece) {
         if (c == '\r' || c == '\n') {
             EndLine(c);
         } else if (lineEnds_ == 0) {
-            header_.push_back(c);
+            header_.append(&c, 1);
             if (header_.size() > InternetShortcutHeader.size() ||
                 header_.back() != InternetShortcutHeader[header_.size() - 1]) {
                 rejected_ = finished_ = true;
             }
         } else if (lineEnds_ == 1) {
-            address_.push_back(c);
+            address_.append(&c, 1);
         }
     }
     return !finished_;
