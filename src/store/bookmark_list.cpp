@@ -59,7 +59,8 @@ using TKeyedPlaces = std::vector<std::pair<std::string, size_t>>;
 int KeyOrder(const void* left, const void* right) {
     const auto& a = **static_cast<const TKeyedPlaces::value_type* const*>(left);
     const auto& b = **static_cast<const TKeyedPlaces::value_type* const*>(right);
-    return a < b ? -1 : b < a;
+    const int keys = a.first.compare(b.first);
+    return keys != 0 ? keys : a.second < b.second ? -1 : a.second > b.second;
 }
 
 // The places of keys in the order of their keys, equal keys in the order of their places.
