@@ -6,6 +6,10 @@
 
 namespace jex {
 
+RecentAnswerTable::RecentAnswerTable(ULONGLONG lifetime, const AnswerType& type) noexcept : lifetime_(lifetime), type_(type) {}
+
+RecentAnswerTable::~RecentAnswerTable() { Release(answers_); }
+
 bool RecentAnswerTable::Find(const std::wstring& key, void* answer) {
     const ULONGLONG now = GetTickCount64();
     const SharedGuard guard(lock_);

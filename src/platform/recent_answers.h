@@ -21,10 +21,12 @@ public:
         void (*destroy)(void* answer);
     };
 
-    RecentAnswerTable(ULONGLONG lifetime, const AnswerType& type) noexcept : lifetime_(lifetime), type_(type) {}
+    // Not inline: every table is a static object, made and ended by a call from its object's
+    // start-up and exit code rather than by a copy of the map's set-up and teardown there.
+    RecentAnswerTable(ULONGLONG lifetime, const AnswerType& type) noexcept;
     RecentAnswerTable(const RecentAnswerTable&) = delete;
     RecentAnswerTable& operator=(const RecentAnswerTable&) = delete;
-    ~RecentAnswerTable() { Release(answers_); }
+    ~RecentAnswerTable();
 
     bool Find(const std::wstring& key, void* answer);
     void Put(const std::wstring& key, const void* answer) noexcept;
