@@ -16,6 +16,8 @@ constexpr DWORD WatchedChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHAN
 
 }  // namespace
 
+FolderWatch::FolderWatch(ULONGLONG trustedFor) noexcept : trustedFor_(trustedFor) {}
+
 unique_change_notification FolderWatch::Arm(const std::wstring& folder) noexcept {
     try {
         // Each folder on its own: Wine reports nothing below a folder to a watch of its subtree.

@@ -14,7 +14,9 @@ class FolderWatch {
 public:
     // A watch is trusted that long after it was armed, then armed anew: a folder renamed or
     // replaced as a whole tells the old watch nothing.
-    explicit FolderWatch(ULONGLONG trustedFor) noexcept : trustedFor_(trustedFor) {}
+    // Not inline: every watch is a static object, made by a call from its object's start-up
+    // code rather than by a copy of these members' set-up there.
+    explicit FolderWatch(ULONGLONG trustedFor) noexcept;
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 

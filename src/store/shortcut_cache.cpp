@@ -62,6 +62,8 @@ struct LateReads final : LateWork {
 
 }  // namespace
 
+TShortcutCache::TShortcutCache() noexcept = default;
+
 bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noexcept {
     return left.FileName == right.FileName && SameStamp(left.Size, left.LastWrite, right);
 }

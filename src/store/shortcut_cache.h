@@ -31,6 +31,12 @@ bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noe
 // from several threads.
 class TShortcutCache {
 public:
+    // Not inline: every cache is a static object, made by a call from its object's start-up
+    // code rather than by a copy of the map's set-up there.
+    TShortcutCache() noexcept;
+    TShortcutCache(const TShortcutCache&) = delete;
+    TShortcutCache& operator=(const TShortcutCache&) = delete;
+
     // The reading of each file (in the scan's order): from the cache where its name, size and
     // write time are unchanged, read now otherwise. Files to be read off the thread are read on
     // worker threads until the tick count until; one not read by then, or still being read for
