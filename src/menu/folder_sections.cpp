@@ -34,12 +34,15 @@ TFolderPaths MenuFolders(const TMenuState& state) {
     TFolderPaths folders;
     const std::wstring& path = state.SelectedPath;
     if (path.empty()) return folders;
-    // Temporaries, here and below: the module holds the vector's moving insert only.
-    folders.push_back(std::wstring(path));
+    // Copies, here and below: the module holds the vector's copying insert, and no moving one.
+    folders.push_back(path);
     if (state.SelectionKind == skFolder || state.SelectionKind == skFile) {
         const size_t slash = path.find_last_of(L'\\');
         // The folder of an item in a drive's root is the root.
-        if (slash != std::wstring::npos) folders.push_back(path.substr(0, slash == 2 ? 3 : slash));
+        if (slash != std::wstring::npos) {
+            const std::wstring folder = path.substr(0, slash == 2 ? 3 : slash);
+            folders.push_back(folder);
+        }
     }
     return folders;
 }
@@ -48,7 +51,7 @@ void FindFolderSections(TMenuState& state, TOpenFoldersQuestion& openFolders) {
     TFolderPaths excluded = MenuFolders(state);
     state.OpenFolders = openFolders.Answer(excluded);
     // A folder open now is not listed again as a recent one.
-    for (const TFolderEntry& folder : state.OpenFolders) excluded.push_back(std::wstring(folder.Path));
+    for (const TFolderEntry& folder : state.OpenFolders) excluded.push_back(folder.Path);
     state.RecentFolders = RecentFolders(shared::RecentFolders, excluded);
 }
 

@@ -100,12 +100,13 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
     std::vector<std::wstring> paths;
     std::vector<size_t> places;
     for (const size_t i : wanted) {
-        std::wstring path = folder + files[i].FileName;
+        // Copied in: the module holds the vector's copying insert, and no moving one.
+        const std::wstring path = folder + files[i].FileName;
         if (!files[i].ReadOffThread) {
-            paths.push_back(std::move(path));
+            paths.push_back(path);
             places.push_back(i);
         } else if (lateReads.Enter(path)) {
-            late->paths.push_back(std::move(path));
+            late->paths.push_back(path);
             late->files.push_back(files[i]);
             latePlaces.push_back(i);
         }
