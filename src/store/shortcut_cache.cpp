@@ -111,7 +111,8 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
             latePlaces.push_back(i);
         }
     }
-    late->reads.resize(latePlaces.size());
+    // Made at its size, as ReadInPlace makes its own: no growth of the vector in the module.
+    late->reads = std::vector<TShortcutRead>(latePlaces.size());
     late->done.reset(new std::atomic<bool>[latePlaces.size()]());
     late->threads = std::min(latePlaces.size(), LateReads::MaxThreads);
     late->Start(late->threads);
