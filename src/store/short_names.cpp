@@ -1,5 +1,6 @@
 #include "store/short_names.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,13 +20,17 @@ std::wstring ShortPath(const std::wstring& path) {
 namespace {
 
 std::vector<std::wstring_view> SplitAtBackslashes(std::wstring_view path) {
-    std::vector<std::wstring_view> parts;
-    for (size_t start = 0;;) {
-        const size_t end = path.find(L'\\', start);
-        parts.push_back(path.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
-        if (end == std::wstring_view::npos) return parts;
+    // Made at its size: the module holds no growth of a vector of views.
+    size_t count = 1;
+    for (const wchar_t c : path) count += c == L'\\';
+    std::vector<std::wstring_view> parts(count);
+    size_t start = 0;
+    for (std::wstring_view& part : parts) {
+        const size_t end = std::min(path.find(L'\\', start), path.size());
+        part = path.substr(start, end - start);
         start = end + 1;
     }
+    return parts;
 }
 
 // A name that the system may read as another: it strips a trailing dot or space (which also
