@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/item_list.h"
 #include "tools/support/shell_view_stubs.h"
 
 namespace jex::host {
@@ -59,18 +60,16 @@ IFACEMETHODIMP CommandSite::QueryService(REFGUID service, REFIID iid, void** ppv
 }
 
 HRESULT ItemArrayForPaths(const std::vector<std::wstring>& paths, com_ptr<IShellItemArray>& items) {
-    std::vector<PIDLIST_ABSOLUTE> lists;
-    HRESULT hr = S_OK;
+    std::vector<unique_item_list> owned;
+    std::vector<PCIDLIST_ABSOLUTE> lists;
     for (const std::wstring& path : paths) {
-        PIDLIST_ABSOLUTE list = nullptr;
-        hr = SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr);
-        if (FAILED(hr)) break;
-        lists.push_back(list);
+        unique_item_list list;
+        const HRESULT hr = SHParseDisplayName(path.c_str(), nullptr, list.put(), 0, nullptr);
+        if (FAILED(hr)) return hr;
+        lists.push_back(list.get());
+        owned.push_back(std::move(list));
     }
-    if (SUCCEEDED(hr))
-        hr = SHCreateShellItemArrayFromIDLists(static_cast<UINT>(lists.size()), const_cast<PCIDLIST_ABSOLUTE_ARRAY>(lists.data()), items.put());
-    for (PIDLIST_ABSOLUTE list : lists) CoTaskMemFree(list);
-    return hr;
+    return SHCreateShellItemArrayFromIDLists(static_cast<UINT>(lists.size()), lists.data(), items.put());
 }
 
 }  // namespace jex::host
