@@ -17,31 +17,49 @@
 namespace jex::test {
 namespace {
 
+// Device-named shortcuts in folder, written through their literal paths: a shell link to target
+// for a ".lnk" name, an internet shortcut for any other; their paths, empty when one could not
+// be written.
+std::vector<std::wstring> DeviceNamedFiles(const std::wstring& folder, const std::wstring& target,
+                                           const std::vector<std::wstring>& names) {
+    std::vector<std::wstring> files;
+    for (const std::wstring& name : names) {
+        const std::wstring file = folder + name;
+        const bool link = name.size() > 4 && name.compare(name.size() - 4, 4, L".lnk") == 0;
+        const bool written =
+            link ? MakeShellLink(target, Verbatim(file)) : WriteInternetShortcut(Verbatim(file), "https://example.com/");
+        EXPECT_TRUE(written) << Utf8(name) << " was not written";
+        if (!written) return {};
+        files.push_back(file);
+    }
+    return files;
+}
+
+// The menu of a child process over the store: built within a minute, even on a busy machine,
+// when nothing blocks; the files all kept.
+ChildMenu MenuKeepingFiles(const ModuleStore& store, const std::vector<std::wstring>& files) {
+    ChildMenu child = RunMenuInChild(store.installFolder(), store.Target(L"elsewhere"), {}, 60000);
+    EXPECT_TRUE(child.process.started);
+    EXPECT_TRUE(child.process.finished) << "the menu build did not end within a minute:\n" << child.process.output;
+    EXPECT_TRUE(child.completed) << child.process.output;
+    for (const std::wstring& file : files) EXPECT_TRUE(PathExists(Verbatim(file))) << Utf8(file) << " was deleted";
+    return child;
+}
+
 TEST(DeviceNames, MenuIsBuiltAndDeviceNamedFilesAreKept) {
     ModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring target = store.Target(L"target");
-    const std::wstring links[] = {L"aux.lnk", L"com1.lnk", L"Aux. notes.lnk", L"NUL.lnk", L"con.lnk"};
-    const std::wstring urls[] = {L"aux.url", L"com1.backup.url", L"prn.url"};
-    std::vector<std::wstring> files;
-    for (const std::wstring& name : links) {
-        files.push_back(store.bookmarksFolder() + name);
-        ASSERT_TRUE(MakeShellLink(target, Verbatim(files.back()))) << Utf8(name);
-    }
-    for (const std::wstring& name : urls) {
-        files.push_back(store.bookmarksFolder() + name);
-        ASSERT_TRUE(WriteInternetShortcut(Verbatim(files.back()), "https://example.com/")) << Utf8(name);
-    }
+    const std::vector<std::wstring> files =
+        DeviceNamedFiles(store.bookmarksFolder(), target,
+                         {L"aux.lnk", L"com1.lnk", L"Aux. notes.lnk", L"NUL.lnk", L"con.lnk", L"aux.url", L"com1.backup.url", L"prn.url"});
+    ASSERT_FALSE(files.empty());
     ASSERT_FALSE(store.Link(L"Plain", target).empty());
 
-    // Seconds when nothing blocks, even on a busy machine.
-    const ChildMenu child = RunMenuInChild(store.installFolder(), store.Target(L"elsewhere"), {}, 60000);
-    ASSERT_TRUE(child.process.started);
-    ASSERT_TRUE(child.process.finished) << "the menu build did not end within a minute:\n" << child.process.output;
-    EXPECT_TRUE(child.completed) << child.process.output;
+    const ChildMenu child = MenuKeepingFiles(store, files);
     EXPECT_TRUE(child.queried) << child.process.output;
-    EXPECT_NE(std::find(child.bookmarks.begin(), child.bookmarks.end(), L"Plain"), child.bookmarks.end());
-    for (const std::wstring& file : files) EXPECT_TRUE(PathExists(Verbatim(file))) << Utf8(file) << " was deleted";
+    EXPECT_NE(std::find(child.bookmarks.begin(), child.bookmarks.end(), L"Plain"), child.bookmarks.end())
+        << "Plain is not listed:\n" << child.process.output;
 }
 
 // The same inside a group: its files too are opened through their literal paths.
@@ -51,23 +69,13 @@ TEST(DeviceNames, InsideAGroupTheMenuIsBuiltAndTheFilesAreKept) {
     const std::wstring target = store.Target(L"target");
     const std::wstring group = store.bookmarksFolder() + L"Devices\\";
     ASSERT_TRUE(CreateDirectoryW(group.c_str(), nullptr));
-    std::vector<std::wstring> files;
-    for (const wchar_t* name : {L"aux.lnk", L"com1.lnk", L"Aux. notes.lnk"}) {
-        files.push_back(group + name);
-        ASSERT_TRUE(MakeShellLink(target, Verbatim(files.back()))) << Utf8(name);
-    }
-    for (const wchar_t* name : {L"aux.url", L"prn.url"}) {
-        files.push_back(group + name);
-        ASSERT_TRUE(WriteInternetShortcut(Verbatim(files.back()), "https://example.com/")) << Utf8(name);
-    }
+    const std::vector<std::wstring> files =
+        DeviceNamedFiles(group, target, {L"aux.lnk", L"com1.lnk", L"Aux. notes.lnk", L"aux.url", L"prn.url"});
+    ASSERT_FALSE(files.empty());
     ASSERT_FALSE(store.Link(L"Plain", target).empty());
 
-    const ChildMenu child = RunMenuInChild(store.installFolder(), store.Target(L"elsewhere"), {}, 60000);
-    ASSERT_TRUE(child.process.started);
-    ASSERT_TRUE(child.process.finished) << "the menu build did not end within a minute:\n" << child.process.output;
-    EXPECT_TRUE(child.completed) << child.process.output;
+    const ChildMenu child = MenuKeepingFiles(store, files);
     EXPECT_EQ(child.bookmarks, (std::vector<std::wstring>{L"Devices", L"Plain"})) << child.process.output;
-    for (const std::wstring& file : files) EXPECT_TRUE(PathExists(Verbatim(file))) << Utf8(file) << " was deleted";
 }
 
 }  // namespace
