@@ -75,6 +75,18 @@ TEST(TestSupport, TempFolderIsRemovedWithWideDeviceAndLongNames) {
     EXPECT_FALSE(PathExists(kept));
 }
 
+// Wine's short names are hashes, which two siblings may share; the short form of a path through
+// the one listed second then leads into the other. A temp folder's own name must be no such name,
+// whatever other test processes keep beside it.
+TEST(TestSupport, TempFolderIsItsOwnShortName) {
+    const TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    char shortForm[MAX_PATH + 1] = "";
+    const DWORD length = GetShortPathNameA(temp.path().c_str(), shortForm, MAX_PATH);
+    EXPECT_EQ(std::string(shortForm, length <= MAX_PATH ? length : 0), temp.path())
+        << "GetShortPathNameA gave " << length << ", error " << GetLastError();
+}
+
 TEST(TestSupport, LinksReadBackWithTheirStoredTarget) {
     TempFolder temp;
     const std::string target = temp.MakeFile("target.txt", "t");

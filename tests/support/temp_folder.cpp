@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "bookmark_files.h"
 #include "platform/unique_handle.h"
 #include "wide_text.h"
@@ -12,10 +14,14 @@ TempFolder::TempFolder() {
     char temp[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(MAX_PATH, temp);
     if (length == 0 || length > MAX_PATH) return;
+    // A name of eight characters is its own short name. Wine makes the short name of a longer
+    // one from its first four characters and a 15-bit hash, which siblings may share; the short
+    // form of a path through the folder could then lead into another test's folder.
     static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = std::string(temp) + "jex" + std::to_string(GetCurrentProcessId()) + "-" +
-                                      std::to_string(GetTickCount() % 100000) + "-" + std::to_string(++counter);
+    for (int attempt = 0; attempt < 0x1000; ++attempt) {
+        char name[9] = {};
+        std::snprintf(name, sizeof name, "JX%06lX", ((GetCurrentProcessId() << 12) + ++counter) & 0xFFFFFFul);
+        const std::string candidate = temp + std::string(name);
         if (CreateDirectoryA(candidate.c_str(), nullptr)) {
             path_ = candidate + "\\";
             return;
