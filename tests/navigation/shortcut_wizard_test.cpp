@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,50 +27,165 @@ using namespace jex::test;
 
 namespace {
 
-// This program's calls that start a wizard or wait for one, named in order while watched.
+// This program's calls that start a wizard or wait, made on the watched thread, named in order
+// while watched, with the waits' timeouts. The thread's clock (GetTickCount, GetTickCount64)
+// moves on by each wait's whole timeout however soon the wait returns, and never by a wait's
+// lateness, so a loop that waits until a deadline makes the same waits on a busy machine as on
+// an idle one.
 std::vector<std::string> startsAndWaits;
-const ImportPatch* shellExecutePatch = nullptr;
-const ImportPatch* sleepPatch = nullptr;
-const ImportPatch* messageWaitPatch = nullptr;
+std::vector<DWORD> waitTimeouts;
+DWORD watchedThread = 0;
+LONGLONG clockShift = 0;
+
+// The system's own functions, which the replacements call on whichever thread calls them.
+template <typename Function>
+Function* SystemFunction(const char* dll, const char* name) {
+    return reinterpret_cast<Function*>(GetProcAddress(GetModuleHandleA(dll), name));
+}
+const auto systemShellExecuteW = SystemFunction<decltype(ShellExecuteW)>("shell32.dll", "ShellExecuteW");
+const auto systemSleep = SystemFunction<decltype(Sleep)>("kernel32.dll", "Sleep");
+const auto systemSleepEx = SystemFunction<decltype(SleepEx)>("kernel32.dll", "SleepEx");
+const auto systemWaitForSingleObject =
+    SystemFunction<decltype(WaitForSingleObject)>("kernel32.dll", "WaitForSingleObject");
+const auto systemWaitForSingleObjectEx =
+    SystemFunction<decltype(WaitForSingleObjectEx)>("kernel32.dll", "WaitForSingleObjectEx");
+const auto systemWaitForMultipleObjects =
+    SystemFunction<decltype(WaitForMultipleObjects)>("kernel32.dll", "WaitForMultipleObjects");
+const auto systemMsgWaitForMultipleObjects =
+    SystemFunction<decltype(MsgWaitForMultipleObjects)>("user32.dll", "MsgWaitForMultipleObjects");
+const auto systemMsgWaitForMultipleObjectsEx =
+    SystemFunction<decltype(MsgWaitForMultipleObjectsEx)>("user32.dll", "MsgWaitForMultipleObjectsEx");
+const auto systemGetTickCount64 = SystemFunction<decltype(GetTickCount64)>("kernel32.dll", "GetTickCount64");
+
+// A watched wait really waits at most this long; the clock still moves by its whole timeout,
+// so a wait without end shows as one instead of hanging the test.
+constexpr DWORD LongestRealWait = 1000;
+// Far past any bound the module keeps: a loop of waits that never gives up is stopped here.
+constexpr ULONGLONG RunawayWaits = 2 * (WizardStartTimeout + WizardFillTimeout);
+
+std::string WaitsInAll();
+
+// The watched waits' timeouts added up, those without end left out.
+ULONGLONG WaitedInAll() {
+    ULONGLONG total = 0;
+    for (DWORD each : waitTimeouts) total += each == INFINITE ? 0 : each;
+    return total;
+}
+
+template <typename Wait>
+DWORD Watched(const char* name, DWORD timeout, Wait wait) {
+    if (GetCurrentThreadId() != watchedThread) return wait(timeout);
+    startsAndWaits.push_back(std::string(name) + " " + (timeout == INFINITE ? "INFINITE" : std::to_string(timeout)));
+    waitTimeouts.push_back(timeout);
+    const ULONGLONG before = systemGetTickCount64();
+    const DWORD result = wait(std::min(timeout, LongestRealWait));
+    clockShift += static_cast<LONGLONG>(timeout) - static_cast<LONGLONG>(systemGetTickCount64() - before);
+    const ULONGLONG total = WaitedInAll();
+    if (total > RunawayWaits) {
+        std::fprintf(stderr, "the watched thread is still waiting after %llu ms of waits: %s\n", total,
+                     WaitsInAll().c_str());
+        std::fflush(stderr);
+        // A stand-in left running would hold this program's output open.
+        CloseWizards();
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return result;
+}
 
 HINSTANCE WINAPI RecordShellExecuteW(HWND a, LPCWSTR b, LPCWSTR c, LPCWSTR d, LPCWSTR e, INT f) {
-    startsAndWaits.push_back("ShellExecuteW " + Utf8(c ? c : L""));
-    return shellExecutePatch->original<decltype(ShellExecuteW)>()(a, b, c, d, e, f);
+    if (GetCurrentThreadId() == watchedThread) startsAndWaits.push_back("ShellExecuteW " + Utf8(c ? c : L""));
+    return systemShellExecuteW(a, b, c, d, e, f);
 }
 void WINAPI RecordSleep(DWORD a) {
-    startsAndWaits.push_back("Sleep " + std::to_string(a));
-    sleepPatch->original<decltype(Sleep)>()(a);
+    Watched("Sleep", a, [](DWORD t) {
+        systemSleep(t);
+        return DWORD{0};
+    });
+}
+DWORD WINAPI RecordSleepEx(DWORD a, BOOL b) {
+    return Watched("SleepEx", a, [b](DWORD t) { return systemSleepEx(t, b); });
+}
+DWORD WINAPI RecordWaitForSingleObject(HANDLE a, DWORD b) {
+    return Watched("WaitForSingleObject", b, [=](DWORD t) { return systemWaitForSingleObject(a, t); });
+}
+DWORD WINAPI RecordWaitForSingleObjectEx(HANDLE a, DWORD b, BOOL c) {
+    return Watched("WaitForSingleObjectEx", b, [=](DWORD t) { return systemWaitForSingleObjectEx(a, t, c); });
+}
+DWORD WINAPI RecordWaitForMultipleObjects(DWORD a, const HANDLE* b, BOOL c, DWORD d) {
+    return Watched("WaitForMultipleObjects", d, [=](DWORD t) { return systemWaitForMultipleObjects(a, b, c, t); });
 }
 DWORD WINAPI RecordMsgWaitForMultipleObjects(DWORD a, const HANDLE* b, BOOL c, DWORD d, DWORD e) {
-    startsAndWaits.push_back("MsgWaitForMultipleObjects " + std::to_string(d));
-    return messageWaitPatch->original<decltype(MsgWaitForMultipleObjects)>()(a, b, c, d, e);
+    return Watched("MsgWaitForMultipleObjects", d,
+                   [=](DWORD t) { return systemMsgWaitForMultipleObjects(a, b, c, t, e); });
+}
+DWORD WINAPI RecordMsgWaitForMultipleObjectsEx(DWORD a, const HANDLE* b, DWORD c, DWORD d, DWORD e) {
+    return Watched("MsgWaitForMultipleObjectsEx", c,
+                   [=](DWORD t) { return systemMsgWaitForMultipleObjectsEx(a, b, t, d, e); });
+}
+ULONGLONG WINAPI ShiftedTickCount64() {
+    const ULONGLONG now = systemGetTickCount64();
+    return GetCurrentThreadId() == watchedThread ? now + clockShift : now;
+}
+DWORD WINAPI ShiftedTickCount() { return static_cast<DWORD>(ShiftedTickCount64()); }
+
+// The calls in order, a run of the same call as one entry with its count.
+std::string WaitsInAll() {
+    std::string text;
+    for (size_t i = 0; i < startsAndWaits.size();) {
+        size_t next = i + 1;
+        while (next < startsAndWaits.size() && startsAndWaits[next] == startsAndWaits[i]) ++next;
+        const size_t times = next - i;
+        text += (text.empty() ? "" : ", ") + startsAndWaits[i];
+        if (times > 1) text += " (" + std::to_string(times) + " times)";
+        i = next;
+    }
+    return text.empty() ? "none" : text;
 }
 
-// The calls made while it lives go to startsAndWaits.
+// The calls made on this thread while it lives go to startsAndWaits. The imports this program
+// lacks are calls that its code, the module's included, never makes.
 class StartsAndWaitsWatch {
 public:
     StartsAndWaitsWatch()
-        : shellExecute_(GetModuleHandleW(nullptr), "shell32.dll", "ShellExecuteW",
-                        reinterpret_cast<void*>(&RecordShellExecuteW)),
-          sleep_(GetModuleHandleW(nullptr), "kernel32.dll", "Sleep", reinterpret_cast<void*>(&RecordSleep)),
-          messageWait_(GetModuleHandleW(nullptr), "user32.dll", "MsgWaitForMultipleObjects",
-                       reinterpret_cast<void*>(&RecordMsgWaitForMultipleObjects)) {
+        : shellExecute_(Patch("shell32.dll", "ShellExecuteW", &RecordShellExecuteW)),
+          sleep_(Patch("kernel32.dll", "Sleep", &RecordSleep)),
+          sleepEx_(Patch("kernel32.dll", "SleepEx", &RecordSleepEx)),
+          singleWait_(Patch("kernel32.dll", "WaitForSingleObject", &RecordWaitForSingleObject)),
+          singleWaitEx_(Patch("kernel32.dll", "WaitForSingleObjectEx", &RecordWaitForSingleObjectEx)),
+          multipleWait_(Patch("kernel32.dll", "WaitForMultipleObjects", &RecordWaitForMultipleObjects)),
+          messageWait_(Patch("user32.dll", "MsgWaitForMultipleObjects", &RecordMsgWaitForMultipleObjects)),
+          messageWaitEx_(Patch("user32.dll", "MsgWaitForMultipleObjectsEx", &RecordMsgWaitForMultipleObjectsEx)),
+          tick_(Patch("kernel32.dll", "GetTickCount", &ShiftedTickCount)),
+          tick64_(Patch("kernel32.dll", "GetTickCount64", &ShiftedTickCount64)) {
         startsAndWaits.clear();
-        shellExecutePatch = &shellExecute_;
-        sleepPatch = &sleep_;
-        messageWaitPatch = &messageWait_;
+        waitTimeouts.clear();
+        clockShift = 0;
+        watchedThread = GetCurrentThreadId();
     }
-    ~StartsAndWaitsWatch() {
-        shellExecutePatch = sleepPatch = messageWaitPatch = nullptr;
-    }
+    ~StartsAndWaitsWatch() { watchedThread = 0; }
     StartsAndWaitsWatch(const StartsAndWaitsWatch&) = delete;
     StartsAndWaitsWatch& operator=(const StartsAndWaitsWatch&) = delete;
-    bool watching() const noexcept { return shellExecute_.patched() && sleep_.patched() && messageWait_.patched(); }
+    // The calls the wizard's start and its waits are made with today.
+    bool watching() const noexcept {
+        return shellExecute_.patched() && sleep_.patched() && messageWait_.patched() && tick64_.patched();
+    }
 
 private:
+    template <typename Function>
+    static ImportPatch Patch(const char* dll, const char* name, Function* replacement) {
+        return ImportPatch(GetModuleHandleW(nullptr), dll, name, reinterpret_cast<void*>(replacement));
+    }
+
     ImportPatch shellExecute_;
     ImportPatch sleep_;
+    ImportPatch sleepEx_;
+    ImportPatch singleWait_;
+    ImportPatch singleWaitEx_;
+    ImportPatch multipleWait_;
     ImportPatch messageWait_;
+    ImportPatch messageWaitEx_;
+    ImportPatch tick_;
+    ImportPatch tick64_;
 };
 
 class ShortcutWizardTest : public testing::Test {
@@ -143,15 +259,25 @@ TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
     const std::wstring data = Widen(temp_.MakeFolder("Data"));
     SetEnvironmentVariableA("JEX_WIZARD_MODE", GetParam().mode);
 
-    const ULONGLONG start = GetTickCount64();
-    const bool filled = AddBookmark(data);
-    const ULONGLONG elapsed = GetTickCount64() - start;
+    bool filled = true;
+    {
+        const StartsAndWaitsWatch watch;
+        ASSERT_TRUE(watch.watching())
+            << "this program's imports of ShellExecuteW, Sleep, MsgWaitForMultipleObjects, GetTickCount64";
+        filled = AddBookmark(data);
+    }
 
-    EXPECT_LT(elapsed, 2 * (WizardStartTimeout + WizardFillTimeout));
+    // Each wait ends, and together they stay within the two timeouts, the last wait of each
+    // running past its deadline by at most one poll.
+    const std::string waits = WaitsInAll();
+    EXPECT_EQ(std::count(waitTimeouts.begin(), waitTimeouts.end(), INFINITE), 0) << "waits: " << waits;
+    EXPECT_LE(WaitedInAll(), WizardStartTimeout + WizardFillTimeout + 2 * WizardPollInterval) << "waits: " << waits;
     EXPECT_FALSE(filled);
     EXPECT_FALSE(PathExists(temp_ / "Missing"));
+    // Add may give up before the stand-in has shown its window: its waits return at a message.
+    if (GetParam().wizardShown) WaitFor([] { return FindWizard() != nullptr; }, WizardWait);
     HWND wizard = FindWizard();
-    EXPECT_EQ(wizard != nullptr, GetParam().wizardShown);
+    EXPECT_EQ(wizard != nullptr, GetParam().wizardShown) << "waits: " << waits;
     if (wizard) {
         EXPECT_EQ(Text(GetDlgItem(wizard, IDC_LOCATION)), "");
     }
