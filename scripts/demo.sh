@@ -28,7 +28,8 @@ if [ "${1:-}" != "--inside" ]; then
     prefix="$(cd "$build" && pwd)/demo-prefix"
     echo "== Step 3: a fresh Wine prefix ($prefix)"
     rm -rf "$prefix"
-    JEX_WINEPREFIX="$prefix" scripts/with-wine.sh "$build" bash scripts/demo.sh --inside
+    # The tests' stalled share is no part of the demo.
+    JEX_WINEPREFIX="$prefix" JEX_WITHOUT_STALLED_SHARE=1 scripts/with-wine.sh "$build" bash scripts/demo.sh --inside
     exit $?
 fi
 

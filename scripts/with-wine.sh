@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command with a display, the build's Wine prefix and a persistent wineserver, then
 # stops what it started, by process id.
-#   [JEX_WINEPREFIX=DIR] scripts/with-wine.sh BUILD_DIR COMMAND [ARGS...]
+#   [JEX_WINEPREFIX=DIR] [JEX_WITHOUT_STALLED_SHARE=1] scripts/with-wine.sh BUILD_DIR COMMAND [ARGS...]
 # A set DISPLAY is used as it is (a person's own screen); otherwise a private Xvfb is started.
+# The tests' stalled share (scripts/stalled-share.sh) is mounted unless JEX_WITHOUT_STALLED_SHARE
+# is set.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,7 +74,7 @@ desktop_started() {
 
 [ -n "${DISPLAY:-}" ] || start_xvfb
 make_prefix
-start_stalled_share
+[ -n "${JEX_WITHOUT_STALLED_SHARE:-}" ] || start_stalled_share
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 wineserver_pid=$!
 $wine_layout "$wine_loader" cmd /c exit </dev/null >/dev/null 2>&1 || true

@@ -75,7 +75,7 @@ DWORD WINAPI MenuDriver::Run(void* self) {
 HWND MenuDriver::TopMenuWindow(int wantedCount) const {
     const DWORD deadline = GetTickCount() + StepTimeoutMs;
     do {
-        MenuWindows windows{menuThread_};
+        MenuWindows windows{menuThread_, {}};
         EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
         if (static_cast<int>(windows.shown.size()) >= wantedCount) return windows.shown.back();
         Sleep(20);
@@ -141,7 +141,7 @@ void MenuDriver::Drive() {
             // Wine's z-order has the open menus on top, but on the X screen the window of
             // explorer.exe can end up stacked over the first one. Raised again, the first level
             // first, they show as the z-order says.
-            MenuWindows windows{menuThread_};
+            MenuWindows windows{menuThread_, {}};
             EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
             for (auto menu = windows.shown.rbegin(); menu != windows.shown.rend(); ++menu)
                 SetWindowPos(*menu, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
