@@ -66,8 +66,9 @@ make_prefix() {
 # The desktop process of this prefix (explorer.exe /desktop) is running.
 desktop_started() {
     local pid
-    for pid in $(pgrep -f 'explorer.exe /desktop'); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+    # Only this user's: another user's environment cannot be read.
+    for pid in $(pgrep -u "$(id -u)" -f 'explorer.exe /desktop'); do
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
     done
     return 1
 }
