@@ -196,14 +196,23 @@ fi
 
 # --- uninstall while a host holds the module (as a running Explorer does)
 held_output="$work/held-$arch-$scope.txt"
-timeout 120 $wine_layout "$wine_loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>/dev/null &
+timeout 120 $wine_layout "$wine_loader" "$host" menu --background 'C:\windows' --invoke 99 --pump 60000 >"$held_output" 2>&1 &
 holder_pid=$!
 # However slowly Wine starts, the host either reaches the command (and then holds the module
 # for its pump) or ends; its own time limit bounds the wait.
 while ! grep -q '^InvokeCommand' "$held_output" && kill -0 "$holder_pid" 2>/dev/null; do
     sleep 0.1
 done
-check "a host holds $held_module" grep -q "module loaded: .*$(sed 's/\\/\\\\/g' <<<"$held_module")" "$held_output"
+held_pattern="module loaded: .*$(sed 's/\\/\\\\/g' <<<"$held_module")"
+check "a host holds $held_module" grep -q "$held_pattern" "$held_output"
+if ! grep -q "$held_pattern" "$held_output"; then
+    tr -d '\r' <"$held_output" | grep -v '^Read access denied for device' | sed 's/^/      /'
+    if ! kill -0 "$holder_pid" 2>/dev/null; then
+        wait "$holder_pid"
+        echo "      (the host ended with status $?)"
+        holder_pid=""
+    fi
+fi
 [ "$scope" = user ] && run reg delete "HKLM\\Software\\Classes\\CLSID\\$ID" /f ${views[0]} >/dev/null
 
 # The uninstaller normally copies itself away and returns at once; run from a copy with _?=
