@@ -81,18 +81,20 @@ TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
     // A medium or a share answers on a worker within the menu's deadline; one that answers late
     // stands as unknown, and an unknown target is listed, so on a busy host a gone medium's
     // bookmark may be listed in a few menus (a root that gave no answer is not asked again for a
-    // while). It is never deleted; menus are asked until two have listed none of them.
+    // while). It is never deleted. And a menu gives the system's searches for moved targets a
+    // time of its own: a dead shortcut that an earlier search left no time for waits, kept and
+    // never listed, for a later menu. Menus are asked until two have shown each as expected.
     constexpr int MenusAtMost = 120;
     constexpr DWORD PauseAfterLateAnswer = 250;
     const std::wstring elsewhere = store.Target(L"elsewhere");
     int answeredMenus = 0;
-    std::string lastListedLate;
+    std::string lastListedLate, lastNotYetDeleted;
     for (int round = 1; round <= MenusAtMost && answeredMenus < 2; ++round) {
         SCOPED_TRACE("menu " + std::to_string(round));
         const auto menu = store.MenuOnBackground(elsewhere);
         ASSERT_EQ(menu->initialized, S_OK);
         ASSERT_TRUE(SUCCEEDED(menu->queried));
-        std::string listedLate;
+        std::string listedLate, notYetDeleted;
         for (size_t i = 0; i < std::size(media); ++i) {
             const bool listed = OffsetOf(menu->bookmarks, names[i]) >= 0;
             const Outcome outcome = listed ? Outcome::Listed
@@ -101,18 +103,24 @@ TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
                 listedLate += std::string(listedLate.empty() ? "" : "; ") + media[i].what;
                 continue;
             }
+            if (media[i].expected == Outcome::Deleted && outcome == Outcome::Kept) {
+                notYetDeleted += std::string(notYetDeleted.empty() ? "" : "; ") + media[i].what;
+                continue;
+            }
             EXPECT_EQ(outcome, media[i].expected) << media[i].what << ": " << Utf8(media[i].target);
         }
         if (testing::Test::HasFailure()) return;
-        if (listedLate.empty()) {
+        if (listedLate.empty() && notYetDeleted.empty()) {
             ++answeredMenus;
         } else {
             lastListedLate = listedLate;
+            lastNotYetDeleted = notYetDeleted;
             Sleep(PauseAfterLateAnswer);
         }
     }
-    EXPECT_EQ(answeredMenus, 2) << "menus that listed no gone medium's bookmark, of " << MenusAtMost
-                                << "; the last listed one (kept, expected not listed): " << lastListedLate;
+    EXPECT_EQ(answeredMenus, 2) << "menus that showed each bookmark as expected, of " << MenusAtMost
+                                << "; the last one listed (kept, expected not listed): " << lastListedLate
+                                << "; the last one kept (expected deleted): " << lastNotYetDeleted;
 }
 
 }  // namespace
