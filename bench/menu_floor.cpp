@@ -91,30 +91,28 @@ size_t WarmFloor(const BookmarkFolder& bookmarks) {
 
 size_t BareMenu(const BookmarkFolder& bookmarks) {
     const jex::unique_hmenu host(CreatePopupMenu());
-    HMENU items = CreatePopupMenu();
+    jex::unique_hmenu items(CreatePopupMenu());
     if (!host || !items) return 0;
     const UINT count = static_cast<UINT>(bookmarks.targets.size());
     std::vector<HMENU> groups;
     for (int group = 0; group < bookmarks.groups; ++group) {
-        HMENU popup = CreatePopupMenu();
-        if (!popup || !InsertMenuW(items, static_cast<UINT>(-1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Group")) {
-            if (popup) DestroyMenu(popup);
-            DestroyMenu(items);
+        jex::unique_hmenu popup(CreatePopupMenu());
+        if (!popup || !InsertMenuW(items.get(), static_cast<UINT>(-1), MF_BYPOSITION | MF_POPUP,
+                                   reinterpret_cast<UINT_PTR>(popup.get()), L"Group"))
             return 0;
-        }
-        groups.push_back(popup);
+        // The menu that holds it destroys it with itself.
+        groups.push_back(popup.release());
     }
     for (UINT i = 0; i < count; ++i) {
-        HMENU into = groups.empty() ? items : groups[i % groups.size()];
+        HMENU into = groups.empty() ? items.get() : groups[i % groups.size()];
         InsertMenuW(into, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING, 100 + i, L"Bookmark");
     }
-    InsertMenuW(items, static_cast<UINT>(-1), MF_BYPOSITION | MF_SEPARATOR, 100 + count, nullptr);
-    InsertMenuW(items, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING, 101 + count, L"Add current folder");
-    SetMenuDefaultItem(items, static_cast<UINT>(GetMenuItemCount(items) - 1), TRUE);
-    if (!InsertMenuW(host.get(), 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(items), L"Bookmarks")) {
-        DestroyMenu(items);
-        return 0;
-    }
+    InsertMenuW(items.get(), static_cast<UINT>(-1), MF_BYPOSITION | MF_SEPARATOR, 100 + count, nullptr);
+    InsertMenuW(items.get(), static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING, 101 + count, L"Add current folder");
+    SetMenuDefaultItem(items.get(), static_cast<UINT>(GetMenuItemCount(items.get()) - 1), TRUE);
+    if (!InsertMenuW(host.get(), 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(items.get()), L"Bookmarks")) return 0;
+    // The host menu destroys it with itself.
+    [[maybe_unused]] const HMENU attached = items.release();
     return static_cast<size_t>(GetMenuItemCount(host.get()));
 }
 
