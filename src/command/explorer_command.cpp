@@ -29,10 +29,10 @@ HRESULT ModuleIconLocation(int resourceId, LPWSTR* location) noexcept {
             const DWORD length = GetModuleFileNameW(shared::ModuleInstance, path.data(), static_cast<DWORD>(path.size()));
             if (length == 0) return LastErrorResult();
             if (length < path.size()) {
-                path.resize(length);
+                path.erase(length);
                 break;
             }
-            path.resize(path.size() * 2);
+            path = std::wstring(path.size() * 2, L'\0');
         }
         path += L",-";
         wchar_t digits[12];

@@ -59,7 +59,10 @@ void FillWizardWhenForeground(TWizardFill& fill) {
 
 std::wstring WizardLocationText(const std::wstring& path) {
     if (path.find(L' ') == std::wstring::npos) return path;
-    return L'"' + path + L'"';
+    std::wstring quoted = L"\"";
+    quoted += path;
+    quoted += L'"';
+    return quoted;
 }
 
 bool AddBookmark(const std::wstring& selectedPath) {

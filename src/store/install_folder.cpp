@@ -29,9 +29,9 @@ std::wstring FolderOf(const std::wstring& value) {
         const DWORD length = GetFullPathNameW(value.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (length == 0) return value + L'\\';
         if (length < full.size()) break;
-        full.resize(length);
+        full = std::wstring(length, L'\0');
     }
-    full.resize(wcslen(full.c_str()));
+    full.erase(wcslen(full.c_str()));
     // A root ("C:\") keeps its backslash; any other folder gets one.
     if (full.empty() || full.back() != L'\\') full += L'\\';
     return full;

@@ -41,12 +41,12 @@ std::wstring FinalPathOf(const std::wstring& folder) {
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) return {};
         if (length < path.size()) {
-            path.resize(length);
+            path.erase(length);
             if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);
             if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
             return {};
         }
-        path.assign(length, L'\0');
+        path = std::wstring(length, L'\0');
     }
     return {};
 }
@@ -59,10 +59,10 @@ std::wstring PlainReadingOf(const std::wstring& path) {
         const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (length == 0) return {};
         if (length < full.size()) {
-            full.resize(length);
+            full.erase(length);
             return full;
         }
-        full.assign(length, L'\0');
+        full = std::wstring(length, L'\0');
     }
     return {};
 }
