@@ -40,7 +40,8 @@ LONGLONG clockShift = 0;
 // The system's own functions, which the replacements call on whichever thread calls them.
 template <typename Function>
 Function* SystemFunction(const char* dll, const char* name) {
-    return reinterpret_cast<Function*>(GetProcAddress(GetModuleHandleA(dll), name));
+    // Through void (*)(), which converts to any function type without a warning.
+    return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA(dll), name)));
 }
 const auto systemShellExecuteW = SystemFunction<decltype(ShellExecuteW)>("shell32.dll", "ShellExecuteW");
 const auto systemSleep = SystemFunction<decltype(Sleep)>("kernel32.dll", "Sleep");

@@ -170,7 +170,9 @@ TEST_F(CodePageStore, TargetsOutsideTheCodePageAreListedInEveryMenu) {
             if (!PathExists(store.LinkFile(name))) deleted.push_back(name);
         }
         EXPECT_TRUE(deleted.empty()) << "shortcuts deleted:" << Quoted(deleted);
-        if (round > 1) EXPECT_EQ(shellLinks.count(), 0) << "shell-link objects made by a menu of unchanged shortcuts";
+        if (round > 1) {
+            EXPECT_EQ(shellLinks.count(), 0) << "shell-link objects made by a menu of unchanged shortcuts";
+        }
     }
 }
 

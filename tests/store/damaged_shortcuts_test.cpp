@@ -141,7 +141,9 @@ TEST_P(DamagedShortcuts, MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted) {
     for (int i = 0; i < CopiesPerSeed; ++i) {
         const bool kept = PathExists(store.LinkFile(L"damaged " + std::to_wstring(i)));
         deleted += !kept;
-        if (verdicts[i] == LinkVerdict::Live) EXPECT_TRUE(kept) << "damaged " << i << " deleted, its target is there";
+        if (verdicts[i] == LinkVerdict::Live) {
+            EXPECT_TRUE(kept) << "damaged " << i << " deleted, its target is there";
+        }
     }
     std::printf("seed %u: %d of %d copies provably dead, %d deleted, %zu listed\n", GetParam(), dead, CopiesPerSeed,
                 deleted, menu->bookmarks.size());
