@@ -64,6 +64,8 @@ std::string UnmappedDriveRoot() {
 class BookmarkStore : public testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+    // The store's watch of the bookmarks folder holds it open, and with it the temporary folder.
+    void TearDown() override { ForgetLastBookmarkList(); }
 
     std::wstring Link(const std::wstring& name, const std::wstring& target) {
         const std::wstring path = bookmarks_ + name + L".lnk";

@@ -75,6 +75,22 @@ TEST(TestSupport, TempFolderIsRemovedWithWideDeviceAndLongNames) {
     EXPECT_FALSE(PathExists(kept));
 }
 
+TEST(TestSupport, TempFolderIsRemovedWhenTheCurrentFolderIsInIt) {
+    char saved[MAX_PATH + 1] = {};
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
+    std::string kept;
+    {
+        const TempFolder temp;
+        ASSERT_FALSE(temp.path().empty());
+        kept = temp.path();
+        ASSERT_TRUE(SetCurrentDirectoryA(temp.MakeFolder("inner").c_str()));
+    }
+    char current[MAX_PATH + 1] = {};
+    GetCurrentDirectoryA(MAX_PATH, current);
+    SetCurrentDirectoryA(saved);
+    EXPECT_FALSE(PathExists(kept)) << "the current folder was " << current;
+}
+
 // Wine's short names are hashes, which two siblings may share; the short form of a path through
 // the one listed second then leads into the other. A temp folder's own name must be no such name,
 // whatever other test processes keep beside it.

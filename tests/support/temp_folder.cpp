@@ -30,7 +30,17 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-    if (!path_.empty()) RemoveFolderTree(path_.substr(0, path_.size() - 1));
+    if (path_.empty()) return;
+    // The process's current folder is held open and cannot be removed: a test that moved into
+    // the folder is moved out.
+    char current[MAX_PATH + 1] = {};
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, current);
+    const std::string within = std::string(current) + "\\";
+    if (length > 0 && length <= MAX_PATH && within.size() >= path_.size() &&
+        lstrcmpiA(within.substr(0, path_.size()).c_str(), path_.c_str()) == 0) {
+        SetCurrentDirectoryA((path_ + "..").c_str());
+    }
+    RemoveFolderTree(path_.substr(0, path_.size() - 1));
 }
 
 std::string TempFolder::MakeFolder(const std::string& relative) const {
