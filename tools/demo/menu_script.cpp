@@ -46,6 +46,48 @@ int HighlightedItem(HMENU menu) {
     return -1;
 }
 
+// The highlighted item once it has moved off `from` onto an item, or -1 when it has not by the
+// deadline. The menu loop takes the highlight off the old item, draws that item and only then
+// puts it on the new one: a read in between sees no item highlighted, which is no step done.
+int SettledHighlight(HMENU menu, int from) {
+    const DWORD deadline = GetTickCount() + StepTimeoutMs;
+    for (;;) {
+        const int highlighted = HighlightedItem(menu);
+        if (highlighted >= 0 && highlighted != from) return highlighted;
+        if (!Before(deadline)) return -1;
+        Sleep(20);
+    }
+}
+
+// What the driver saw when a step failed: the menu's items, the highlight, the menus still
+// shown and who has the foreground.
+std::string DescribeMenu(HMENU menu, DWORD menuThread) {
+    std::string text = "items:";
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+        text += i ? ", " : " ";
+        if (state & MF_SEPARATOR) {
+            text += "-";
+            continue;
+        }
+        text += '"';
+        text += ItemText(menu, i);
+        text += state & MF_HILITE ? "\" (highlighted)" : "\"";
+    }
+    MenuWindows windows{menuThread, {}};
+    EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
+    text += "; menus shown: " + std::to_string(windows.shown.size()) + "; foreground: ";
+    HWND foreground = GetForegroundWindow();
+    if (!foreground) return text + "none";
+    text += ClassName(foreground);
+    text += " \"";
+    text += WindowTitle(foreground);
+    text += '"';
+    if (GetWindowThreadProcessId(foreground, nullptr) == menuThread) text += " (the menu's thread)";
+    return text;
+}
+
 }  // namespace
 
 MenuDriver::MenuDriver(MenuScript script, HMENU menu, DWORD menuThread)
@@ -93,21 +135,24 @@ void MenuDriver::PressKey(WORD key) {
     PostThreadMessageA(menuThread_, WM_KEYUP, key, 0);
 }
 
-// One key at a time, each waited for until the highlight moves: a key still queued when the item
-// is reached would move past it, and Enter would choose the next one. A submenu opened by a key
-// highlights its first item by itself; that is waited for before the first key.
+// One key at a time, each waited for until the highlight has settled on the next item: a key
+// still queued when the item is reached would move past it, and Enter would choose the next one.
+// A submenu opened by a key highlights its first item by itself; that is waited for first.
 bool MenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
-    const DWORD settled = GetTickCount() + StepTimeoutMs;
-    while (opensHighlighted && HighlightedItem(menu) < 0 && Before(settled)) Sleep(20);
+    const DWORD started = GetTickCount();
+    int highlighted = opensHighlighted ? SettledHighlight(menu, -1) : HighlightedItem(menu);
     const int count = GetMenuItemCount(menu);
-    for (int presses = 0; presses <= count + 1; ++presses) {
-        const int highlighted = HighlightedItem(menu);
-        if (highlighted == position) return true;
+    int presses = 0;
+    for (; highlighted != position && presses < count; ++presses) {
         PressKey(VK_DOWN);
-        const DWORD deadline = GetTickCount() + StepTimeoutMs;
-        while (HighlightedItem(menu) == highlighted && Before(deadline)) Sleep(20);
+        const int next = SettledHighlight(menu, highlighted);
+        if (next < 0) break;
+        highlighted = next;
     }
-    return HighlightedItem(menu) == position;
+    if (highlighted == position) return true;
+    highlightFailure_ = "after " + std::to_string(presses) + " key presses in " + std::to_string(GetTickCount() - started) +
+                        " ms; " + DescribeMenu(menu, menuThread_);
+    return false;
 }
 
 void MenuDriver::Drive() {
@@ -125,7 +170,7 @@ void MenuDriver::Drive() {
             break;
         }
         if (!Highlight(menu, position, level > 0)) {
-            outcome_.failure = "could not highlight \"" + text + "\"";
+            outcome_.failure = "could not highlight \"" + text + "\" (" + highlightFailure_ + ")";
             break;
         }
         if (level + 1 < script_.levels.size()) {

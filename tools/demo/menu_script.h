@@ -42,6 +42,7 @@ private:
     MenuScriptOutcome outcome_;
     HWND keyTarget_ = nullptr;
     HANDLE thread_ = nullptr;
+    std::string highlightFailure_;  // what Highlight saw when it failed
 };
 
 }  // namespace jex::demo
