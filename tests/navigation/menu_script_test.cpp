@@ -25,27 +25,27 @@ constexpr DWORD HeldDrawMs = 150;
 // loop draws an item losing the highlight after taking the highlight off and before putting it
 // on the next: holding that draw up leaves the menu with no item highlighted meanwhile, as a
 // busy machine does now and then.
-struct MenuOwner {
-    HMENU menu = nullptr;
-    bool highlightSeen = false;
+struct TMenuOwner {
+    HMENU Menu = nullptr;
+    bool HighlightSeen = false;
 
     bool NoneHighlighted() const {
-        for (int i = 0; i < GetMenuItemCount(menu); ++i)
-            if (GetMenuState(menu, i, MF_BYPOSITION) & MF_HILITE) return false;
+        for (int i = 0; i < GetMenuItemCount(Menu); ++i)
+            if (GetMenuState(Menu, i, MF_BYPOSITION) & MF_HILITE) return false;
         return true;
     }
 
     void Drawn(const DRAWITEMSTRUCT& item) {
         if (item.CtlType != ODT_MENU) return;
         if (item.itemState & ODS_SELECTED) {
-            highlightSeen = true;
+            HighlightSeen = true;
             return;
         }
-        if (highlightSeen && NoneHighlighted()) Sleep(HeldDrawMs);
+        if (HighlightSeen && NoneHighlighted()) Sleep(HeldDrawMs);
     }
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<MenuOwner*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<TMenuOwner*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self && message == WM_MEASUREITEM) {
             auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             item->itemWidth = item->itemHeight = 16;
@@ -79,11 +79,11 @@ TEST(MenuScript, ChoosesTheNamedItemWhileEachStepDrawsSlowly) {
         SCOPED_TRACE("choosing \"" + wanted + "\"");
         TopLevelWindow owner("JexMenuScriptOwner");
         ASSERT_NE(owner.get(), nullptr);
-        MenuOwner state;
+        TMenuOwner state;
         unique_hmenu menu = MenuOf(texts);
-        state.menu = menu.get();
+        state.Menu = menu.get();
         SetWindowLongPtrA(owner.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-        SetWindowLongPtrA(owner.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuOwner::Procedure));
+        SetWindowLongPtrA(owner.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMenuOwner::Procedure));
         owner.Activate();
 
         MenuDriver driver(MenuScript{{wanted}, {}}, menu.get(), GetCurrentThreadId());
@@ -91,7 +91,8 @@ TEST(MenuScript, ChoosesTheNamedItemWhileEachStepDrawsSlowly) {
         const MenuScriptOutcome outcome = driver.Finish();
         SetWindowLongPtrA(owner.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
 
-        const std::string chosen = id >= FirstId && id < FirstId + texts.size() ? texts[id - FirstId] : "(none, id " + std::to_string(id) + ")";
+        const bool listed = id >= FirstId && id < FirstId + texts.size();
+        const std::string chosen = listed ? texts[id - FirstId] : "(none, id " + std::to_string(id) + ")";
         EXPECT_EQ(outcome.failure, "") << "the driver failed";
         EXPECT_TRUE(outcome.chosen) << "the driver pressed no Enter";
         EXPECT_EQ(chosen, wanted) << "the menu returned another item than the driver was told to choose";

@@ -150,8 +150,9 @@ bool MenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
         highlighted = next;
     }
     if (highlighted == position) return true;
-    highlightFailure_ = "after " + std::to_string(presses) + " key presses in " + std::to_string(GetTickCount() - started) +
-                        " ms; " + DescribeMenu(menu, menuThread_);
+    const DWORD took = GetTickCount() - started;
+    highlightFailure_ = "after " + std::to_string(presses) + " key presses in " + std::to_string(took) + " ms; " +
+                        DescribeMenu(menu, menuThread_);
     return false;
 }
 
