@@ -14,6 +14,9 @@ if [ "${1:-}" != "--inside" ]; then
     if [ "${1:-}" = "--built" ]; then
         build="${2:?scripts/demo.sh --built BUILD_DIR}"
         export JEX_DEMO_INTERACTIVE=""
+        # A display of its own, not the suite's: Wine closes an open menu when its window loses
+        # the X focus, which a window left there by another test's program could take.
+        unset DISPLAY
     else
         build="${1:-build/win32}"
         # with-wine.sh starts a private Xvfb only when no display is set.
