@@ -24,10 +24,20 @@ constexpr DWORD HeldDrawMs = 150;
 // The menu's owner. Its items draw their bitmaps through it (HBMMENU_CALLBACK), and the menu
 // loop draws an item losing the highlight after taking the highlight off and before putting it
 // on the next: holding that draw up leaves the menu with no item highlighted meanwhile, as a
-// busy machine does now and then.
+// busy machine does now and then. With StrayMouse, the cursor comes to rest over the menu's
+// corner (on no item) just as the first item is highlighted, as the move to where a right-click
+// opened the menu can when it is delivered late.
 struct TMenuOwner {
     HMENU Menu = nullptr;
+    bool StrayMouse = false;
     bool HighlightSeen = false;
+
+    static void MouseComesToRest(HWND menuWindow) {
+        RECT area = {};
+        if (!menuWindow || !GetWindowRect(menuWindow, &area)) return;
+        SetCursorPos(area.left, area.top);
+        PostMessageA(menuWindow, WM_MOUSEMOVE, 0, 0);
+    }
 
     bool NoneHighlighted() const {
         for (int i = 0; i < GetMenuItemCount(Menu); ++i)
@@ -38,6 +48,7 @@ struct TMenuOwner {
     void Drawn(const DRAWITEMSTRUCT& item) {
         if (item.CtlType != ODT_MENU) return;
         if (item.itemState & ODS_SELECTED) {
+            if (StrayMouse && !HighlightSeen) MouseComesToRest(WindowFromDC(item.hDC));
             HighlightSeen = true;
             return;
         }
@@ -75,11 +86,18 @@ unique_hmenu MenuOf(const std::vector<std::string>& texts) {
 
 TEST(MenuScript, ChoosesTheNamedItemWhileEachStepDrawsSlowly) {
     const std::vector<std::string> texts = {"Projects", "Website", "Notes", "Reports", "Add current folder", "About"};
-    for (const std::string& wanted : {std::string("Website"), std::string("Reports"), std::string("About")}) {
-        SCOPED_TRACE("choosing \"" + wanted + "\"");
+    struct TCase {
+        std::string Wanted;
+        bool StrayMouse;
+    };
+    const TCase cases[] = {{"Website", false}, {"Reports", false}, {"About", false}, {"Reports", true}};
+    for (const TCase& c : cases) {
+        const std::string& wanted = c.Wanted;
+        SCOPED_TRACE("choosing \"" + wanted + "\"" + (c.StrayMouse ? ", the cursor coming to rest over the menu" : ""));
         TopLevelWindow owner("JexMenuScriptOwner");
         ASSERT_NE(owner.get(), nullptr);
         TMenuOwner state;
+        state.StrayMouse = c.StrayMouse;
         unique_hmenu menu = MenuOf(texts);
         state.Menu = menu.get();
         SetWindowLongPtrA(owner.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));

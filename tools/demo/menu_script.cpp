@@ -59,13 +59,29 @@ int SettledHighlight(HMENU menu, int from) {
     }
 }
 
+bool IsMouseMessage(UINT message) {
+    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
+
+// The menu loop passes every message through this before it acts on it, and drops the ones it
+// is told to. A mouse message moves the highlight too: one for the cursor over the menu but on
+// no item takes the highlight off, so a late one (such as the move to where the menu was opened,
+// delivered after the menu has opened on a busy machine) would undo a key's step. The keys alone
+// move the highlight, as for a person whose hand is off the mouse.
+LRESULT CALLBACK KeepMouseStill(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && IsMouseMessage(reinterpret_cast<const MSG*>(lParam)->message)) return TRUE;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // What the driver saw when a step failed: the menu's items, the highlight, the menus still
 // shown and who has the foreground.
 std::string DescribeMenu(HMENU menu, DWORD menuThread) {
     std::string text = "items:";
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
-        const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+        // A submenu's item gives its item count in the high byte.
+        UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+        if (state & MF_POPUP) state &= 0xFF;
         text += i ? ", " : " ";
         if (state & MF_SEPARATOR) {
             text += "-";
@@ -91,7 +107,8 @@ std::string DescribeMenu(HMENU menu, DWORD menuThread) {
 }  // namespace
 
 MenuDriver::MenuDriver(MenuScript script, HMENU menu, DWORD menuThread)
-    : script_(std::move(script)), menu_(menu), menuThread_(menuThread) {
+    : script_(std::move(script)), menu_(menu), menuThread_(menuThread),
+      mouseStill_(SetWindowsHookExA(WH_MSGFILTER, KeepMouseStill, nullptr, menuThread)) {
     thread_ = CreateThread(nullptr, 0, &MenuDriver::Run, this, 0, nullptr);
     if (!thread_) outcome_.failure = "could not start the menu driver";
 }
@@ -106,6 +123,7 @@ MenuScriptOutcome MenuDriver::Finish() {
         CloseHandle(thread_);
         thread_ = nullptr;
     }
+    mouseStill_.reset();
     return outcome_;
 }
 

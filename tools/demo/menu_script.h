@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_handle.h"
+
 namespace jex::demo {
 
 struct MenuScript {
@@ -19,7 +21,8 @@ struct MenuScriptOutcome {
     bool screenshotTaken = false;
 };
 
-// Starts the driver for the menu that `menuThread` is about to track. Join with Finish.
+// Starts the driver for the menu that `menuThread` is about to track: made on that thread, which
+// joins it with Finish once the menu has closed.
 class MenuDriver {
 public:
     MenuDriver(MenuScript script, HMENU menu, DWORD menuThread);
@@ -42,6 +45,7 @@ private:
     MenuScriptOutcome outcome_;
     HWND keyTarget_ = nullptr;
     HANDLE thread_ = nullptr;
+    unique_any<null_handle_traits<HHOOK, UnhookWindowsHookEx>> mouseStill_;
     std::string highlightFailure_;  // what Highlight saw when it failed
 };
 
