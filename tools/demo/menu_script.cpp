@@ -161,8 +161,9 @@ bool MenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
     int highlighted = opensHighlighted ? SettledHighlight(menu, -1) : HighlightedItem(menu);
     const int count = GetMenuItemCount(menu);
     int presses = 0;
-    for (; highlighted != position && presses < count; ++presses) {
+    while (highlighted != position && presses < count) {
         PressKey(VK_DOWN);
+        ++presses;
         const int next = SettledHighlight(menu, highlighted);
         if (next < 0) break;
         highlighted = next;
