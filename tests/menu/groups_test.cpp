@@ -230,8 +230,11 @@ TEST_F(Groups, IdentifiersNeverPassIdCmdLast) {
         host_.reset(CreatePopupMenu());
         EXPECT_EQ(Build(0, 100, c.idCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
         EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu, 100), c.tree);
-        for (const auto& [offset, target] : {std::pair{0u, "a0"}, std::pair{4u, "h0"}, std::pair{5u, "g0"}})
-            if (offset < c.result) EXPECT_EQ(HelpText(offset), Target(target)) << "offset " << offset;
+        for (const auto& [offset, target] : {std::pair{0u, "a0"}, std::pair{4u, "h0"}, std::pair{5u, "g0"}}) {
+            if (offset < c.result) {
+                EXPECT_EQ(HelpText(offset), Target(target)) << "offset " << offset;
+            }
+        }
     }
 }
 

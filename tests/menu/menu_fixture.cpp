@@ -3,6 +3,7 @@
 #include "server/context_menu.h"
 #include "server/context_menu_factory.h"
 #include "server/start_up.h"
+#include "store/bookmark_list.h"
 
 namespace jex::test {
 namespace {
@@ -70,6 +71,11 @@ void MenuFixture::SetUp() {
     SetMenuDefaultItem(host_.get(), 0, TRUE);
     ASSERT_NE(ContextMenuFactory(), nullptr);
     ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IContextMenu, menu_.put_void()), S_OK);
+}
+
+MenuFixture::~MenuFixture() {
+    menu_.reset();
+    ForgetLastBookmarkList();
 }
 
 std::string MenuFixture::Target(const std::string& key) {

@@ -32,6 +32,8 @@ std::vector<std::string> DescribeMenuTree(HMENU menu, UINT idCmdFirst = FirstId)
 class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override;
+    // The store's watch of the bookmarks folder holds it open, and with it the scratch folder.
+    ~MenuFixture() override;
 
     // "root" is C:\, "none" the empty path of a folder without one, "bookmarks" the bookmarks folder (no trailing backslash), "file:NAME" a
     // file and any other key a folder, both made on first use under a scratch folder.
