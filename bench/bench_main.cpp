@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         CoUninitialize();
         return status;
     }
-    bench::Options options;
+    bench::TOptions options;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -12,7 +12,7 @@ double BuildOneMenu(IClassFactory* factory, PCIDLIST_ABSOLUTE folder) {
     const double start = Now();
     bool built = false;
     {
-        jex::test::DrivenContextMenu menu(factory);
+        jex::test::TDrivenContextMenu menu(factory);
         built = SUCCEEDED(menu.InitializeOnBackground(folder)) && SUCCEEDED(menu.Query(host.get()));
     }
     host.reset();

@@ -18,14 +18,14 @@ namespace {
 constexpr double SizeGoal = 200 * 1024;
 constexpr double StartUpGoal = 1.2;
 
-struct ModuleFile {
+struct TModuleFile {
     bool found = false;
     LONGLONG bytes = 0;
     std::string width;
 };
 
-ModuleFile ReadModuleFile(const std::string& path) {
-    ModuleFile file;
+TModuleFile ReadModuleFile(const std::string& path) {
+    TModuleFile file;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return file;
     file.found = true;
@@ -50,17 +50,17 @@ ModuleFile ReadModuleFile(const std::string& path) {
 }
 
 // This build's module, then any other given (the 64-bit one).
-std::vector<std::string> ModulePaths(const Options& options) {
+std::vector<std::string> ModulePaths(const TOptions& options) {
     std::vector<std::string> paths{jex::test::BuiltModulePath()};
     paths.insert(paths.end(), options.otherModules.begin(), options.otherModules.end());
     return paths;
 }
 
 void PrintSizes(const std::vector<std::string>& paths) {
-    Table table("Footprint: module file size (goal: 32-bit under 200 KB)",
+    TTable table("Footprint: module file size (goal: 32-bit under 200 KB)",
                 {"module", "width", "bytes", "KB", "goal"});
     for (const std::string& path : paths) {
-        const ModuleFile file = ReadModuleFile(path);
+        const TModuleFile file = ReadModuleFile(path);
         if (!file.found) {
             table.AddRow({path, "-", "missing", "-", "-"});
             continue;
@@ -80,7 +80,7 @@ void PrintParts(const std::string& modulePath, const std::string& width) {
         std::printf("\nfootprint by part: no %sjex-footprint.txt (written when the module is linked)\n", folder.c_str());
         return;
     }
-    Table table("Footprint: " + width + " jex.dll by part, in bytes (code with its exception tables, unwind tables, data)",
+    TTable table("Footprint: " + width + " jex.dll by part, in bytes (code with its exception tables, unwind tables, data)",
                 {"part", "code", "unwind", "data", "total", "KB"});
     for (std::string line; std::getline(parts, line);) {
         std::vector<std::string> cells;
@@ -98,9 +98,9 @@ void PrintParts(const std::string& modulePath, const std::string& width) {
 bool LoadJexToFirstClassObject(const std::string& path) {
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) return false;
-    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    using TGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     auto getClassObject =
-        reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+        reinterpret_cast<TGetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     IUnknown* factory = nullptr;
     const bool ok = getClassObject &&
                     SUCCEEDED(getClassObject(jex::CLSID_JexContextMenu, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
@@ -120,11 +120,11 @@ bool LoadEmpty(const std::string& path) {
 
 }  // namespace
 
-void RunFootprintBench(const Options& options) {
+void RunFootprintBench(const TOptions& options) {
     const std::vector<std::string> paths = ModulePaths(options);
     PrintSizes(paths);
     for (const std::string& path : paths) {
-        const ModuleFile file = ReadModuleFile(path);
+        const TModuleFile file = ReadModuleFile(path);
         if (file.found) PrintParts(path, file.width);
     }
 
@@ -144,14 +144,14 @@ void RunFootprintBench(const Options& options) {
             return (Now() - start) / cycles;
         };
     };
-    const Comparison startUp = Interleave(options.quick ? 3 : options.rounds * 2,
+    const TComparison startUp = Interleave(options.quick ? 3 : options.rounds * 2,
                                           timeCycles([&] { LoadJexToFirstClassObject(jexPath); }),
                                           timeCycles([&] { LoadEmpty(emptyPath); }));
     // Where the difference lies: mapping the bigger image, or the start-up behind the first
     // class object.
-    const Comparison loadOnly = Interleave(options.quick ? 3 : options.rounds * 2, timeCycles([&] { LoadEmpty(jexPath); }),
+    const TComparison loadOnly = Interleave(options.quick ? 3 : options.rounds * 2, timeCycles([&] { LoadEmpty(jexPath); }),
                                            timeCycles([&] { LoadEmpty(emptyPath); }));
-    Table table("Footprint: LoadLibrary to first class object and FreeLibrary, per cycle (goal: within 1.2 x empty DLL)",
+    TTable table("Footprint: LoadLibrary to first class object and FreeLibrary, per cycle (goal: within 1.2 x empty DLL)",
                 {"contender", "median us", "ratio", "goal"});
     table.AddRow({"jex.dll: LoadLibrary, DllGetClassObject, Release, FreeLibrary", Micros(startUp.subject),
                   Fixed(startUp.ratio, 2), startUp.ratio <= StartUpGoal ? "met" : "MISSED"});

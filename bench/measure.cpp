@@ -31,7 +31,7 @@ double TimeOnce(const std::function<void()>& work) {
     return Now() - start;
 }
 
-Comparison Interleave(int rounds, const std::function<double()>& subject, const std::function<double()>& floor) {
+TComparison Interleave(int rounds, const std::function<double()>& subject, const std::function<double()>& floor) {
     std::vector<double> subjects, floors, ratios;
     for (int round = 0; round < rounds; ++round) {
         double s = 0, f = 0;
@@ -49,13 +49,13 @@ Comparison Interleave(int rounds, const std::function<double()>& subject, const 
     return {Median(subjects), Median(floors), Median(ratios)};
 }
 
-Table::Table(std::string title, std::vector<std::string> header) : title_(std::move(title)) {
+TTable::TTable(std::string title, std::vector<std::string> header) : title_(std::move(title)) {
     rows_.push_back(std::move(header));
 }
 
-void Table::AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+void TTable::AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
 
-void Table::Print() const {
+void TTable::Print() const {
     std::vector<size_t> widths;
     for (const auto& row : rows_)
         for (size_t i = 0; i < row.size(); ++i) {

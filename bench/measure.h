@@ -13,7 +13,7 @@ double Median(std::vector<double> values);
 // Seconds taken by one call of work.
 double TimeOnce(const std::function<void()>& work);
 
-struct Comparison {
+struct TComparison {
     double subject = 0;  // median seconds of the contender
     double floor = 0;    // median seconds of what it is measured against
     double ratio = 0;    // median of the per-round ratios subject / floor
@@ -21,18 +21,18 @@ struct Comparison {
 
 // Runs subject and floor alternately for the given number of rounds (which one goes first
 // changes every round); each returns the seconds one sample took.
-Comparison Interleave(int rounds, const std::function<double()>& subject, const std::function<double()>& floor);
+TComparison Interleave(int rounds, const std::function<double()>& subject, const std::function<double()>& floor);
 
-struct Options {
+struct TOptions {
     int rounds = 9;
     bool quick = false;                     // fewer rounds and smaller sizes, for a smoke run
     std::vector<std::string> otherModules;  // further builds of jex.dll whose size is listed
 };
 
 // A plain text table, columns padded to their widest cell.
-class Table {
+class TTable {
 public:
-    Table(std::string title, std::vector<std::string> header);
+    TTable(std::string title, std::vector<std::string> header);
     void AddRow(std::vector<std::string> cells);
     void Print() const;
 

@@ -25,22 +25,22 @@ namespace bench {
 namespace {
 
 using jex::com_ptr;
-using jex::test::BookmarkInstall;
-using jex::test::ShellLinkCounter;
+using jex::test::TBookmarkInstall;
+using jex::test::TShellLinkCounter;
 
 constexpr double ColdGoal = 2.0;
 constexpr double WarmGoal = 1.2;
 constexpr double LargeColdGoalSeconds = 1.0;
 constexpr int TodaysLinkCalls = 4;
 
-struct Size {
+struct TSize {
     int bookmarks = 0;
     int groups = 0;  // the bookmarks spread over that many groups
     int rounds = 0;
     int warmBuilds = 0;     // builds averaged in one warm sample; 0: cold builds only
     bool withToday = false;  // today's design takes ten seconds a round at 1,000
-    std::unique_ptr<BookmarkInstall> install;
-    BookmarkFolder folder;
+    std::unique_ptr<TBookmarkInstall> install;
+    TBookmarkFolder folder;
     std::vector<double> cold, warm, floor, warmFloor, bareMenu, today;
     std::vector<double> coldRatio, warmRatio, warmOverFloorAndMenu, todayOverCold, todayOverWarm;
     long coldLinks = -1, warmLinks = -1;
@@ -49,10 +49,10 @@ struct Size {
 
 // A fresh load of the module on this size's install: the first build, timed alone, then the
 // warm builds. The shell-link objects the module creates are counted on the way.
-void SampleModule(Size& size, jex::test::InstallFolderRedirect& redirect, double& cold, double& warm) {
+void SampleModule(TSize& size, jex::test::TInstallFolderRedirect& redirect, double& cold, double& warm) {
     redirect.Set(size.install->installFolder());
-    jex::test::JexModule module;
-    ShellLinkCounter counter(module.handle());
+    jex::test::TJexModule module;
+    TShellLinkCounter counter(module.handle());
     const com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
     const jex::test::unique_item_list folder(ILCreateFromPathW(jex::test::Widen(size.install->unbookmarkedFolder()).c_str()));
     counter.reset();
@@ -78,7 +78,7 @@ double Repeated(int times, const std::function<size_t()>& work) {
     return (Now() - start) / std::max(times, 1);
 }
 
-void RunRound(Size& size, int round, jex::test::InstallFolderRedirect& redirect) {
+void RunRound(TSize& size, int round, jex::test::TInstallFolderRedirect& redirect) {
     double cold = 0, warm = 0, floor = 0, warmFloor = 0, bareMenu = 0, today = 0;
     std::vector<std::function<void()>> contenders = {
         [&] { SampleModule(size, redirect, cold, warm); },
@@ -126,7 +126,7 @@ std::string Verdict(const std::vector<double>& ratios, double goal) {
     return Median(ratios) <= goal ? "met" : "MISSED";
 }
 
-std::string Label(const Size& size) {
+std::string Label(const TSize& size) {
     return std::to_string(size.bookmarks) + (size.groups ? " in " + std::to_string(size.groups) + " groups" : "");
 }
 
@@ -137,16 +137,16 @@ std::string Links(long count, int bookmarks) {
 
 }  // namespace
 
-void RunMenuBench(const Options& options) {
-    jex::test::InstallFolderRedirect redirect;
+void RunMenuBench(const TOptions& options) {
+    jex::test::TInstallFolderRedirect redirect;
     if (!redirect.active()) {
         std::printf("\nmenu build: HKEY_CURRENT_USER cannot be redirected in this process\n");
         return;
     }
     const int rounds = options.quick ? 3 : options.rounds;
-    std::vector<Size> sizes;
+    std::vector<TSize> sizes;
     auto add = [&](int bookmarks, int sizeRounds, int warmBuilds, bool withToday, int groups = 0) {
-        Size size;
+        TSize size;
         size.bookmarks = bookmarks;
         size.groups = groups;
         size.rounds = sizeRounds;
@@ -162,8 +162,8 @@ void RunMenuBench(const Options& options) {
         add(1000, std::min(rounds, 5), 1, false, 50);
         add(5000, std::min(rounds, 5), 0, false);
     }
-    for (Size& size : sizes) {
-        size.install = std::make_unique<BookmarkInstall>(size.bookmarks, size.groups);
+    for (TSize& size : sizes) {
+        size.install = std::make_unique<TBookmarkInstall>(size.bookmarks, size.groups);
         if (!size.install->ready()) {
             std::printf("\nmenu build: cannot make %d bookmarks\n", size.bookmarks);
             return;
@@ -173,18 +173,18 @@ void RunMenuBench(const Options& options) {
         for (const std::string& target : size.install->liveTargets()) size.folder.targets.push_back(jex::test::Widen(target));
     }
     // Sizes are interleaved too, so a slow minute of the machine spreads over all of them.
-    const int mostRounds = std::max_element(sizes.begin(), sizes.end(), [](const Size& a, const Size& b) {
+    const int mostRounds = std::max_element(sizes.begin(), sizes.end(), [](const TSize& a, const TSize& b) {
                                return a.rounds < b.rounds;
                            })->rounds;
     for (int round = 0; round < mostRounds; ++round)
-        for (Size& size : sizes)
+        for (TSize& size : sizes)
             if (round < size.rounds) RunRound(size, round, redirect);
 
-    Table times("Menu build (P1): medians in ms of interleaved rounds; cold = first menu after the module's load, "
+    TTable times("Menu build (P1): medians in ms of interleaved rounds; cold = first menu after the module's load, "
                 "warm = the next, nothing changed",
                 {"bookmarks", "rounds", "cold", "warm", "floor", "warm floor", "menu alone", "today's design", "shell links, cold menu",
                  "shell links, warm menu"});
-    for (const Size& size : sizes) {
+    for (const TSize& size : sizes) {
         times.AddRow({Label(size) + (size.failed ? " (a build FAILED)" : ""), std::to_string(size.rounds),
                       Millis(size.cold), Millis(size.warm), Millis(size.floor), Millis(size.warmFloor), Millis(size.bareMenu),
                       Millis(size.today),
@@ -197,10 +197,10 @@ void RunMenuBench(const Options& options) {
                 "per bookmark.\n",
                 TodaysLinkCalls);
 
-    Table ratios("Menu build (P1): medians of the per-round ratios",
+    TTable ratios("Menu build (P1): medians of the per-round ratios",
                  {"bookmarks", "cold / floor", "goal <= 2", "warm / warm floor", "goal <= 1.2", "warm / (warm floor + menu)", "today / cold",
                   "today / warm", "cold build", "goal < 1 s"});
-    for (const Size& size : sizes) {
+    for (const TSize& size : sizes) {
         const bool large = size.bookmarks >= 5000;
         const std::string coldSeconds = Fixed(Median(size.cold), 2) + " s";
         ratios.AddRow({Label(size), RatioCell(size.coldRatio), Verdict(size.coldRatio, ColdGoal),

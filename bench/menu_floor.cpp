@@ -77,19 +77,19 @@ size_t LoadAndResolve(const std::wstring& link) {
 
 }  // namespace
 
-size_t PhysicalFloor(const BookmarkFolder& bookmarks) {
+size_t PhysicalFloor(const TBookmarkFolder& bookmarks) {
     size_t found = 0;
     for (const std::wstring& link : ScanLinks(bookmarks.folder, found)) found += ReadWhole(link);
     return found + QueryTargets(bookmarks.targets);
 }
 
-size_t WarmFloor(const BookmarkFolder& bookmarks) {
+size_t WarmFloor(const TBookmarkFolder& bookmarks) {
     size_t found = 0;
     const size_t links = ScanLinks(bookmarks.folder, found).size();
     return found + links + QueryTargets(bookmarks.targets);
 }
 
-size_t BareMenu(const BookmarkFolder& bookmarks) {
+size_t BareMenu(const TBookmarkFolder& bookmarks) {
     const jex::unique_hmenu host(CreatePopupMenu());
     jex::unique_hmenu items(CreatePopupMenu());
     if (!host || !items) return 0;
@@ -116,7 +116,7 @@ size_t BareMenu(const BookmarkFolder& bookmarks) {
     return static_cast<size_t>(GetMenuItemCount(host.get()));
 }
 
-size_t ShellLinkDesign(const BookmarkFolder& bookmarks, int linkCalls) {
+size_t ShellLinkDesign(const TBookmarkFolder& bookmarks, int linkCalls) {
     size_t found = 0;
     for (const std::wstring& link : ScanLinks(bookmarks.folder, found))
         for (int call = 0; call < linkCalls; ++call) found += LoadAndResolve(link);

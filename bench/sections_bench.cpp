@@ -50,7 +50,7 @@ void ForgetCaches() {
     jex::ForgetOpenFoldersQuestions();
 }
 
-struct Sample {
+struct TSample {
     double cold = 0;
     double warm = 0;
     // The items of the cold and of the last warm menu's Bookmarks popup.
@@ -84,7 +84,7 @@ bool ShowsOpenFolders(HMENU host) {
 double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items, bool* open = nullptr) {
     const jex::unique_hmenu host(CreatePopupMenu());
     const double start = Now();
-    jex::test::DrivenContextMenu menu(jex::ContextMenuFactory());
+    jex::test::TDrivenContextMenu menu(jex::ContextMenuFactory());
     const bool built = SUCCEEDED(menu.InitializeOnBackground(folder)) && SUCCEEDED(menu.Query(host.get()));
     const double seconds = Now() - start;
     const HMENU popup = GetSubMenu(host.get(), 0);
@@ -93,13 +93,13 @@ double BuildAndCount(PCIDLIST_ABSOLUTE folder, int& items, bool* open = nullptr)
     return built ? seconds : -1;
 }
 
-Sample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_ABSOLUTE folder,
-                   const jex::test::ShellWindowsStandIn& standIn) {
+TSample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_ABSOLUTE folder,
+                   const jex::test::TShellWindowsStandIn& standIn) {
     jex::shared::OpenFolders = sections;
     jex::shared::RecentFolders = sections ? jex::shared::DefaultRecentFolders : 0;
     ForgetCaches();
     jex::SetRecentFolderPath(recentFolder);
-    Sample sample;
+    TSample sample;
     const double coldStart = Now();
     sample.cold = BuildAndCount(folder, sample.coldItems);
     const LONG listsBefore = standIn.Use().ListsCreated;
@@ -135,7 +135,7 @@ FILETIME MinutesAgo(int minutes) {
 }
 
 // 300 shortcuts to files in 30 folders, the newest first to ten folders in turn.
-bool FillRecentFolder(const jex::test::TempFolder& files, const std::string& recent) {
+bool FillRecentFolder(const jex::test::TTempFolder& files, const std::string& recent) {
     for (int i = 0; i < RecentShortcuts; ++i) {
         const std::string folder = files / ("work" + std::to_string(i % RecentTargetFolders));
         CreateDirectoryA(folder.c_str(), nullptr);
@@ -154,32 +154,32 @@ std::string Ratio(const std::vector<double>& ratios) { return ratios.empty() ? "
 
 }  // namespace
 
-void RunSectionsBench(const Options& options) {
+void RunSectionsBench(const TOptions& options) {
     jex::StartUpModule();
-    jex::test::ShellWindowsStandIn standIn;
+    jex::test::TShellWindowsStandIn standIn;
     if (!standIn.problem().empty()) {
         std::printf("\nfolder sections: %s\n", standIn.problem().c_str());
         return;
     }
-    jex::test::BookmarkInstall install(Bookmarks);
-    jex::test::TempFolder files;
+    jex::test::TBookmarkInstall install(Bookmarks);
+    jex::test::TTempFolder files;
     const std::string recent = files.MakeFolder("Recent") + "\\";
     if (!install.ready() || !FillRecentFolder(files, recent)) {
         std::printf("\nfolder sections: cannot make the bookmarks or the Recent folder\n");
         return;
     }
-    const jex::test::ScopedBookmarksFolder bookmarksFolder(install.bookmarksFolder());
-    std::vector<std::unique_ptr<jex::test::TopLevelWindow>> windows;
-    std::vector<jex::test::PlayedWindow> played;
+    const jex::test::TScopedBookmarksFolder bookmarksFolder(install.bookmarksFolder());
+    std::vector<std::unique_ptr<jex::test::TTopLevelWindow>> windows;
+    std::vector<jex::test::TStandInWindow> played;
     for (int i = 0; i < OpenWindows; ++i) {
-        windows.push_back(std::make_unique<jex::test::TopLevelWindow>("CabinetWClass"));
+        windows.push_back(std::make_unique<jex::test::TTopLevelWindow>("CabinetWClass"));
         played.push_back({windows.back()->get(), Widen(files.MakeFolder("open" + std::to_string(i))), 0});
     }
     if (!standIn.Play(played)) {
         std::printf("\nfolder sections: the stand-in does not play the windows\n");
         return;
     }
-    BookmarkFolder floorFolder;
+    TBookmarkFolder floorFolder;
     floorFolder.folder = Widen(install.bookmarksFolder());
     for (const std::string& target : install.liveTargets()) floorFolder.targets.push_back(Widen(target));
     const jex::test::unique_item_list folder(ILCreateFromPathW(Widen(install.unbookmarkedFolder()).c_str()));
@@ -193,7 +193,7 @@ void RunSectionsBench(const Options& options) {
     std::vector<double> answeredAfter;
     bool failed = false;
     for (int round = 0; round < rounds; ++round) {
-        Sample off, on;
+        TSample off, on;
         double physical = 0, warmPhysical = 0;
         auto sampleOff = [&] { off = SampleMenus(false, recentFolder, folder.get(), standIn); };
         auto sampleOn = [&] { on = SampleMenus(true, recentFolder, folder.get(), standIn); };
@@ -242,7 +242,7 @@ void RunSectionsBench(const Options& options) {
     jex::shared::OpenFolders = jex::shared::DefaultOpenFolders;
     jex::shared::RecentFolders = jex::shared::DefaultRecentFolders;
 
-    Table table("Folder sections: " + std::to_string(Bookmarks) + " bookmarks, with " + std::to_string(OpenWindows) +
+    TTable table("Folder sections: " + std::to_string(Bookmarks) + " bookmarks, with " + std::to_string(OpenWindows) +
                     " open windows and a Recent folder of " + std::to_string(RecentShortcuts) +
                     " shortcuts; ms, medians of " + std::to_string(rounds) + " interleaved rounds, in this process" +
                     (failed ? "; a build FAILED" : ""),

@@ -22,7 +22,7 @@ constexpr double SpeedGoal = 50;
 constexpr COLORREF Transparent = RGB(255, 255, 0);  // the About picture's clYellow
 constexpr COLORREF Opaque = RGB(20, 40, 160);
 
-struct Picture {
+struct TShapedPicture {
     std::string name;
     unique_hbitmap bitmap;
     int width = 0;
@@ -30,11 +30,11 @@ struct Picture {
     std::function<bool(int, int)> opaque;  // how a generated picture was drawn
 };
 
-Picture Generated(const std::string& name, int width, int height, const std::function<bool(int, int)>& opaque) {
+TShapedPicture Generated(const std::string& name, int width, int height, const std::function<bool(int, int)>& opaque) {
     BITMAPINFO info = {};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    Picture picture{name, unique_hbitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)), width,
+    TShapedPicture picture{name, unique_hbitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)), width,
                     height, opaque};
     if (!picture.bitmap) return picture;
     auto* pixels = static_cast<DWORD*>(bits);
@@ -46,8 +46,8 @@ Picture Generated(const std::string& name, int width, int height, const std::fun
     return picture;
 }
 
-Picture AboutPicture() {
-    Picture picture{"About picture", jex::ulo::LoadBitmapResourceAsDib(GetModuleHandleA(nullptr), "ABOUTPICTURE"), 0,
+TShapedPicture AboutPicture() {
+    TShapedPicture picture{"About picture", jex::ulo::LoadBitmapResourceAsDib(GetModuleHandleA(nullptr), "ABOUTPICTURE"), 0,
                     0, {}};
     BITMAP info = {};
     if (picture.bitmap && GetObjectA(picture.bitmap.get(), sizeof info, &info)) {
@@ -59,7 +59,7 @@ Picture AboutPicture() {
 
 // The obvious way: every pixel through the device context, every run combined on its own.
 // Stops after `budget` seconds and reports how many rows it finished.
-unique_hrgn ReferenceRegion(const Picture& picture, double budget, int& rowsDone, long& runs) {
+unique_hrgn ReferenceRegion(const TShapedPicture& picture, double budget, int& rowsDone, long& runs) {
     const unique_hdc dc(CreateCompatibleDC(nullptr));
     const jex::select_object_guard select(dc.get(), picture.bitmap.get());
     unique_hrgn result(CreateRectRgn(0, 0, 0, 0));
@@ -84,15 +84,15 @@ unique_hrgn ReferenceRegion(const Picture& picture, double budget, int& rowsDone
     return result;
 }
 
-HRGN Shape(const Picture& picture) {
+HRGN Shape(const TShapedPicture& picture) {
     return jex::ulo::TUloImageForm::BitmapToRegion(picture.bitmap.get(), static_cast<jex::ulo::TColor>(Transparent), 0);
 }
 
 }  // namespace
 
-void RunShapingBench(const Options& options) {
+void RunShapingBench(const TOptions& options) {
     std::mt19937 random(7);
-    std::vector<Picture> pictures;
+    std::vector<TShapedPicture> pictures;
     pictures.push_back(AboutPicture());
     const int side = options.quick ? 300 : 1000;
     const std::string size = std::to_string(side) + " x " + std::to_string(side);
@@ -103,11 +103,11 @@ void RunShapingBench(const Options& options) {
     pictures.push_back(Generated("noise " + size, side, side,
                                  [&](int x, int y) { return noise[static_cast<size_t>(y) * side + x] != 0; }));
 
-    Table table("Shaping: BitmapToRegion against GetPixel + CombineRgn per run (goal: 50 x on the About picture)",
+    TTable table("Shaping: BitmapToRegion against GetPixel + CombineRgn per run (goal: 50 x on the About picture)",
                 {"picture", "pixels", "runs", "BitmapToRegion us", "us per 1000 runs", "ns per pixel", "reference us",
                  "speed-up", "same region", "goal"});
     const double budget = options.quick ? 2 : 20;
-    for (const Picture& picture : pictures) {
+    for (const TShapedPicture& picture : pictures) {
         if (!picture.bitmap) {
             table.AddRow({picture.name, "-", "-", "not loaded"});
             continue;
@@ -134,7 +134,7 @@ void RunShapingBench(const Options& options) {
             same = EqualRgn(shaped.get(), reference.get()) ? "yes" : "NO";
         } else if (picture.opaque) {
             // Time of BitmapToRegion on the rows the reference finished, for a fair ratio.
-            const Picture part = Generated("", picture.width, rows, picture.opaque);
+            const TShapedPicture part = Generated("", picture.width, rows, picture.opaque);
             std::vector<double> partTimes;
             for (int i = 0; i < 3; ++i) partTimes.push_back(TimeOnce([&] { unique_hrgn r(Shape(part)); }));
             comparable = Median(partTimes);

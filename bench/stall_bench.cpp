@@ -31,7 +31,7 @@
 namespace bench {
 namespace {
 
-using jex::test::BookmarkInstall;
+using jex::test::TBookmarkInstall;
 
 constexpr int StalledBookmarks = 10;
 constexpr int UsualBookmarks = 100;
@@ -44,7 +44,7 @@ constexpr int OpenWindows = 20;
 constexpr DWORD BlockingItemMs = 5000;
 constexpr double BlockingItemFirstMenuGoal = 0.060;
 
-struct Sample {
+struct TSample {
     bool done = false;
     double first = 0;
     double next = 0;
@@ -57,10 +57,10 @@ std::string ProgramPath() {
     return path;
 }
 
-Sample RunSample(const std::string& installFolder, const std::string& selectedFolder, bool blockingItem) {
-    Sample sample;
+TSample RunSample(const std::string& installFolder, const std::string& selectedFolder, bool blockingItem) {
+    TSample sample;
     using jex::test::Quoted;
-    const jex::test::ProcessResult result =
+    const jex::test::TProcessResult result =
         jex::test::RunProcess(Quoted(ProgramPath()) + " --stall-sample " + Quoted(installFolder) + " " + Quoted(selectedFolder) +
                                   (blockingItem ? " --blocking-item" : ""),
                               SampleDeadlineMs);
@@ -83,8 +83,8 @@ std::string Millis(double seconds) { return Fixed(seconds * 1e3, 1); }
 // Two samples of one round, the module's two cases: the first with what stalls, the second
 // without; what the first adds is the per-round difference.
 // blockingItem: the first sample's list of shell windows blocks in Item.
-struct Pairing {
-    Pairing(std::string label, std::string stalledInstall, const BookmarkInstall& usual, bool blockingItem = false,
+struct TPairing {
+    TPairing(std::string label, std::string stalledInstall, const TBookmarkInstall& usual, bool blockingItem = false,
             double firstMenuGoal = FirstMenuGoal)
         : label(std::move(label)),
           stalledInstall(std::move(stalledInstall)),
@@ -94,14 +94,14 @@ struct Pairing {
 
     std::string label;
     std::string stalledInstall;
-    const BookmarkInstall* usual;
+    const TBookmarkInstall* usual;
     bool blockingItem;
     double firstMenuGoal;
     std::vector<double> stalledFirst, stalledNext, usualFirst, usualNext, addedFirst, addedNext;
 
     // False, with the problem in stopped, when a sample failed.
     bool Measure(bool usualFirstInRound, std::string& stopped) {
-        Sample withStalled, without;
+        TSample withStalled, without;
         const std::string selected = usual->unbookmarkedFolder();
         if (usualFirstInRound) {
             without = RunSample(usual->installFolder(), selected, false);
@@ -123,7 +123,7 @@ struct Pairing {
         return true;
     }
 
-    void AddRows(Table& table, const std::string& usualLabel) const {
+    void AddRows(TTable& table, const std::string& usualLabel) const {
         table.AddRow({usualLabel, Millis(Median(usualFirst)), Millis(Median(usualNext))});
         table.AddRow({label, Millis(Median(stalledFirst)), Millis(Median(stalledNext))});
         const double first = Median(addedFirst);
@@ -137,19 +137,19 @@ struct Pairing {
 }  // namespace
 
 int RunStallSample(const std::string& installFolder, const std::string& selectedFolder, bool blockingItem) {
-    jex::test::InstallFolderRedirect redirect;
+    jex::test::TInstallFolderRedirect redirect;
     if (!redirect.active() || !redirect.Set(installFolder)) return 2;
-    jex::test::JexModule module;
+    jex::test::TJexModule module;
     const jex::com_ptr<IClassFactory> factory = jex::test::ContextMenuFactoryOf(module);
     if (!factory) return 2;
     // Let go before the module: the question waiting in Item then ends, and the module goes at once.
-    jex::test::ShellWindowsStandIn standIn;
-    std::vector<std::unique_ptr<jex::test::TopLevelWindow>> windows;
+    jex::test::TShellWindowsStandIn standIn;
+    std::vector<std::unique_ptr<jex::test::TTopLevelWindow>> windows;
     if (blockingItem) {
         if (!standIn.problem().empty()) return 2;
-        std::vector<jex::test::PlayedWindow> played;
+        std::vector<jex::test::TStandInWindow> played;
         for (int i = 0; i < OpenWindows; ++i) {
-            windows.push_back(std::make_unique<jex::test::TopLevelWindow>("CabinetWClass"));
+            windows.push_back(std::make_unique<jex::test::TTopLevelWindow>("CabinetWClass"));
             played.push_back({windows.back()->get(), jex::test::Widen(selectedFolder), i == 0 ? BlockingItemMs : 0});
         }
         if (!standIn.Play(played)) return 2;
@@ -163,15 +163,15 @@ int RunStallSample(const std::string& installFolder, const std::string& selected
     return firstSeconds >= 0 && nextSeconds >= 0 ? 0 : 1;
 }
 
-void RunStallBench(const Options& options) {
-    jex::test::StalledShare share;
+void RunStallBench(const TOptions& options) {
+    jex::test::TStalledShare share;
     if (!share.problem().empty()) {
         std::printf("\nstall: %s\n", share.problem().c_str());
         return;
     }
-    BookmarkInstall usual(UsualBookmarks);
-    BookmarkInstall mixed(UsualBookmarks);
-    BookmarkInstall local(StalledBookmarks);
+    TBookmarkInstall usual(UsualBookmarks);
+    TBookmarkInstall mixed(UsualBookmarks);
+    TBookmarkInstall local(StalledBookmarks);
     if (!usual.ready() || !mixed.ready() || !local.ready()) {
         std::printf("\nstall: cannot make the bookmarks\n");
         return;
@@ -206,9 +206,9 @@ void RunStallBench(const Options& options) {
     }
 
     const std::string count = std::to_string(StalledBookmarks);
-    Pairing targets(std::to_string(UsualBookmarks) + " + " + count + " stalled", mixed.installFolder(), usual);
-    Pairing folder(count + " in a bookmarks folder on the stalled share", remoteInstall, local);
-    Pairing shellWindows(std::to_string(UsualBookmarks) + ", " + std::to_string(OpenWindows) + " open windows, Item blocking " +
+    TPairing targets(std::to_string(UsualBookmarks) + " + " + count + " stalled", mixed.installFolder(), usual);
+    TPairing folder(count + " in a bookmarks folder on the stalled share", remoteInstall, local);
+    TPairing shellWindows(std::to_string(UsualBookmarks) + ", " + std::to_string(OpenWindows) + " open windows, Item blocking " +
                              Fixed(BlockingItemMs / 1000.0, 0) + " s for one",
                          usual.installFolder(), usual, true, BlockingItemFirstMenuGoal);
     const int rounds = options.quick ? 2 : options.rounds;
@@ -225,7 +225,7 @@ void RunStallBench(const Options& options) {
                               Fixed(share.stallSeconds(), 1) + " s, beside " + std::to_string(UsualBookmarks) +
                               " usual ones, a bookmarks folder of " + count + " there, and a list of shell windows that" +
                               " blocks; each menu pair in a new process";
-    Table table(stopped.empty() ? title + "; ms, medians of " + std::to_string(done) + " interleaved rounds" : title,
+    TTable table(stopped.empty() ? title + "; ms, medians of " + std::to_string(done) + " interleaved rounds" : title,
                 {"bookmarks", "first menu", "next menu"});
     if (!stopped.empty()) {
         table.AddRow({"a sample", stopped, "-"});

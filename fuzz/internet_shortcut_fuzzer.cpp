@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The split point comes from the input, so the fuzzer explores piece boundaries too.
     const size_t split = size ? data[0] % (size + 1) : 0;
-    jex::InternetShortcutParser parser;
+    jex::TInternetShortcutParser parser;
     if (parser.Feed(text.substr(0, split))) parser.Feed(text.substr(split));
     if (parser.Result() != expected) std::abort();
     return 0;

@@ -9,9 +9,9 @@ constexpr DWORD RectGrowth = 100;
 constexpr DWORD RectsPerRegion = 2000;
 
 // RGNDATA in movable global memory, locked while rectangles are added, grown 100 at a time.
-class RectBuffer {
+class TRectBuffer {
 public:
-    RectBuffer() noexcept : memory_(GlobalAlloc(GMEM_MOVEABLE, SizeFor(RectGrowth))) {
+    TRectBuffer() noexcept : memory_(GlobalAlloc(GMEM_MOVEABLE, SizeFor(RectGrowth))) {
         if (memory_) data_ = static_cast<RGNDATA*>(GlobalLock(memory_.get()));
         if (!data_) return;
         capacity_ = RectGrowth;
@@ -20,11 +20,11 @@ public:
         data_->rdh.nRgnSize = 0;
         Empty();
     }
-    ~RectBuffer() {
+    ~TRectBuffer() {
         if (data_) GlobalUnlock(memory_.get());
     }
-    RectBuffer(const RectBuffer&) = delete;
-    RectBuffer& operator=(const RectBuffer&) = delete;
+    TRectBuffer(const TRectBuffer&) = delete;
+    TRectBuffer& operator=(const TRectBuffer&) = delete;
 
     bool usable() const noexcept { return data_ != nullptr; }
     DWORD count() const noexcept { return data_->rdh.nCount; }
@@ -81,7 +81,7 @@ private:
 // they hold the same number of batches, so every OR joins regions of like size and the
 // merging stays linear in the runs. OR-ing each batch into one growing result instead costs
 // the square of the picture's runs.
-class RegionMerger {
+class TRegionMerger {
 public:
     bool Add(unique_hrgn batch) noexcept {
         if (!batch || (depth_ == MaxDepth && !Collapse())) return false;
@@ -98,7 +98,7 @@ public:
     }
 
 private:
-    struct Level {
+    struct TLevel {
         unique_hrgn region;
         std::uint32_t batches = 0;
     };
@@ -107,8 +107,8 @@ private:
 
     // Joins the top two partial results into the lower one.
     bool MergeTop() noexcept {
-        Level& top = levels_[depth_ - 1];
-        Level& below = levels_[depth_ - 2];
+        TLevel& top = levels_[depth_ - 1];
+        TLevel& below = levels_[depth_ - 2];
         if (CombineRgn(below.region.get(), below.region.get(), top.region.get(), RGN_OR) == ERROR) return false;
         below.batches += top.batches;
         top = {};
@@ -123,15 +123,15 @@ private:
         return true;
     }
 
-    Level levels_[MaxDepth];
+    TLevel levels_[MaxDepth];
     int depth_ = 0;
 };
 
 // The colours within the tolerance: per channel an inclusive range, kept as its low end and
 // its width so that one unsigned comparison tests a channel.
-class TransparentRange {
+class TTransparentRange {
 public:
-    TransparentRange(COLORREF colour, int tolerance) noexcept {
+    TTransparentRange(COLORREF colour, int tolerance) noexcept {
         const std::uint32_t channels[] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
         for (int i = 0; i < 3; ++i) {
             const std::uint8_t low = ClampByte(channels[i] - std::int64_t{tolerance});
@@ -160,7 +160,7 @@ private:
 // rectangle one pixel high; full batches go to the merger as regions.
 template <typename IsTransparent>
 bool ScanRuns(const std::uint8_t* topRow, LONG stride, int width, int height, IsTransparent transparent,
-              RectBuffer& buffer, RegionMerger& merger) noexcept {
+              TRectBuffer& buffer, TRegionMerger& merger) noexcept {
     const std::uint8_t* row = topRow;
     for (int y = 0; y < height; ++y, row -= stride) {
         const auto* const first = reinterpret_cast<const std::uint32_t*>(row);
@@ -218,12 +218,12 @@ HRGN TUloImageForm::BitmapToRegion(HBITMAP bitmap, TColor transparentColor, int 
     BitBlt(dibDc.get(), 0, 0, width, height, pictureDc.get(), 0, 0, SRCCOPY);
     GdiFlush();
 
-    RectBuffer buffer;
+    TRectBuffer buffer;
     if (!buffer.usable()) return nullptr;
 
-    const TransparentRange range(ColorToRGB(transparentColor), tolerance);
+    const TTransparentRange range(ColorToRGB(transparentColor), tolerance);
     const auto* topRow = static_cast<const std::uint8_t*>(dibInfo.bmBits) + static_cast<std::ptrdiff_t>(height - 1) * stride;
-    RegionMerger merger;
+    TRegionMerger merger;
     bool scanned;
     if (range.empty()) {
         scanned = ScanRuns(topRow, stride, width, height, [](std::uint32_t) { return false; }, buffer, merger);

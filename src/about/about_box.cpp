@@ -12,7 +12,7 @@ namespace jex {
 namespace about {
 
 bool CloseRequested = false;
-ShellExecuteFunction ShellExecuteCall = &ShellExecuteA;
+TShellExecuteFunction ShellExecuteCall = &ShellExecuteA;
 
 }  // namespace about
 

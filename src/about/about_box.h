@@ -15,8 +15,8 @@ namespace about {
 extern bool CloseRequested;
 
 // How the two link labels reach the shell; tests put a recorder here.
-using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
-extern ShellExecuteFunction ShellExecuteCall;
+using TShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+extern TShellExecuteFunction ShellExecuteCall;
 
 }  // namespace about
 }  // namespace jex

@@ -12,7 +12,7 @@ namespace jex {
 
 using TCommandList = std::vector<com_ptr<IExplorerCommand>>;
 
-class TCommandEnumerator final : public ComObjectOf<IEnumExplorerCommand> {
+class TCommandEnumerator final : public TComObjectOf<IEnumExplorerCommand> {
 public:
     // A new enumerator at the start of commands, with no references yet; nullptr when out of memory.
     static TCommandEnumerator* Create(TCommandList commands, size_t position = 0) noexcept;
@@ -28,7 +28,7 @@ protected:
 
 private:
     TCommandEnumerator(TCommandList commands, size_t position) noexcept
-        : ComObjectOf(nullptr), commands_(std::move(commands)), position_(position) {}
+        : TComObjectOf(nullptr), commands_(std::move(commands)), position_(position) {}
 
     TCommandList commands_;
     size_t position_;

@@ -35,7 +35,7 @@ bool ViewIsTheDesktop(IServiceProvider* services) noexcept {
         return false;
     HWND window = nullptr;
     if (FAILED(browser->GetWindow(&window)) || !window) return false;
-    return WindowClassName(GetAncestor(window, GA_ROOT)).Is("Progman");
+    return TWindowClassName(GetAncestor(window, GA_ROOT)).Is("Progman");
 }
 
 std::wstring ItemPath(IShellItem* item) {

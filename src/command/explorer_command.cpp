@@ -62,7 +62,7 @@ const TMenuState& TExplorerCommand::Selection(IShellItemArray* items) {
 }
 
 IFACEMETHODIMP TExplorerCommand::GetTitle(IShellItemArray* items, LPWSTR* name) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     if (!name) return E_POINTER;
     *name = nullptr;
     return NoThrowCall([&] {
@@ -73,13 +73,13 @@ IFACEMETHODIMP TExplorerCommand::GetTitle(IShellItemArray* items, LPWSTR* name) 
 
 // Every question with an array tells the root what the menu was opened on, whichever comes first.
 IFACEMETHODIMP TExplorerCommand::GetIcon(IShellItemArray* items, LPWSTR* icon) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     if (items) NoThrowCall([&] { return Selection(items), S_OK; });
     return ModuleIconLocation(JEX_BOOKMARKS_ICON, icon);
 }
 
 IFACEMETHODIMP TExplorerCommand::GetToolTip(IShellItemArray* items, LPWSTR* tip) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     if (tip) *tip = nullptr;
     if (items) NoThrowCall([&] { return Selection(items), S_OK; });
     return E_NOTIMPL;
@@ -92,7 +92,7 @@ IFACEMETHODIMP TExplorerCommand::GetCanonicalName(GUID* name) noexcept {
 }
 
 IFACEMETHODIMP TExplorerCommand::GetState(IShellItemArray* items, BOOL, EXPCMDSTATE* state) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     if (!state) return E_POINTER;
     *state = ECS_ENABLED;
     return NoThrowCall([&] {
@@ -114,7 +114,7 @@ IFACEMETHODIMP TExplorerCommand::GetFlags(EXPCMDFLAGS* flags) noexcept {
 }
 
 IFACEMETHODIMP TExplorerCommand::EnumSubCommands(IEnumExplorerCommand** commands) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     if (!commands) return E_POINTER;
     *commands = nullptr;
     return NoThrowCall([&] { return EnumerateSubCommands(*this, FState, commands); });

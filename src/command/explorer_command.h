@@ -12,9 +12,9 @@
 
 namespace jex {
 
-class TExplorerCommand final : public ComObjectOf<IExplorerCommand, IObjectWithSite> {
+class TExplorerCommand final : public TComObjectOf<IExplorerCommand, IObjectWithSite> {
 public:
-    explicit TExplorerCommand(IUnknown* outer) noexcept : ComObjectOf(outer) {}
+    explicit TExplorerCommand(IUnknown* outer) noexcept : TComObjectOf(outer) {}
 
     // IExplorerCommand
     IFACEMETHODIMP GetTitle(IShellItemArray* items, LPWSTR* name) noexcept override;

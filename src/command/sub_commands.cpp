@@ -29,9 +29,9 @@ int IconOfBitmap(HBITMAP bitmap) noexcept {
 // One entry of the root's menu model. It keeps the root alive, whose site and list it acts
 // with: Explorer sets the site on the root alone, and may hold a sub-command after it lets the
 // root go.
-class TSubCommand final : public ComObjectOf<IExplorerCommand> {
+class TSubCommand final : public TComObjectOf<IExplorerCommand> {
 public:
-    TSubCommand(TExplorerCommand& root, TMenuEntry entry) noexcept : ComObjectOf(nullptr), root_(root), entry_(std::move(entry)) {
+    TSubCommand(TExplorerCommand& root, TMenuEntry entry) noexcept : TComObjectOf(nullptr), root_(root), entry_(std::move(entry)) {
         root.InnerUnknown()->QueryInterface(IID_IUnknown, rootLife_.put_void());
     }
 
@@ -64,7 +64,7 @@ public:
         return S_OK;
     }
     IFACEMETHODIMP Invoke(IShellItemArray*, IBindCtx*) noexcept override {
-        const FailCriticalErrors noDiskBoxes;
+        const TFailCriticalErrors noDiskBoxes;
         return NoThrowCall([&] {
             // The site and the list as they stand now: the wizard's wait dispatches messages,
             // and Explorer may take the site away or ask the root again meanwhile.

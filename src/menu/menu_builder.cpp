@@ -32,11 +32,11 @@ void DrawEntries(const TMenuModel& model, HMENU menu, UINT idCmdFirst, TMenuColu
     if (count < 0) return;
     // The menu of each level that is open (the drawn groups that hold the next entry) and where
     // its next item goes: the host menu's items are counted once.
-    struct OpenMenu {
+    struct TOpenMenu {
         HMENU menu;
         UINT position;
     };
-    OpenMenu open[GroupDepth + 1] = {{menu, static_cast<UINT>(count)}};
+    TOpenMenu open[GroupDepth + 1] = {{menu, static_cast<UINT>(count)}};
     size_t levels = 1;
     for (const TMenuEntry& entry : model.Entries) {
         // A group that could not be drawn leaves out what it holds.
@@ -54,7 +54,7 @@ void DrawEntries(const TMenuModel& model, HMENU menu, UINT idCmdFirst, TMenuColu
             flags |= MF_POPUP;
             id = reinterpret_cast<UINT_PTR>(group.get());
         }
-        OpenMenu& into = open[levels - 1];
+        TOpenMenu& into = open[levels - 1];
         const UINT position = into.position;
         // An item that cannot be inserted is missing; the others keep their offsets.
         if (!InsertMenuW(into.menu, position, flags, id, separator ? nullptr : entry.Text.c_str())) continue;
@@ -107,7 +107,7 @@ HRESULT BuildMenu(TMenuState& state, HMENU hmenu, UINT indexMenu, UINT idCmdFirs
 }
 
 bool InlineMenuFor(const TBookmarkList& list) {
-    return list.size() > 5 && WindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");
+    return list.size() > 5 && TWindowClassName(GetActiveWindow()).StartsWith("bosa_sdm");
 }
 
 }  // namespace jex

@@ -19,7 +19,7 @@ int TextHeight(HDC dc, const LOGFONTW& font) {
 }
 
 // Heights in pixels of one popup menu's items and frame, for the thread's menu font and metrics.
-struct ItemHeights {
+struct TItemHeights {
     int Item;
     int DefaultItem;
     int Separator;
@@ -41,7 +41,7 @@ int Vertical(const MARGINS& margins) noexcept { return margins.cyTopHeight + mar
 // the taller of its text and its check background, plus the item's margins. The theme
 // functions are taken from a uxtheme the host already has: a host without it draws its menus
 // in the classic way, and so does Wine under any style.
-bool MeasureThemedItems(HWND window, int textHeight, ItemHeights& heights) {
+bool MeasureThemedItems(HWND window, int textHeight, TItemHeights& heights) {
     const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
     if (!uxtheme || GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return false;
     const auto open = ProcedureOf<decltype(&OpenThemeData)>(uxtheme, "OpenThemeData");
@@ -68,7 +68,7 @@ bool MeasureThemedItems(HWND window, int textHeight, ItemHeights& heights) {
     return true;
 }
 
-ItemHeights MeasureMenuItems(HWND window) {
+TItemHeights MeasureMenuItems(HWND window) {
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -81,7 +81,7 @@ ItemHeights MeasureMenuItems(HWND window) {
     // character height and 4; the default item's text is drawn bold. The check-mark bitmaps
     // are drawn within the item.
     const int check = GetSystemMetrics(SM_CYMENUCHECK);
-    ItemHeights heights;
+    TItemHeights heights;
     heights.Item = std::max(text + 4, check);
     heights.DefaultItem = std::max(boldText + 2, heights.Item);
     heights.Separator = GetSystemMetrics(SM_CYMENUSIZE) / 2;
@@ -93,7 +93,7 @@ ItemHeights MeasureMenuItems(HWND window) {
 }  // namespace
 
 TMenuColumns::TMenuColumns(HWND window) {
-    const ItemHeights heights = MeasureMenuItems(window);
+    const TItemHeights heights = MeasureMenuItems(window);
     itemHeight_ = heights.Item;
     defaultItemHeight_ = heights.DefaultItem;
     separatorHeight_ = heights.Separator;

@@ -32,12 +32,12 @@ const wchar_t* ActionText(const TMenuState& state) {
 // The bookmarks folder's short form walks the whole path; it changes only with a rename. So
 // does a target's: which targets name the bookmarks folder is kept as long.
 constexpr ULONGLONG ShortFormMemory = 5000;
-RecentAnswers<std::wstring> folderShortForms(ShortFormMemory);
-RecentAnswers<bool> namesBookmarksFolder(ShortFormMemory);
+TRecentAnswers<std::wstring> folderShortForms(ShortFormMemory);
+TRecentAnswers<bool> namesBookmarksFolder(ShortFormMemory);
 
-class BookmarkBitmapRule {
+class TBookmarkBitmapRule {
 public:
-    explicit BookmarkBitmapRule(const TMenuState& state) noexcept : state_(state) {}
+    explicit TBookmarkBitmapRule(const TMenuState& state) noexcept : state_(state) {}
 
     HBITMAP For(const TBookmark& bookmark) {
         const std::wstring& target = bookmark.Target;
@@ -75,7 +75,7 @@ private:
     std::optional<std::wstring> folderShortPath_;
     std::optional<std::wstring> bookmarksRoot_;
     std::optional<bool> bookmarksMayStall_;
-    ShortFormLookup lastLookup_;
+    TShortFormLookup lastLookup_;
 };
 
 }  // namespace
@@ -150,9 +150,9 @@ namespace {
 
 // The groups' entries of a list in display order: each group opens where the first bookmark
 // inside it stands, since its folders' names lead the bookmark's group path.
-class GroupEntries {
+class TGroupEntries {
 public:
-    explicit GroupEntries(TMenuModel& model) noexcept : model_(model) {}
+    explicit TGroupEntries(TMenuModel& model) noexcept : model_(model) {}
 
     // Opens the groups of path that are not open yet, after closing those it is not in; gives
     // the level of path's bookmarks. path outlives the model's making.
@@ -200,8 +200,8 @@ TMenuModel MakeMenuModel(const TMenuState& state) {
     model.SelectionKind = state.SelectionKind;
     const TCommandLayout layout = GetCommandLayout(state);
     model.Entries.reserve(state.BookmarkList.size() + 2);
-    BookmarkBitmapRule bitmapRule(state);
-    GroupEntries groups(model);
+    TBookmarkBitmapRule bitmapRule(state);
+    TGroupEntries groups(model);
     int topLevel = 0;
     UINT grouped = static_cast<UINT>(layout.FirstGroupedBookmark);
     for (const TBookmark& bookmark : state.BookmarkList) {

@@ -86,7 +86,7 @@ HRESULT CaptureDroppedFiles(IDataObject* dataObject, TMenuState& state) {
 // A folder's item list names it by its items' names, so the same list gives the same path;
 // the shell's answer costs a walk through its folders, and a host asks again at every
 // right-click in the same window.
-RecentAnswers<std::wstring> folderPaths(5000);
+TRecentAnswers<std::wstring> folderPaths(5000);
 
 std::wstring PathOfFolder(PCIDLIST_ABSOLUTE pidlFolder) {
     return folderPaths.Get(ItemListKey(pidlFolder), [&] {
@@ -97,7 +97,7 @@ std::wstring PathOfFolder(PCIDLIST_ABSOLUTE pidlFolder) {
 
 HRESULT CaptureFolderBackground(PCIDLIST_ABSOLUTE pidlFolder, TMenuState& state) {
     state.SelectedPath = PathOfFolder(pidlFolder);
-    state.SelectionKind = WindowClassName(GetActiveWindow()).Is("Progman") ? skDesktop : skBackground;
+    state.SelectionKind = TWindowClassName(GetActiveWindow()).Is("Progman") ? skDesktop : skBackground;
     return S_OK;
 }
 

@@ -37,7 +37,7 @@ std::wstring OpenablePath(const std::wstring& bookmarkFile) {
 }  // namespace
 
 TTargetWindowKind TargetWindowKindOf(HWND window) noexcept {
-    const WindowClassName className(window);
+    const TWindowClassName className(window);
     if (className.Is("CabinetWClass")) return twCabinet;
     if (className.Is("ExploreWClass")) return twExplorer;
     if (className.StartsWith("bosa_sdm")) return twSdmDialog;

@@ -81,7 +81,7 @@ bool AddBookmark(const std::wstring& selectedPath) {
 }
 
 BOOL CALLBACK FillShortcutWizard(HWND child, LPARAM lParam) {
-    if (!WindowClassName(child).Is("Edit")) return TRUE;
+    if (!TWindowClassName(child).Is("Edit")) return TRUE;
     auto& fill = *reinterpret_cast<TWizardFill*>(lParam);
     SelectAllAndClear(child);
     SendMessageW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fill.LocationText.c_str()));

@@ -18,7 +18,7 @@ constexpr wchar_t BrowseForFolderTitle[] = L"Browse For Folder";
 constexpr WPARAM EscapeCharacter = 27;
 
 bool Matches(HWND child, TTargetWindowKind kind) noexcept {
-    const WindowClassName className(child);
+    const TWindowClassName className(child);
     switch (kind) {
         case twFileDialog:
         case twCabinet:
@@ -34,14 +34,14 @@ bool Matches(HWND child, TTargetWindowKind kind) noexcept {
 // The characters of a text as a control takes them: the ANSI bytes one WM_CHAR at a time when
 // the code page holds the text; otherwise, to a Unicode window, its UTF-16 code units through
 // the wide functions. Empty when the control cannot be given the text.
-struct Keystrokes {
+struct TKeystrokes {
     std::string Ansi;
     std::wstring Wide;
     bool Typeable = false;
 };
 
-Keystrokes KeystrokesFor(HWND control, const std::wstring& text) {
-    Keystrokes keys;
+TKeystrokes KeystrokesFor(HWND control, const std::wstring& text) {
+    TKeystrokes keys;
     if (NarrowToAnsiExactly(text, keys.Ansi)) {
         keys.Typeable = true;
     } else if (IsWindowUnicode(control)) {
@@ -51,7 +51,7 @@ Keystrokes KeystrokesFor(HWND control, const std::wstring& text) {
     return keys;
 }
 
-void SendCharacters(HWND control, const Keystrokes& keys) noexcept {
+void SendCharacters(HWND control, const TKeystrokes& keys) noexcept {
     for (const char c : keys.Ansi) {
         const auto code = static_cast<unsigned char>(c);
         SendMessageA(control, WM_CHAR, code, code);
@@ -120,7 +120,7 @@ BOOL CALLBACK TypeIntoEditChild(HWND child, LPARAM lParam) {
     const auto& request = *reinterpret_cast<const TTypingRequest*>(lParam);
     if (!IsWindowVisible(child) || !Matches(child, request.Kind)) return TRUE;
     const bool restores = request.Kind == twFileDialog || request.Kind == twSdmDialog;
-    Keystrokes keys;
+    TKeystrokes keys;
     try {
         keys = KeystrokesFor(child, *request.Path);
     } catch (...) {

@@ -4,7 +4,7 @@
 
 namespace jex {
 
-IFACEMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** ppv) noexcept {
+IFACEMETHODIMP TClassFactory::QueryInterface(REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
         *ppv = static_cast<IClassFactory*>(this);
@@ -15,21 +15,21 @@ IFACEMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** ppv) noexcept {
     return E_NOINTERFACE;
 }
 
-IFACEMETHODIMP_(ULONG) ClassFactory::AddRef() noexcept {
+IFACEMETHODIMP_(ULONG) TClassFactory::AddRef() noexcept {
     com_server::FactoryReferenced();
     return InterlockedIncrement(&references_);
 }
 
-IFACEMETHODIMP_(ULONG) ClassFactory::Release() noexcept {
+IFACEMETHODIMP_(ULONG) TClassFactory::Release() noexcept {
     com_server::FactoryUnreferenced();
     return InterlockedDecrement(&references_);
 }
 
-IFACEMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** ppv) noexcept {
+IFACEMETHODIMP TClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-    ComObject* object = CreateObject(outer);
+    TComObject* object = CreateObject(outer);
     if (!object) return E_OUTOFMEMORY;
     // The extra reference makes a failed QueryInterface destroy the object exactly once.
     IUnknown* inner = object->InnerUnknown();
@@ -39,7 +39,7 @@ IFACEMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** 
     return hr;
 }
 
-IFACEMETHODIMP ClassFactory::LockServer(BOOL lock) noexcept {
+IFACEMETHODIMP TClassFactory::LockServer(BOOL lock) noexcept {
     const HRESULT hr = CoLockObjectExternal(static_cast<IClassFactory*>(this), lock, TRUE);
     if (lock)
         com_server::ObjectCreated();

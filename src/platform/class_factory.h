@@ -8,12 +8,12 @@
 
 namespace jex {
 
-class ClassFactory : public IClassFactory {
+class TClassFactory : public IClassFactory {
 public:
-    explicit ClassFactory(const CLSID& classId) noexcept : classId_(classId) {}
-    virtual ~ClassFactory() = default;
-    ClassFactory(const ClassFactory&) = delete;
-    ClassFactory& operator=(const ClassFactory&) = delete;
+    explicit TClassFactory(const CLSID& classId) noexcept : classId_(classId) {}
+    virtual ~TClassFactory() = default;
+    TClassFactory(const TClassFactory&) = delete;
+    TClassFactory& operator=(const TClassFactory&) = delete;
 
     const CLSID& ClassId() const noexcept { return classId_; }
 
@@ -25,7 +25,7 @@ public:
 
 protected:
     // A new object with no references yet, or nullptr when out of memory.
-    virtual ComObject* CreateObject(IUnknown* outer) noexcept = 0;
+    virtual TComObject* CreateObject(IUnknown* outer) noexcept = 0;
 
 private:
     CLSID classId_;

@@ -4,13 +4,13 @@
 
 namespace jex {
 
-ComObject::ComObject(IUnknown* outer) noexcept : inner_(*this), controlling_(outer ? outer : &inner_) {
+TComObject::TComObject(IUnknown* outer) noexcept : inner_(*this), controlling_(outer ? outer : &inner_) {
     com_server::ObjectCreated();
 }
 
-ComObject::~ComObject() { com_server::ObjectDestroyed(); }
+TComObject::~TComObject() { com_server::ObjectDestroyed(); }
 
-IFACEMETHODIMP ComObject::Inner::QueryInterface(REFIID iid, void** ppv) noexcept {
+IFACEMETHODIMP TComObject::TInner::QueryInterface(REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = IsEqualIID(iid, IID_IUnknown) ? static_cast<IUnknown*>(this) : owner_.FindInterface(iid);
     if (!*ppv) return E_NOINTERFACE;
@@ -18,9 +18,9 @@ IFACEMETHODIMP ComObject::Inner::QueryInterface(REFIID iid, void** ppv) noexcept
     return S_OK;
 }
 
-IFACEMETHODIMP_(ULONG) ComObject::Inner::AddRef() noexcept { return InterlockedIncrement(&owner_.references_); }
+IFACEMETHODIMP_(ULONG) TComObject::TInner::AddRef() noexcept { return InterlockedIncrement(&owner_.references_); }
 
-IFACEMETHODIMP_(ULONG) ComObject::Inner::Release() noexcept {
+IFACEMETHODIMP_(ULONG) TComObject::TInner::Release() noexcept {
     const LONG remaining = InterlockedDecrement(&owner_.references_);
     if (remaining == 0) delete &owner_;
     return remaining;

@@ -6,17 +6,17 @@
 
 namespace jex {
 
-class ComObject {
+class TComObject {
 public:
-    ComObject(const ComObject&) = delete;
-    ComObject& operator=(const ComObject&) = delete;
+    TComObject(const TComObject&) = delete;
+    TComObject& operator=(const TComObject&) = delete;
 
     // The non-delegating unknown: what an aggregating outer object holds.
     IUnknown* InnerUnknown() noexcept { return &inner_; }
 
 protected:
-    explicit ComObject(IUnknown* outer) noexcept;
-    virtual ~ComObject();
+    explicit TComObject(IUnknown* outer) noexcept;
+    virtual ~TComObject();
 
     // The interface pointer for iid (no AddRef), or nullptr when the object lacks it.
     virtual void* FindInterface(REFIID iid) noexcept = 0;
@@ -26,32 +26,32 @@ protected:
     ULONG ControllingRelease() noexcept { return controlling_->Release(); }
 
 private:
-    class Inner final : public IUnknown {
+    class TInner final : public IUnknown {
     public:
-        explicit Inner(ComObject& owner) noexcept : owner_(owner) {}
+        explicit TInner(TComObject& owner) noexcept : owner_(owner) {}
         IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override;
         IFACEMETHODIMP_(ULONG) AddRef() noexcept override;
         IFACEMETHODIMP_(ULONG) Release() noexcept override;
 
     private:
-        ComObject& owner_;
+        TComObject& owner_;
     };
 
-    Inner inner_;
+    TInner inner_;
     IUnknown* controlling_;
     LONG references_ = 0;
 };
 
 // Gives every interface of the object the delegating IUnknown methods.
 template <typename... Interfaces>
-class ComObjectOf : public ComObject, public Interfaces... {
+class TComObjectOf : public TComObject, public Interfaces... {
 public:
     IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override { return ControllingQueryInterface(iid, ppv); }
     IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return ControllingAddRef(); }
     IFACEMETHODIMP_(ULONG) Release() noexcept override { return ControllingRelease(); }
 
 protected:
-    using ComObject::ComObject;
+    using TComObject::TComObject;
 };
 
 }  // namespace jex

@@ -8,15 +8,15 @@ namespace jex {
 // While it lives, the calling thread's error mode includes SEM_FAILCRITICALERRORS; afterwards
 // the thread has its own mode back. Held by every entry of the module's that may reach a disk,
 // and at the top of every worker.
-class FailCriticalErrors {
+class TFailCriticalErrors {
 public:
-    FailCriticalErrors() noexcept
+    TFailCriticalErrors() noexcept
         : set_(SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS, &previous_) != FALSE) {}
-    ~FailCriticalErrors() {
+    ~TFailCriticalErrors() {
         if (set_) SetThreadErrorMode(previous_, nullptr);
     }
-    FailCriticalErrors(const FailCriticalErrors&) = delete;
-    FailCriticalErrors& operator=(const FailCriticalErrors&) = delete;
+    TFailCriticalErrors(const TFailCriticalErrors&) = delete;
+    TFailCriticalErrors& operator=(const TFailCriticalErrors&) = delete;
 
 private:
     DWORD previous_ = 0;

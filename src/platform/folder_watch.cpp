@@ -16,9 +16,9 @@ constexpr DWORD WatchedChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHAN
 
 }  // namespace
 
-FolderWatch::FolderWatch(ULONGLONG trustedFor) noexcept : trustedFor_(trustedFor) {}
+TFolderWatch::TFolderWatch(ULONGLONG trustedFor) noexcept : trustedFor_(trustedFor) {}
 
-unique_change_notification FolderWatch::Arm(const std::wstring& folder) noexcept {
+unique_change_notification TFolderWatch::Arm(const std::wstring& folder) noexcept {
     try {
         // Each folder on its own: Wine reports nothing below a folder to a watch of its subtree.
         return unique_change_notification(FindFirstChangeNotificationW(LiteralPath(folder).c_str(), FALSE, WatchedChanges));
@@ -27,7 +27,7 @@ unique_change_notification FolderWatch::Arm(const std::wstring& folder) noexcept
     }
 }
 
-bool FolderWatch::AdoptedQuiet() const noexcept {
+bool TFolderWatch::AdoptedQuiet() const noexcept {
     constexpr size_t MostAtOnce = MAXIMUM_WAIT_OBJECTS;
     HANDLE handles[MostAtOnce];
     for (size_t first = 0; first < adopted_.size(); first += MostAtOnce) {
@@ -38,12 +38,12 @@ bool FolderWatch::AdoptedQuiet() const noexcept {
     return true;
 }
 
-ULONGLONG FolderWatch::ScanGeneration(const std::wstring& folder) noexcept {
+ULONGLONG TFolderWatch::ScanGeneration(const std::wstring& folder) noexcept {
     try {
         // The watches given up close outside the lock.
         std::vector<unique_change_notification> old;
         {
-            const ExclusiveGuard guard(lock_);
+            const TExclusiveGuard guard(lock_);
             if (notification_ && folder_ == folder && GetTickCount64() < trustedUntil_) {
                 const DWORD wait = WaitForSingleObject(notification_.get(), 0);
                 if (wait == WAIT_TIMEOUT && AdoptedQuiet()) return generation_;
@@ -64,8 +64,8 @@ ULONGLONG FolderWatch::ScanGeneration(const std::wstring& folder) noexcept {
     }
 }
 
-void FolderWatch::Adopt(ULONGLONG generation, std::vector<unique_change_notification> watches) noexcept {
-    const ExclusiveGuard guard(lock_);
+void TFolderWatch::Adopt(ULONGLONG generation, std::vector<unique_change_notification> watches) noexcept {
+    const TExclusiveGuard guard(lock_);
     if (generation == 0 || generation != generation_ || !notification_) return;
     // A folder that could not be watched may change unseen: nothing of the scan can be trusted.
     bool allWatched = true;
@@ -79,14 +79,14 @@ void FolderWatch::Adopt(ULONGLONG generation, std::vector<unique_change_notifica
     }
 }
 
-ULONGLONG FolderWatch::Rearm(const std::wstring& folder) {
+ULONGLONG TFolderWatch::Rearm(const std::wstring& folder) {
     // Outside the lock: opening a folder may take a while, and no other thread waits for it.
     unique_change_notification fresh = Arm(folder);
     if (!fresh) return 0;
     std::wstring name = folder;
     // The watches given up close outside the lock.
     std::vector<unique_change_notification> old;
-    const ExclusiveGuard guard(lock_);
+    const TExclusiveGuard guard(lock_);
     // Two threads may arm at once: the last one's watch stands, and only its number tags scans.
     notification_ = std::move(fresh);
     folder_ = std::move(name);
@@ -95,10 +95,10 @@ ULONGLONG FolderWatch::Rearm(const std::wstring& folder) {
     return generation_ = ++lastGeneration_;
 }
 
-void FolderWatch::Stop() noexcept {
+void TFolderWatch::Stop() noexcept {
     unique_change_notification old;
     std::vector<unique_change_notification> oldAdopted;
-    const ExclusiveGuard guard(lock_);
+    const TExclusiveGuard guard(lock_);
     old = std::move(notification_);
     oldAdopted.swap(adopted_);
     folder_.clear();

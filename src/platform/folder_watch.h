@@ -10,15 +10,15 @@
 
 namespace jex {
 
-class FolderWatch {
+class TFolderWatch {
 public:
     // A watch is trusted that long after it was armed, then armed anew: a folder renamed or
     // replaced as a whole tells the old watch nothing.
     // Not inline: every watch is a static object, made by a call from its object's start-up
     // code rather than by a copy of these members' set-up there.
-    explicit FolderWatch(ULONGLONG trustedFor) noexcept;
-    FolderWatch(const FolderWatch&) = delete;
-    FolderWatch& operator=(const FolderWatch&) = delete;
+    explicit TFolderWatch(ULONGLONG trustedFor) noexcept;
+    TFolderWatch(const TFolderWatch&) = delete;
+    TFolderWatch& operator=(const TFolderWatch&) = delete;
 
     // A number to tag a scan of folder that starts now. As long as a later call gives the
     // same number, no name, size, write time or attribute in the folder (nor in the folders

@@ -10,12 +10,12 @@
 
 namespace jex {
 
-DWORD WINAPI LateWork::RunPart(void* parameter) {
-    auto& part = *static_cast<Part*>(parameter);
-    LateWork* owner = part.owner;
+DWORD WINAPI TLateWork::RunPart(void* parameter) {
+    auto& part = *static_cast<TPart*>(parameter);
+    TLateWork* owner = part.owner;
     {
-        const FailCriticalErrors noDiskBoxes;
-        const bool com = owner->threads_ == LateWorkThreads::ShellObjects &&
+        const TFailCriticalErrors noDiskBoxes;
+        const bool com = owner->threads_ == TLateWorkThreads::ShellObjects &&
                          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
         owner->Run(part.index);
         if (com) CoUninitialize();
@@ -33,13 +33,13 @@ DWORD WINAPI LateWork::RunPart(void* parameter) {
 
 // Starts the worker of a part, holding a reference on the module and on the work; false when
 // no thread could be made.
-bool LateWork::StartPart(Part& part) noexcept {
+bool TLateWork::StartPart(TPart& part) noexcept {
     HMODULE self = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunPart), &self)) return false;
     Hold();
     ++pending_;
     // A worker that only looks at files needs little stack; the shell's objects get the usual.
-    const SIZE_T stack = threads_ == LateWorkThreads::FilesOnly ? 64 * 1024 : 0;
+    const SIZE_T stack = threads_ == TLateWorkThreads::FilesOnly ? 64 * 1024 : 0;
     const unique_handle thread(CreateThread(nullptr, stack, RunPart, &part, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (thread) return true;
     --pending_;
@@ -48,13 +48,13 @@ bool LateWork::StartPart(Part& part) noexcept {
     return false;
 }
 
-void LateWork::Done() noexcept {
+void TLateWork::Done() noexcept {
     if (--pending_ == 0 && allDone_) SetEvent(allDone_.get());
 }
 
-size_t LateWork::Start(size_t parts) noexcept {
+size_t TLateWork::Start(size_t parts) noexcept {
     if (parts == 0 || parts_) return 0;
-    parts_.reset(new (std::nothrow) Part[parts]);
+    parts_.reset(new (std::nothrow) TPart[parts]);
     if (!parts_) return 0;
     partCount_ = parts;
     allDone_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -69,7 +69,7 @@ size_t LateWork::Start(size_t parts) noexcept {
     return started;
 }
 
-void LateWork::WaitUntil(ULONGLONG until) noexcept {
+void TLateWork::WaitUntil(ULONGLONG until) noexcept {
     if (!allDone_) return;
     Done();
     const ULONGLONG now = GetTickCount64();
@@ -77,9 +77,9 @@ void LateWork::WaitUntil(ULONGLONG until) noexcept {
     WaitForSingleObject(allDone_.get(), static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1)));
 }
 
-bool LateWork::Started(size_t part) const noexcept { return part < partCount_ && parts_[part].started; }
+bool TLateWork::Started(size_t part) const noexcept { return part < partCount_ && parts_[part].started; }
 
-bool LateWork::Finished(size_t part) const noexcept { return part < partCount_ && parts_[part].finished; }
+bool TLateWork::Finished(size_t part) const noexcept { return part < partCount_ && parts_[part].finished; }
 
 namespace {
 
@@ -92,9 +92,9 @@ size_t PlaceOf(const std::vector<std::wstring>& keys, const std::wstring& key) n
 
 }  // namespace
 
-bool KeysInFlight::Enter(const std::wstring& key) noexcept {
+bool TKeysInFlight::Enter(const std::wstring& key) noexcept {
     try {
-        const ExclusiveGuard guard(lock_);
+        const TExclusiveGuard guard(lock_);
         if (PlaceOf(keys_, key) != keys_.size()) return false;
         keys_.push_back(key);
         return true;
@@ -103,8 +103,8 @@ bool KeysInFlight::Enter(const std::wstring& key) noexcept {
     }
 }
 
-void KeysInFlight::Leave(const std::wstring& key) noexcept {
-    const ExclusiveGuard guard(lock_);
+void TKeysInFlight::Leave(const std::wstring& key) noexcept {
+    const TExclusiveGuard guard(lock_);
     const size_t place = PlaceOf(keys_, key);
     if (place != keys_.size()) keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(place));
 }

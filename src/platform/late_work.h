@@ -16,12 +16,12 @@ namespace jex {
 
 // What a worker asks besides files: the shell's objects need a COM apartment of the thread's
 // own and the stack the process gives its threads.
-enum class LateWorkThreads { FilesOnly, ShellObjects };
+enum class TLateWorkThreads { FilesOnly, ShellObjects };
 
-class LateWork {
+class TLateWork {
 public:
-    LateWork(const LateWork&) = delete;
-    LateWork& operator=(const LateWork&) = delete;
+    TLateWork(const TLateWork&) = delete;
+    TLateWork& operator=(const TLateWork&) = delete;
 
     // Starts Run(part) for every part below parts, each on a worker thread of its own; a part
     // whose thread could not be made does not run. Called once; how many parts were started.
@@ -37,35 +37,35 @@ public:
     void Release() noexcept {
         if (--references_ == 0) delete this;
     }
-    struct Releaser {
-        void operator()(LateWork* work) const noexcept { work->Release(); }
+    struct TReleaser {
+        void operator()(TLateWork* work) const noexcept { work->Release(); }
     };
 
 protected:
-    explicit LateWork(LateWorkThreads threads = LateWorkThreads::FilesOnly) noexcept : threads_(threads) {}
-    virtual ~LateWork() = default;
+    explicit TLateWork(TLateWorkThreads threads = TLateWorkThreads::FilesOnly) noexcept : threads_(threads) {}
+    virtual ~TLateWork() = default;
 
 private:
     // On a worker thread; must not throw.
     virtual void Run(size_t part) noexcept = 0;
 
-    struct Part {
-        LateWork* owner;
+    struct TPart {
+        TLateWork* owner;
         size_t index;
         bool started = false;
         std::atomic<bool> finished{false};
     };
     static DWORD WINAPI RunPart(void* parameter);
-    bool StartPart(Part& part) noexcept;
+    bool StartPart(TPart& part) noexcept;
     void Done() noexcept;
 
-    const LateWorkThreads threads_;
+    const TLateWorkThreads threads_;
     std::atomic<LONG> references_{1};
     // The caller's own hold and one for each running worker.
     std::atomic<LONG> pending_{1};
     unique_handle allDone_;
     // Made before the first worker starts and never resized after.
-    std::unique_ptr<Part[]> parts_;
+    std::unique_ptr<TPart[]> parts_;
     size_t partCount_ = 0;
 
 };
@@ -73,12 +73,12 @@ private:
 // The caller's hold on its work: released when it goes out of scope. Make with
 // late_work_ptr<T>(new T(...)).
 template <typename Work>
-using late_work_ptr = std::unique_ptr<Work, LateWork::Releaser>;
+using late_work_ptr = std::unique_ptr<Work, TLateWork::TReleaser>;
 
 // The keys of late work still running, so that a caller does not start the same work again
 // while an earlier one has not come back (a share or a download that never answers would
 // otherwise take one more thread at every menu).
-class KeysInFlight {
+class TKeysInFlight {
 public:
     // False when key is in flight already (or cannot be held); otherwise it is from now on.
     bool Enter(const std::wstring& key) noexcept;

@@ -6,29 +6,29 @@
 
 namespace jex {
 
-RecentAnswerTable::RecentAnswerTable(ULONGLONG lifetime, const AnswerType& type) noexcept : lifetime_(lifetime), type_(type) {}
+TRecentAnswerTable::TRecentAnswerTable(ULONGLONG lifetime, const TAnswerType& type) noexcept : lifetime_(lifetime), type_(type) {}
 
-RecentAnswerTable::~RecentAnswerTable() { Release(answers_); }
+TRecentAnswerTable::~TRecentAnswerTable() { Release(answers_); }
 
-bool RecentAnswerTable::Find(const std::wstring& key, void* answer) {
+bool TRecentAnswerTable::Find(const std::wstring& key, void* answer) {
     const ULONGLONG now = GetTickCount64();
-    const SharedGuard guard(lock_);
+    const TSharedGuard guard(lock_);
     const auto found = answers_.find(key);
     const bool fresh = found != answers_.end() && now < found->second.until;
     if (fresh) type_.assign(answer, found->second.answer);
     return fresh;
 }
 
-void RecentAnswerTable::Put(const std::wstring& key, const void* answer) noexcept {
+void TRecentAnswerTable::Put(const std::wstring& key, const void* answer) noexcept {
     const ULONGLONG now = GetTickCount64();
-    const ExclusiveGuard guard(lock_);
+    const TExclusiveGuard guard(lock_);
     void* copy = nullptr;
     try {
         copy = type_.copy(answer);
-        const auto [kept, added] = answers_.try_emplace(key, Kept{copy, now + lifetime_});
+        const auto [kept, added] = answers_.try_emplace(key, TKept{copy, now + lifetime_});
         if (!added) {
             type_.destroy(kept->second.answer);
-            kept->second = Kept{copy, now + lifetime_};
+            kept->second = TKept{copy, now + lifetime_};
         }
         copy = nullptr;
         // Stale answers go now and then, not on every call (a menu may put hundreds): when
@@ -49,10 +49,10 @@ void RecentAnswerTable::Put(const std::wstring& key, const void* answer) noexcep
     }
 }
 
-void RecentAnswerTable::Clear() noexcept {
-    Answers old;
+void TRecentAnswerTable::Clear() noexcept {
+    TAnswers old;
     {
-        const ExclusiveGuard guard(lock_);
+        const TExclusiveGuard guard(lock_);
         answers_.swap(old);
         purgeAt_ = MinimumPurgeSize;
         nextPurge_ = 0;
@@ -60,7 +60,7 @@ void RecentAnswerTable::Clear() noexcept {
     Release(old);
 }
 
-void RecentAnswerTable::Release(Answers& answers) noexcept {
+void TRecentAnswerTable::Release(TAnswers& answers) noexcept {
     for (const auto& kept : answers) type_.destroy(kept.second.answer);
     answers.clear();
 }

@@ -12,10 +12,10 @@
 
 namespace jex {
 
-class RecentAnswerTable {
+class TRecentAnswerTable {
 public:
     // How the table copies, hands out and ends the answers of one type.
-    struct AnswerType {
+    struct TAnswerType {
         void* (*copy)(const void* answer);
         void (*assign)(void* to, const void* from);
         void (*destroy)(void* answer);
@@ -23,10 +23,10 @@ public:
 
     // Not inline: every table is a static object, made and ended by a call from its object's
     // start-up and exit code rather than by a copy of the map's set-up and teardown there.
-    RecentAnswerTable(ULONGLONG lifetime, const AnswerType& type) noexcept;
-    RecentAnswerTable(const RecentAnswerTable&) = delete;
-    RecentAnswerTable& operator=(const RecentAnswerTable&) = delete;
-    ~RecentAnswerTable();
+    TRecentAnswerTable(ULONGLONG lifetime, const TAnswerType& type) noexcept;
+    TRecentAnswerTable(const TRecentAnswerTable&) = delete;
+    TRecentAnswerTable& operator=(const TRecentAnswerTable&) = delete;
+    ~TRecentAnswerTable();
 
     bool Find(const std::wstring& key, void* answer);
     void Put(const std::wstring& key, const void* answer) noexcept;
@@ -34,25 +34,25 @@ public:
 
 private:
     static constexpr size_t MinimumPurgeSize = 64;
-    struct Kept {
+    struct TKept {
         void* answer;
         ULONGLONG until;
     };
-    using Answers = std::map<std::wstring, Kept>;
-    void Release(Answers& answers) noexcept;
+    using TAnswers = std::map<std::wstring, TKept>;
+    void Release(TAnswers& answers) noexcept;
 
     const ULONGLONG lifetime_;
-    const AnswerType& type_;
+    const TAnswerType& type_;
     SRWLOCK lock_ = SRWLOCK_INIT;
-    Answers answers_;
+    TAnswers answers_;
     size_t purgeAt_ = MinimumPurgeSize;
     ULONGLONG nextPurge_ = 0;
 };
 
 template <typename Value>
-class RecentAnswers {
+class TRecentAnswers {
 public:
-    explicit RecentAnswers(ULONGLONG lifetime) noexcept : table_(lifetime, Type) {}
+    explicit TRecentAnswers(ULONGLONG lifetime) noexcept : table_(lifetime, Type) {}
 
     // The kept answer for key while it is fresh.
     bool Find(const std::wstring& key, Value& value) { return table_.Find(key, &value); }
@@ -78,8 +78,8 @@ private:
     static void* CopyAnswer(const void* answer) { return new Value(*static_cast<const Value*>(answer)); }
     static void AssignAnswer(void* to, const void* from) { *static_cast<Value*>(to) = *static_cast<const Value*>(from); }
     static void DestroyAnswer(void* answer) { delete static_cast<Value*>(answer); }
-    static constexpr RecentAnswerTable::AnswerType Type{CopyAnswer, AssignAnswer, DestroyAnswer};
-    RecentAnswerTable table_;
+    static constexpr TRecentAnswerTable::TAnswerType Type{CopyAnswer, AssignAnswer, DestroyAnswer};
+    TRecentAnswerTable table_;
 };
 
 }  // namespace jex

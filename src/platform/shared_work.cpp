@@ -9,7 +9,7 @@
 namespace jex {
 namespace {
 
-struct SharedWork {
+struct TSharedWork {
     void (*each)(void*, size_t);
     void* context;
     size_t count;
@@ -21,14 +21,14 @@ struct SharedWork {
 };
 
 VOID CALLBACK RunSharedWork(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
-    const FailCriticalErrors noDiskBoxes;
-    static_cast<SharedWork*>(context)->Run();
+    const TFailCriticalErrors noDiskBoxes;
+    static_cast<TSharedWork*>(context)->Run();
 }
 
 }  // namespace
 
-void ForEachShared(size_t count, WorkSharing sharing, void (*each)(void*, size_t), void* context) noexcept {
-    SharedWork work{each, context, count};
+void ForEachShared(size_t count, TWorkSharing sharing, void (*each)(void*, size_t), void* context) noexcept {
+    TSharedWork work{each, context, count};
     const bool shared = count >= sharing.sharedFrom && sharing.poolHelpers > 0;
     PTP_WORK helpers = shared ? CreateThreadpoolWork(RunSharedWork, &work, nullptr) : nullptr;
     for (int k = 0; helpers && k < sharing.poolHelpers; ++k) SubmitThreadpoolWork(helpers);

@@ -8,7 +8,7 @@
 namespace jex {
 
 // From how many items on the work is shared, and with how many pool threads.
-struct WorkSharing {
+struct TWorkSharing {
     size_t sharedFrom;
     int poolHelpers;
 };
@@ -17,10 +17,10 @@ struct WorkSharing {
 // of at least sharing.sharedFrom, on sharing.poolHelpers pool threads as well. Returns when
 // every call has returned. each must not throw, and must not need COM or anything else of the
 // calling thread's own.
-void ForEachShared(size_t count, WorkSharing sharing, void (*each)(void* context, size_t i), void* context) noexcept;
+void ForEachShared(size_t count, TWorkSharing sharing, void (*each)(void* context, size_t i), void* context) noexcept;
 
 template <typename Each>
-void ForEachShared(size_t count, WorkSharing sharing, Each& each) noexcept {
+void ForEachShared(size_t count, TWorkSharing sharing, Each& each) noexcept {
     ForEachShared(count, sharing, [](void* context, size_t i) { (*static_cast<Each*>(context))(i); }, &each);
 }
 

@@ -6,18 +6,18 @@
 namespace jex {
 
 template <void(WINAPI* Acquire)(PSRWLOCK), void(WINAPI* Release)(PSRWLOCK)>
-class SrwGuard {
+class TSrwGuard {
 public:
-    explicit SrwGuard(SRWLOCK& lock) noexcept : lock_(lock) { Acquire(&lock_); }
-    ~SrwGuard() { Release(&lock_); }
-    SrwGuard(const SrwGuard&) = delete;
-    SrwGuard& operator=(const SrwGuard&) = delete;
+    explicit TSrwGuard(SRWLOCK& lock) noexcept : lock_(lock) { Acquire(&lock_); }
+    ~TSrwGuard() { Release(&lock_); }
+    TSrwGuard(const TSrwGuard&) = delete;
+    TSrwGuard& operator=(const TSrwGuard&) = delete;
 
 private:
     SRWLOCK& lock_;
 };
 
-using SharedGuard = SrwGuard<AcquireSRWLockShared, ReleaseSRWLockShared>;
-using ExclusiveGuard = SrwGuard<AcquireSRWLockExclusive, ReleaseSRWLockExclusive>;
+using TSharedGuard = TSrwGuard<AcquireSRWLockShared, ReleaseSRWLockShared>;
+using TExclusiveGuard = TSrwGuard<AcquireSRWLockExclusive, ReleaseSRWLockExclusive>;
 
 }  // namespace jex

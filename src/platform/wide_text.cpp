@@ -56,7 +56,7 @@ bool SameNameIgnoringCase(std::wstring_view left, std::wstring_view right) noexc
                                 TRUE) == CSTR_EQUAL;
 }
 
-bool NameIgnoringCaseLess::operator()(std::wstring_view left, std::wstring_view right) const noexcept {
+bool TNameIgnoringCaseLess::operator()(std::wstring_view left, std::wstring_view right) const noexcept {
     return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()),
                                 TRUE) == CSTR_LESS_THAN;
 }

@@ -26,7 +26,7 @@ bool NamesDevice(std::wstring_view fileName);
 // Ordinal comparison with case ignored, as the file system compares names.
 bool SameNameIgnoringCase(std::wstring_view left, std::wstring_view right) noexcept;
 // Orders names as the file system tells them apart: ordinal, case ignored.
-struct NameIgnoringCaseLess {
+struct TNameIgnoringCaseLess {
     bool operator()(std::wstring_view left, std::wstring_view right) const noexcept;
 };
 

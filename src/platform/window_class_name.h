@@ -9,10 +9,10 @@
 
 namespace jex {
 
-class WindowClassName {
+class TWindowClassName {
 public:
     // No window, or a name that cannot be read, gives the empty name.
-    explicit WindowClassName(HWND window) noexcept {
+    explicit TWindowClassName(HWND window) noexcept {
         if (window) GetClassNameA(window, text_, TextReadCount);
     }
 

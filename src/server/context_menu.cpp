@@ -21,18 +21,18 @@ IFACEMETHODIMP TContextMenu::InterfaceSupportsErrorInfo(REFIID iid) noexcept {
 }
 
 IFACEMETHODIMP TContextMenu::Initialize(PCIDLIST_ABSOLUTE pidlFolder, IDataObject* dataObject, HKEY) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     return NoThrowCall([&] { return CaptureSelection(pidlFolder, dataObject, FState); });
 }
 
 IFACEMETHODIMP TContextMenu::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
                                               UINT uFlags) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     return NoThrowCall([&] { return BuildMenu(FState, hmenu, indexMenu, idCmdFirst, idCmdLast, uFlags); });
 }
 
 IFACEMETHODIMP TContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     return NoThrowCall([&] {
         // The host may take its site away while a wizard's wait dispatches its messages.
         const com_ptr<IUnknown> site = FSite;
@@ -41,7 +41,7 @@ IFACEMETHODIMP TContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) noexcept {
 }
 
 IFACEMETHODIMP TContextMenu::GetCommandString(UINT_PTR idCmd, UINT uType, UINT*, CHAR* name, UINT cchMax) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     return NoThrowCall([&] { return GetMenuCommandString(FState, idCmd, uType, name, cchMax); });
 }
 

@@ -10,9 +10,9 @@ namespace jex {
 
 // The context-menu object. Each keeps what it was initialised on and what its menu showed, so
 // InvokeCommand and GetCommandString answer from this object's menu alone.
-class TContextMenu final : public ComObjectOf<IContextMenu, IShellExtInit, IObjectWithSite, ISupportErrorInfo> {
+class TContextMenu final : public TComObjectOf<IContextMenu, IShellExtInit, IObjectWithSite, ISupportErrorInfo> {
 public:
-    explicit TContextMenu(IUnknown* outer) noexcept : ComObjectOf(outer) {}
+    explicit TContextMenu(IUnknown* outer) noexcept : TComObjectOf(outer) {}
 
     // IContextMenu
     IFACEMETHODIMP QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT uFlags) noexcept override;

@@ -11,9 +11,9 @@ namespace {
 std::unique_ptr<TContextMenuFactory> factory;
 }  // namespace
 
-TContextMenuFactory::TContextMenuFactory() noexcept : ClassFactory(CLSID_JexContextMenu) {}
+TContextMenuFactory::TContextMenuFactory() noexcept : TClassFactory(CLSID_JexContextMenu) {}
 
-ComObject* TContextMenuFactory::CreateObject(IUnknown* outer) noexcept { return new (std::nothrow) TContextMenu(outer); }
+TComObject* TContextMenuFactory::CreateObject(IUnknown* outer) noexcept { return new (std::nothrow) TContextMenu(outer); }
 
 TContextMenuFactory* ContextMenuFactory() noexcept { return factory.get(); }
 void CreateContextMenuFactory() { factory = std::make_unique<TContextMenuFactory>(); }

@@ -11,9 +11,9 @@ namespace {
 std::unique_ptr<TExplorerCommandFactory> factory;
 }  // namespace
 
-TExplorerCommandFactory::TExplorerCommandFactory() noexcept : ClassFactory(CLSID_JexExplorerCommand) {}
+TExplorerCommandFactory::TExplorerCommandFactory() noexcept : TClassFactory(CLSID_JexExplorerCommand) {}
 
-ComObject* TExplorerCommandFactory::CreateObject(IUnknown* outer) noexcept {
+TComObject* TExplorerCommandFactory::CreateObject(IUnknown* outer) noexcept {
     return new (std::nothrow) TExplorerCommand(outer);
 }
 

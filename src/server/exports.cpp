@@ -13,8 +13,8 @@ using namespace jex;
 
 namespace {
 
-HRESULT UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+HRESULT UpdateRegistration(bool doRegister, TRegistrationScope scope) noexcept {
+    const TFailCriticalErrors noDiskBoxes;
     StartUpModule();
     TContextMenuFactory* factory = ContextMenuFactory();
     if (!factory) return E_FAIL;
@@ -25,13 +25,13 @@ HRESULT UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
 }
 
 // regsvr32 /i:user passes "user"; without a command line the registration is machine-wide.
-bool ScopeFromCommandLine(const wchar_t* commandLine, RegistrationScope& scope) noexcept {
+bool ScopeFromCommandLine(const wchar_t* commandLine, TRegistrationScope& scope) noexcept {
     if (!commandLine || !*commandLine) {
-        scope = RegistrationScope::Machine;
+        scope = TRegistrationScope::Machine;
         return true;
     }
     if (lstrcmpiW(commandLine, L"user") == 0) {
-        scope = RegistrationScope::User;
+        scope = TRegistrationScope::User;
         return true;
     }
     return false;
@@ -45,7 +45,7 @@ STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     StartUpModule();
-    for (ClassFactory* factory : {static_cast<ClassFactory*>(ContextMenuFactory()), static_cast<ClassFactory*>(ExplorerCommandFactory())}) {
+    for (TClassFactory* factory : {static_cast<TClassFactory*>(ContextMenuFactory()), static_cast<TClassFactory*>(ExplorerCommandFactory())}) {
         if (factory && IsEqualCLSID(classId, factory->ClassId())) return factory->QueryInterface(iid, ppv);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
@@ -53,18 +53,18 @@ STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** ppv) noexcept {
 
 STDAPI DllCanUnloadNow() noexcept { return CanUnloadNow() ? S_OK : S_FALSE; }
 
-STDAPI DllRegisterServer() noexcept { return UpdateRegistration(true, RegistrationScope::Machine); }
+STDAPI DllRegisterServer() noexcept { return UpdateRegistration(true, TRegistrationScope::Machine); }
 
-STDAPI DllUnregisterServer() noexcept { return UpdateRegistration(false, RegistrationScope::Machine); }
+STDAPI DllUnregisterServer() noexcept { return UpdateRegistration(false, TRegistrationScope::Machine); }
 
 STDAPI DllInstall(BOOL install, PCWSTR commandLine) noexcept {
-    RegistrationScope scope;
+    TRegistrationScope scope;
     if (!ScopeFromCommandLine(commandLine, scope)) return E_INVALIDARG;
     return UpdateRegistration(install != FALSE, scope);
 }
 
 void CALLBACK ShowAboutBox(HWND, HINSTANCE, LPSTR, int) noexcept {
-    const FailCriticalErrors noDiskBoxes;
+    const TFailCriticalErrors noDiskBoxes;
     try {
         StartUpModule();
         RunAboutBox();

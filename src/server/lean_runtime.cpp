@@ -27,9 +27,9 @@
 
 namespace {
 
-class LibraryError final : public std::exception {
+class TLibraryError final : public std::exception {
 public:
-    explicit LibraryError(const char* what) noexcept : what_(what) {}
+    explicit TLibraryError(const char* what) noexcept : what_(what) {}
     const char* what() const noexcept override { return what_; }
 
 private:
@@ -90,11 +90,11 @@ namespace std {
 void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_bad_array_new_length() { throw bad_array_new_length(); }
 void __throw_length_error(const char*) { throw bad_alloc(); }
-void __throw_logic_error(const char* what) { throw LibraryError(what); }
-void __throw_out_of_range(const char* what) { throw LibraryError(what); }
-void __throw_out_of_range_fmt(const char* format, ...) { throw LibraryError(format); }
-void __throw_invalid_argument(const char* what) { throw LibraryError(what); }
-void __throw_bad_function_call() { throw LibraryError("bad function call"); }
+void __throw_logic_error(const char* what) { throw TLibraryError(what); }
+void __throw_out_of_range(const char* what) { throw TLibraryError(what); }
+void __throw_out_of_range_fmt(const char* format, ...) { throw TLibraryError(format); }
+void __throw_invalid_argument(const char* what) { throw TLibraryError(what); }
+void __throw_bad_function_call() { throw TLibraryError("bad function call"); }
 }  // namespace std
 
 namespace jex::lean {

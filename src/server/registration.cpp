@@ -17,18 +17,18 @@ constexpr wchar_t ApprovedKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion
 
 constexpr wchar_t UserClassesKey[] = L"Software\\Classes";
 
-enum class RegistrationAction { Register, Unregister };
+enum class TRegistrationAction { Register, Unregister };
 
 // The two roots one registration writes under.
-struct RegistrationRoots {
+struct TRegistrationRoots {
     HKEY classes;
     HKEY approved;
 };
 
 // A key's path joined from its parts; the longest the registration names has 59 characters.
-class KeyPath {
+class TKeyPath {
 public:
-    KeyPath(std::initializer_list<const wchar_t*> parts) noexcept {
+    TKeyPath(std::initializer_list<const wchar_t*> parts) noexcept {
         for (const wchar_t* part : parts)
             for (; *part && length_ + 1 < std::size(text_); ++part) text_[length_++] = *part;
         text_[length_] = L'\0';
@@ -40,12 +40,12 @@ private:
     size_t length_ = 0;
 };
 
-HRESULT CreateStep(const RegistrationRoots& roots, const wchar_t* key, const wchar_t* valueName,
+HRESULT CreateStep(const TRegistrationRoots& roots, const wchar_t* key, const wchar_t* valueName,
                    const wchar_t* text) noexcept {
     return registry::CreateKeyAndSetString(roots.classes, key, valueName, text);
 }
 
-void DeleteStep(const RegistrationRoots& roots, const wchar_t* key) noexcept { RegDeleteKeyW(roots.classes, key); }
+void DeleteStep(const TRegistrationRoots& roots, const wchar_t* key) noexcept { RegDeleteKeyW(roots.classes, key); }
 
 // The module's full path, in its short form when it has a space. A path too long for the
 // buffer is refused rather than registered cut short.
@@ -69,24 +69,24 @@ bool IsNtFamily() noexcept {
     return GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-HRESULT RegisterHandlerKey(const RegistrationRoots& roots, const wchar_t* classKey, RegistrationAction action) noexcept {
-    const KeyPath handlers{classKey, L"\\shellex\\ContextMenuHandlers"};
-    const KeyPath handler{handlers, L"\\Jex"};
+HRESULT RegisterHandlerKey(const TRegistrationRoots& roots, const wchar_t* classKey, TRegistrationAction action) noexcept {
+    const TKeyPath handlers{classKey, L"\\shellex\\ContextMenuHandlers"};
+    const TKeyPath handler{handlers, L"\\Jex"};
     switch (action) {
-        case RegistrationAction::Register:
-            RETURN_IF_FAILED(CreateStep(roots, KeyPath{classKey, L"\\shellex"}, L"", L""));
+        case TRegistrationAction::Register:
+            RETURN_IF_FAILED(CreateStep(roots, TKeyPath{classKey, L"\\shellex"}, L"", L""));
             RETURN_IF_FAILED(CreateStep(roots, handlers, L"", L""));
             return CreateStep(roots, handler, L"", ClassIdWideText);
-        case RegistrationAction::Unregister:
+        case TRegistrationAction::Unregister:
             DeleteStep(roots, handler);
             return S_OK;
     }
     return S_OK;
 }
 
-HRESULT RegisterClass(const RegistrationRoots& roots) noexcept {
-    const KeyPath classKey{L"CLSID\\", ClassIdWideText};
-    const KeyPath serverKey{classKey, L"\\InprocServer32"};
+HRESULT RegisterClass(const TRegistrationRoots& roots) noexcept {
+    const TKeyPath classKey{L"CLSID\\", ClassIdWideText};
+    const TKeyPath serverKey{classKey, L"\\InprocServer32"};
     // Read first: a path that cannot be registered leaves nothing behind.
     wchar_t modulePath[MAX_PATH + 1] = L"";
     RETURN_IF_FAILED(ModulePath(modulePath));
@@ -95,30 +95,30 @@ HRESULT RegisterClass(const RegistrationRoots& roots) noexcept {
     return CreateStep(roots, serverKey, L"ThreadingModel", L"Apartment");
 }
 
-void UnregisterClass(const RegistrationRoots& roots) noexcept {
-    const KeyPath classKey{L"CLSID\\", ClassIdWideText};
-    DeleteStep(roots, KeyPath{classKey, L"\\InprocServer32"});
+void UnregisterClass(const TRegistrationRoots& roots) noexcept {
+    const TKeyPath classKey{L"CLSID\\", ClassIdWideText};
+    DeleteStep(roots, TKeyPath{classKey, L"\\InprocServer32"});
     DeleteStep(roots, classKey);
 }
 
-HRESULT RegisterApproved(const RegistrationRoots& roots) noexcept {
+HRESULT RegisterApproved(const TRegistrationRoots& roots) noexcept {
     return registry::CreateKeyAndSetString(roots.approved, ApprovedKey, ClassIdWideText, L"Jex Menu Shell Extension");
 }
 
-HRESULT Register(const RegistrationRoots& roots) noexcept {
+HRESULT Register(const TRegistrationRoots& roots) noexcept {
     RETURN_IF_FAILED(RegisterClass(roots));
     for (const wchar_t* shellClass : ShellClasses)
-        RETURN_IF_FAILED(RegisterHandlerKey(roots, shellClass, RegistrationAction::Register));
+        RETURN_IF_FAILED(RegisterHandlerKey(roots, shellClass, TRegistrationAction::Register));
     return IsNtFamily() ? RegisterApproved(roots) : S_OK;
 }
 
-void Unregister(const RegistrationRoots& roots) noexcept {
+void Unregister(const TRegistrationRoots& roots) noexcept {
     for (auto shellClass = std::rbegin(ShellClasses); shellClass != std::rend(ShellClasses); ++shellClass)
-        RegisterHandlerKey(roots, *shellClass, RegistrationAction::Unregister);
+        RegisterHandlerKey(roots, *shellClass, TRegistrationAction::Unregister);
     UnregisterClass(roots);
 }
 
-HRESULT UpdateRoots(bool doRegister, const RegistrationRoots& roots) noexcept {
+HRESULT UpdateRoots(bool doRegister, const TRegistrationRoots& roots) noexcept {
     if (doRegister) return Register(roots);
     Unregister(roots);
     return S_OK;
@@ -139,9 +139,9 @@ HRESULT UpdateUserRegistration(bool doRegister) noexcept {
 
 }  // namespace
 
-HRESULT TContextMenuFactory::UpdateRegistration(bool doRegister, RegistrationScope scope) noexcept {
+HRESULT TContextMenuFactory::UpdateRegistration(bool doRegister, TRegistrationScope scope) noexcept {
     return NoThrowCall([&] {
-        if (scope == RegistrationScope::User) return UpdateUserRegistration(doRegister);
+        if (scope == TRegistrationScope::User) return UpdateUserRegistration(doRegister);
         return UpdateRoots(doRegister, {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE});
     });
 }

@@ -13,7 +13,7 @@ namespace {
 
 // A folder's name changes with a rename, which makes it another path, or with its desktop.ini.
 constexpr ULONGLONG DisplayNameMemory = 60000;
-RecentAnswers<std::wstring> displayNames(DisplayNameMemory);
+TRecentAnswers<std::wstring> displayNames(DisplayNameMemory);
 
 std::wstring_view WithoutTrailingBackslash(std::wstring_view path) {
     if (path.size() > 1 && path.back() == L'\\') path.remove_suffix(1);

@@ -44,7 +44,7 @@ constexpr long MostOpenWindows = 256;
 
 // The same item list names the same folder: the shell's answer costs a walk through its folders.
 constexpr ULONGLONG PathOfItemListMemory = 60000;
-RecentAnswers<std::wstring> pathsOfItemLists(PathOfItemListMemory);
+TRecentAnswers<std::wstring> pathsOfItemLists(PathOfItemListMemory);
 
 SRWLOCK questionLock = SRWLOCK_INIT;
 // The question being answered now, with a hold of its own until it is answered.
@@ -106,14 +106,14 @@ TFolderList FoldersOfOpenWindows() {
 
 // The answer's own apartment: the objects are made and released in it, and never leave the
 // answering thread.
-class MultithreadedApartment {
+class TMultithreadedApartment {
 public:
-    MultithreadedApartment() noexcept : entered_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~MultithreadedApartment() {
+    TMultithreadedApartment() noexcept : entered_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~TMultithreadedApartment() {
         if (SUCCEEDED(entered_)) CoUninitialize();
     }
-    MultithreadedApartment(const MultithreadedApartment&) = delete;
-    MultithreadedApartment& operator=(const MultithreadedApartment&) = delete;
+    TMultithreadedApartment(const TMultithreadedApartment&) = delete;
+    TMultithreadedApartment& operator=(const TMultithreadedApartment&) = delete;
 
 private:
     HRESULT entered_;
@@ -122,8 +122,8 @@ private:
 VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noexcept {
     auto* pending = static_cast<TOpenFoldersPending*>(context);
     {
-        const FailCriticalErrors noDiskBoxes;
-        const MultithreadedApartment apartment;
+        const TFailCriticalErrors noDiskBoxes;
+        const TMultithreadedApartment apartment;
         try {
             pending->folders = FoldersOfOpenWindows();
         } catch (...) {
@@ -132,7 +132,7 @@ VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noex
     }
     SetEvent(pending->answered.get());
     {
-        const ExclusiveGuard guard(questionLock);
+        const TExclusiveGuard guard(questionLock);
         if (pending->late) {
             pending->Hold();
             if (TOpenFoldersPending* earlier = std::exchange(lateAnswer, pending)) earlier->Release();
@@ -175,7 +175,7 @@ bool SubmitQuestion(TOpenFoldersPending* pending) noexcept {
 TOpenFoldersQuestion TOpenFoldersQuestion::Ask() noexcept {
     if (!shared::OpenFolders) return {};
     const ULONGLONG now = GetTickCount64();
-    const ExclusiveGuard guard(questionLock);
+    const TExclusiveGuard guard(questionLock);
     if (now < unansweredUntil) {
         if (!lateAnswer) return {};
         lateAnswer->Hold();
@@ -232,7 +232,7 @@ TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
     if (WaitForSingleObject(pending_->answered.get(), wait) != WAIT_OBJECT_0) {
         // Decided under the lock the answering thread takes after answering: an answer that came
         // since the wait ended is used, one that comes later finds the question marked late.
-        const ExclusiveGuard guard(questionLock);
+        const TExclusiveGuard guard(questionLock);
         if (WaitForSingleObject(pending_->answered.get(), 0) != WAIT_OBJECT_0) {
             pending_->late = true;
             unansweredUntil = GetTickCount64() + UnansweredOpenFoldersMemory;
@@ -249,18 +249,18 @@ TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
 }
 
 void SetOpenFoldersDeadlines(TOpenFoldersDeadlines next) noexcept {
-    const ExclusiveGuard guard(questionLock);
+    const TExclusiveGuard guard(questionLock);
     deadlines = next;
 }
 
 bool OpenFoldersQuestionRunning() noexcept {
-    const SharedGuard guard(questionLock);
+    const TSharedGuard guard(questionLock);
     return running != nullptr;
 }
 
 void ForgetOpenFoldersQuestions() noexcept {
     {
-        const ExclusiveGuard guard(questionLock);
+        const TExclusiveGuard guard(questionLock);
         unansweredUntil = 0;
         askedBefore = false;
         if (lateAnswer) std::exchange(lateAnswer, nullptr)->Release();

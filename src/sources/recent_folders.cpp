@@ -20,7 +20,7 @@ namespace jex {
 namespace {
 
 // Its shortcuts, newest first.
-struct RecentScan {
+struct TRecentScan {
     std::wstring folder;
     ULONGLONG generation;
     std::vector<TShortcutFile> files;
@@ -28,27 +28,27 @@ struct RecentScan {
 
 // Scans stay trusted a few seconds at most, as the bookmarks folder's do.
 constexpr ULONGLONG ScanTrust = 5000;
-FolderWatch recentWatch(ScanTrust);
+TFolderWatch recentWatch(ScanTrust);
 TShortcutCache recentShortcuts;
 
 SRWLOCK recentLock = SRWLOCK_INIT;
 std::wstring recentFolder;
 // The system has been asked (or a test told where), and recentFolder holds the answer.
 bool recentFolderKnown = false;
-std::shared_ptr<const RecentScan> lastScan;
+std::shared_ptr<const TRecentScan> lastScan;
 // How many of the newest shortcuts the last menu read: the next one reads as many, which the
 // cache then holds already.
 std::atomic<size_t> lastRead{0};
 
 // A file of the scan by its write time; equal times keep the scan's order.
-struct Written {
+struct TWritten {
     FILETIME time;
     size_t place;
 };
 
 int NewerFirst(const void* left, const void* right) {
-    const auto& a = *static_cast<const Written*>(left);
-    const auto& b = *static_cast<const Written*>(right);
+    const auto& a = *static_cast<const TWritten*>(left);
+    const auto& b = *static_cast<const TWritten*>(right);
     const LONG order = CompareFileTime(&b.time, &a.time);
     return order != 0 ? order : a.place < b.place ? -1 : a.place > b.place;
 }
@@ -76,22 +76,22 @@ std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
         files.push_back(file);
     } while (FindNextFileW(find.get(), &entry));
     // qsort: the module has no sort of its own for this type, and needs none.
-    std::vector<Written> order(files.size());
+    std::vector<TWritten> order(files.size());
     for (size_t i = 0; i < files.size(); ++i) order[i] = {files[i].LastWrite, i};
-    std::qsort(order.data(), order.size(), sizeof(Written), NewerFirst);
+    std::qsort(order.data(), order.size(), sizeof(TWritten), NewerFirst);
     std::vector<TShortcutFile> newest;
-    for (const Written& file : order) newest.push_back(files[file.place]);
+    for (const TWritten& file : order) newest.push_back(files[file.place]);
     return newest;
 }
 
-std::shared_ptr<const RecentScan> CurrentScan(const std::wstring& folder) {
+std::shared_ptr<const TRecentScan> CurrentScan(const std::wstring& folder) {
     const ULONGLONG generation = recentWatch.ScanGeneration(folder);
     {
-        const SharedGuard guard(recentLock);
+        const TSharedGuard guard(recentLock);
         if (lastScan && generation != 0 && lastScan->generation == generation && lastScan->folder == folder) return lastScan;
     }
-    std::shared_ptr<const RecentScan> scan(new RecentScan{folder, generation, ShortcutsNewestFirst(folder)});
-    const ExclusiveGuard guard(recentLock);
+    std::shared_ptr<const TRecentScan> scan(new TRecentScan{folder, generation, ShortcutsNewestFirst(folder)});
+    const TExclusiveGuard guard(recentLock);
     lastScan = scan;
     return scan;
 }
@@ -118,7 +118,7 @@ TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
     const std::wstring folder = RecentFolderPath();
     // A Recent folder on a share or a removable drive (a roaming profile) could stall the menu.
     if (folder.empty() || !OnFixedDrive(folder)) return folders;
-    const std::shared_ptr<const RecentScan> scan = CurrentScan(folder);
+    const std::shared_ptr<const TRecentScan> scan = CurrentScan(folder);
     const size_t count = scan->files.size();
     // Several shortcuts often give one folder: twice as many as the folders, then twice more.
     size_t reading = std::min(count, std::max<size_t>(lastRead, size_t{most} * 2));
@@ -144,7 +144,7 @@ TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
 
 std::wstring RecentFolderPath() {
     {
-        const SharedGuard guard(recentLock);
+        const TSharedGuard guard(recentLock);
         if (recentFolderKnown) return recentFolder;
     }
     std::wstring folder;
@@ -156,7 +156,7 @@ std::wstring RecentFolderPath() {
 }
 
 void SetRecentFolderPath(const std::wstring& folder) {
-    const ExclusiveGuard guard(recentLock);
+    const TExclusiveGuard guard(recentLock);
     recentFolder = folder;
     recentFolderKnown = true;
 }
@@ -165,7 +165,7 @@ unsigned long RecentShortcutReadCount() noexcept { return recentShortcuts.ReadCo
 
 void ForgetRecentFolders() noexcept {
     {
-        const ExclusiveGuard guard(recentLock);
+        const TExclusiveGuard guard(recentLock);
         recentFolder.clear();
         recentFolderKnown = false;
         lastScan.reset();

@@ -85,7 +85,7 @@ void SortForDisplay(TBookmarkList& list, const TKeyedPlaces& keys) {
 }
 
 // The shortcut files of one name, as the file system spells them and finds them.
-struct NameFiles {
+struct TNameFiles {
     TShortcutFile link;
     std::wstring urlName;
     // Where its folder's bookmarks stand in display order: after the groups in the folder.
@@ -104,22 +104,22 @@ TScanEntryKind KindOfName(std::wstring_view fileName) {
 // each folder's watch armed before it is listed; its own test of the extension, so that an
 // 8.3 alias ("x.lnkx" is also "X~1.LNK") never makes a file a bookmark. File names hold their
 // groups' paths.
-class TreeScan {
+class TTreeScan {
 public:
-    explicit TreeScan(std::vector<unique_change_notification>& watches) noexcept : watches_(watches) {}
+    explicit TTreeScan(std::vector<unique_change_notification>& watches) noexcept : watches_(watches) {}
 
-    std::vector<NameFiles> Files() {
-        std::vector<NameFiles> found;
+    std::vector<TNameFiles> Files() {
+        std::vector<TNameFiles> found;
         ListFolder({}, 0, found);
         return found;
     }
 
 private:
-    void ListFolder(const std::wstring& group, int depth, std::vector<NameFiles>& found) {
+    void ListFolder(const std::wstring& group, int depth, std::vector<TNameFiles>& found) {
         const std::wstring folder = BookmarksFolderPath(group);
         // The bookmarks folder itself is the watch's own.
-        if (depth > 0) watches_.push_back(FolderWatch::Arm(folder));
-        std::map<std::wstring, NameFiles, NameIgnoringCaseLess> names;
+        if (depth > 0) watches_.push_back(TFolderWatch::Arm(folder));
+        std::map<std::wstring, TNameFiles, TNameIgnoringCaseLess> names;
         // The groups' names, keyed for display: at each level by their names' sort keys, ties by
         // the names themselves.
         std::vector<std::pair<std::string, size_t>> groups;
@@ -142,7 +142,7 @@ private:
                     continue;
                 }
                 const std::wstring fileName = group + entry.cFileName;
-                NameFiles& files = names[fileName.substr(0, fileName.size() - 4)];
+                TNameFiles& files = names[fileName.substr(0, fileName.size() - 4)];
                 if (scanned.Kind == TScanEntryKind::Url) {
                     files.urlName = fileName;
                 } else {
@@ -190,16 +190,16 @@ bool SameFileAndAttributes(const TShortcutFile& left, const TShortcutFile& right
     return SameShortcutFile(left, right) && left.Attributes == right.Attributes;
 }
 
-bool SameNameFiles(const NameFiles& left, const NameFiles& right) noexcept {
+bool SameNameFiles(const TNameFiles& left, const TNameFiles& right) noexcept {
     return SameFileAndAttributes(left.link, right.link) && left.urlName == right.urlName;
 }
 
 // The last list made and what it was made of: a menu that finds the same files, whose
 // targets are all there as before, gives the same list without reading, building and sorting
 // it again. Shared and never changed once made, so a menu holds it without copying it.
-struct ListMemo {
+struct TListMemo {
     std::wstring Folder;
-    std::vector<NameFiles> Files;
+    std::vector<TNameFiles> Files;
     std::vector<std::wstring> Targets;
     std::vector<TTargetState> States;
     TBookmarkList List;
@@ -210,7 +210,7 @@ struct ListMemo {
     bool UnchangedSince(ULONGLONG scanGeneration) const {
         return scanGeneration != 0 && Generation == scanGeneration && Folder == shared::BookmarksFolder;
     }
-    bool SameScan(const std::vector<NameFiles>& scan) const {
+    bool SameScan(const std::vector<TNameFiles>& scan) const {
         return Folder == shared::BookmarksFolder &&
                std::equal(Files.begin(), Files.end(), scan.begin(), scan.end(), SameNameFiles);
     }
@@ -218,32 +218,32 @@ struct ListMemo {
 
 // Lists stay trusted a few seconds at most without a scan.
 constexpr ULONGLONG ScanTrust = 5000;
-FolderWatch bookmarksWatch(ScanTrust);
+TFolderWatch bookmarksWatch(ScanTrust);
 
 SRWLOCK memoLock = SRWLOCK_INIT;
-std::shared_ptr<const ListMemo> lastList;
+std::shared_ptr<const TListMemo> lastList;
 
-std::shared_ptr<const ListMemo> LastList() {
-    const SharedGuard guard(memoLock);
+std::shared_ptr<const TListMemo> LastList() {
+    const TSharedGuard guard(memoLock);
     return lastList;
 }
 
-void KeepList(std::shared_ptr<const ListMemo> memo) {
-    const ExclusiveGuard guard(memoLock);
+void KeepList(std::shared_ptr<const TListMemo> memo) {
+    const TExclusiveGuard guard(memoLock);
     lastList.swap(memo);
 }
 
 // Dead shortcuts whose deletion failed (read-only, no right to delete): neither searched for
 // nor deleted again while the file keeps its name, size, write time and attributes.
-struct FailedPrunes {
+struct TFailedPrunes {
     std::wstring folder;
     std::vector<TShortcutFile> files;
 };
 SRWLOCK failedPruneLock = SRWLOCK_INIT;
-FailedPrunes failedPrunes;
+TFailedPrunes failedPrunes;
 
 bool PruneFailedBefore(const TShortcutFile& file) {
-    const SharedGuard guard(failedPruneLock);
+    const TSharedGuard guard(failedPruneLock);
     if (failedPrunes.folder != shared::BookmarksFolder) return false;
     for (const TShortcutFile& failed : failedPrunes.files) {
         if (SameFileAndAttributes(failed, file)) return true;
@@ -251,8 +251,8 @@ bool PruneFailedBefore(const TShortcutFile& file) {
     return false;
 }
 
-void KeepFailedPrunes(FailedPrunes now) noexcept {
-    const ExclusiveGuard guard(failedPruneLock);
+void KeepFailedPrunes(TFailedPrunes now) noexcept {
+    const TExclusiveGuard guard(failedPruneLock);
     std::swap(failedPrunes, now);
 }
 
@@ -325,7 +325,7 @@ TTargetState LearnItemListTarget(const TShortcutFile& file, const TShortcutReadi
 // The list of one scan, its shortcuts read (or taken from the cache) and their targets checked
 // now. complete: nothing was left to a later menu (a file that could not be read, a dead
 // shortcut searched for, deleted or waiting for that), so the list may be kept.
-TBookmarkList ListOfScan(const std::vector<NameFiles>& names, const std::vector<TShortcutReading>& readings,
+TBookmarkList ListOfScan(const std::vector<TNameFiles>& names, const std::vector<TShortcutReading>& readings,
                          const std::vector<TTargetState>& states, bool& complete) {
     TBookmarkList list;
     std::vector<std::pair<std::string, size_t>> keys;
@@ -333,7 +333,7 @@ TBookmarkList ListOfScan(const std::vector<NameFiles>& names, const std::vector<
     const ULONGLONG searchDeadline = GetTickCount64() + MovedTargetSearchBudget;
     size_t link = 0;
     size_t itemListPlace = readings.size();
-    for (const NameFiles& files : names) {
+    for (const TNameFiles& files : names) {
         if (!files.link.FileName.empty()) {
             const TShortcutReading& reading = readings[link];
             const TTargetState state = states[link];
@@ -426,12 +426,12 @@ namespace {
 TBookmarkList ScanBookmarksFolder() {
     // Taken before the scan: a change during it shows in the next menu.
     const ULONGLONG generation = bookmarksWatch.ScanGeneration(shared::BookmarksFolder);
-    const std::shared_ptr<const ListMemo> last = LastList();
+    const std::shared_ptr<const TListMemo> last = LastList();
     const bool folderUnchanged = last && last->UnchangedSince(generation);
-    std::vector<NameFiles> names;
+    std::vector<TNameFiles> names;
     if (!folderUnchanged) {
         std::vector<unique_change_notification> groupWatches;
-        names = TreeScan(groupWatches).Files();
+        names = TTreeScan(groupWatches).Files();
         bookmarksWatch.Adopt(generation, std::move(groupWatches));
     }
     // Files unchanged since the last list read as they did then: only their targets may have changed.
@@ -444,7 +444,7 @@ TBookmarkList ScanBookmarksFolder() {
         if (folderUnchanged) names = last->Files;
     }
     std::vector<TShortcutFile> links;
-    for (const NameFiles& files : names) {
+    for (const TNameFiles& files : names) {
         if (!files.link.FileName.empty()) links.push_back(files.link);
     }
     const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
@@ -458,8 +458,8 @@ TBookmarkList ScanBookmarksFolder() {
     bool complete = true;
     TBookmarkList list = ListOfScan(names, readings, states, complete);
     if (complete)
-        KeepList(std::shared_ptr<const ListMemo>(
-            new ListMemo{shared::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list, generation}));
+        KeepList(std::shared_ptr<const TListMemo>(
+            new TListMemo{shared::BookmarksFolder, std::move(names), std::move(targets), std::move(states), list, generation}));
     return list;
 }
 

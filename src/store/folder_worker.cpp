@@ -14,7 +14,7 @@ namespace jex {
 namespace {
 
 // The folder a worker is busy with: while it waits on the folder, no other starts.
-KeysInFlight foldersInFlight;
+TKeysInFlight foldersInFlight;
 
 SRWLOCK answerLock = SRWLOCK_INIT;
 // The last list a worker gave, and for which folder.
@@ -24,22 +24,22 @@ std::shared_ptr<const TBookmarkList> lastAnswer;
 TBookmarkList LastAnswerFor(const std::wstring& folder) {
     std::shared_ptr<const TBookmarkList> answer;
     {
-        const SharedGuard guard(answerLock);
+        const TSharedGuard guard(answerLock);
         if (answeredFolder == folder) answer = lastAnswer;
     }
     return answer ? *answer : TBookmarkList();
 }
 
 void KeepAnswer(std::wstring folder, std::shared_ptr<const TBookmarkList> answer) noexcept {
-    const ExclusiveGuard guard(answerLock);
+    const TExclusiveGuard guard(answerLock);
     answeredFolder.swap(folder);
     lastAnswer.swap(answer);
 }
 
 // One piece of work on the bookmarks folder, on a worker; what the menu that waits for it
 // takes when the worker answers in time.
-struct FolderWork : LateWork {
-    explicit FolderWork(std::wstring folder) : LateWork(LateWorkThreads::ShellObjects), folder(std::move(folder)) {}
+struct TFolderWork : TLateWork {
+    explicit TFolderWork(std::wstring folder) : TLateWork(TLateWorkThreads::ShellObjects), folder(std::move(folder)) {}
 
     const std::wstring folder;
 
@@ -57,7 +57,7 @@ private:
 
 // Runs work on a worker, which holds the folder, and waits for it within the deadline; false
 // when it did not answer in time or did not start (another worker holds the folder).
-bool RunWithinDeadline(FolderWork& work) {
+bool RunWithinDeadline(TFolderWork& work) {
     if (!foldersInFlight.Enter(work.folder)) return false;
     const ULONGLONG until = GetTickCount64() + FolderWorkerDeadline;
     if (work.Start(1) == 0) {
@@ -68,8 +68,8 @@ bool RunWithinDeadline(FolderWork& work) {
     return work.Finished(0);
 }
 
-struct FolderRefresh final : FolderWork {
-    FolderRefresh(std::wstring folder, TBookmarkList (*refresh)()) : FolderWork(std::move(folder)), refresh(refresh) {}
+struct TFolderRefresh final : TFolderWork {
+    TFolderRefresh(std::wstring folder, TBookmarkList (*refresh)()) : TFolderWork(std::move(folder)), refresh(refresh) {}
 
     TBookmarkList (*const refresh)();
     std::optional<TBookmarkList> list;
@@ -82,8 +82,8 @@ private:
     }
 };
 
-struct FolderMaking final : FolderWork {
-    using FolderWork::FolderWork;
+struct TFolderMaking final : TFolderWork {
+    using TFolderWork::TFolderWork;
 
 private:
     void Work() override {
@@ -91,10 +91,10 @@ private:
     }
 };
 
-struct BookmarkRemoval final : FolderWork {
-    BookmarkRemoval(std::wstring folder, TBookmarkList list, std::wstring selectedPath,
+struct TBookmarkRemoval final : TFolderWork {
+    TBookmarkRemoval(std::wstring folder, TBookmarkList list, std::wstring selectedPath,
                     void (*remove)(const TBookmarkList&, const std::wstring&))
-        : FolderWork(std::move(folder)), list(std::move(list)), selectedPath(std::move(selectedPath)), remove(remove) {}
+        : TFolderWork(std::move(folder)), list(std::move(list)), selectedPath(std::move(selectedPath)), remove(remove) {}
 
     const TBookmarkList list;
     const std::wstring selectedPath;
@@ -104,8 +104,8 @@ private:
     void Work() override { remove(list, selectedPath); }
 };
 
-struct FileLook final : FolderWork {
-    FileLook(std::wstring folder, std::wstring file) : FolderWork(std::move(folder)), file(std::move(file)) {}
+struct TFileLook final : TFolderWork {
+    TFileLook(std::wstring folder, std::wstring file) : TFolderWork(std::move(folder)), file(std::move(file)) {}
 
     const std::wstring file;
     bool exists = false;
@@ -119,7 +119,7 @@ private:
 bool BookmarksFolderMayStall() { return RootMayStall(CheckRootOf(shared::BookmarksFolder)); }
 
 TBookmarkList RefreshOffThread(TBookmarkList (*refresh)()) {
-    const late_work_ptr<FolderRefresh> job(new FolderRefresh(shared::BookmarksFolder, refresh));
+    const late_work_ptr<TFolderRefresh> job(new TFolderRefresh(shared::BookmarksFolder, refresh));
     if (RunWithinDeadline(*job) && job->list) return std::move(*job->list);
     return LastAnswerFor(job->folder);
 }
@@ -130,7 +130,7 @@ void MakeBookmarksFolder() {
         return;
     }
     // The wizard starts whether or not the worker answers in time: it waits in its own process.
-    const late_work_ptr<FolderMaking> job(new FolderMaking(shared::BookmarksFolder));
+    const late_work_ptr<TFolderMaking> job(new TFolderMaking(shared::BookmarksFolder));
     RunWithinDeadline(*job);
 }
 
@@ -140,13 +140,13 @@ void RunRemoval(const TBookmarkList& list, const std::wstring& selectedPath,
         remove(list, selectedPath);
         return;
     }
-    const late_work_ptr<BookmarkRemoval> job(new BookmarkRemoval(shared::BookmarksFolder, list, selectedPath, remove));
+    const late_work_ptr<TBookmarkRemoval> job(new TBookmarkRemoval(shared::BookmarksFolder, list, selectedPath, remove));
     RunWithinDeadline(*job);
 }
 
 bool BookmarkFileMayExist(const std::wstring& file) {
     if (!BookmarksFolderMayStall()) return BookmarkFileExists(file);
-    const late_work_ptr<FileLook> look(new FileLook(shared::BookmarksFolder, file));
+    const late_work_ptr<TFileLook> look(new TFileLook(shared::BookmarksFolder, file));
     // A folder that does not answer in time may well hold it.
     return !RunWithinDeadline(*look) || look->exists;
 }

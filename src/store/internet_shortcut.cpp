@@ -9,7 +9,7 @@ constexpr std::string_view AddressMarker = "URL=";
 
 }  // namespace
 
-bool InternetShortcutParser::Feed(std::string_view piece) {
+bool TInternetShortcutParser::Feed(std::string_view piece) {
     // Each character through the string's append of a text, which the module holds already,
     // where push_back would bring a growth of its own.
     for (const char& c : piece) {
@@ -39,20 +39,20 @@ bool InternetShortcutParser::Feed(std::string_view piece) {
     return !finished_;
 }
 
-void InternetShortcutParser::BeginLine() {
+void TInternetShortcutParser::BeginLine() {
     atLineStart_ = false;
     // A fourth line, even an empty one, means the file is not in the accepted form.
     if (lineEnds_ >= 3) rejected_ = finished_ = true;
 }
 
-void InternetShortcutParser::EndLine(char terminator) {
+void TInternetShortcutParser::EndLine(char terminator) {
     ++lineEnds_;
     atLineStart_ = true;
     afterCr_ = terminator == '\r';
     if (lineEnds_ == 1 && header_ != InternetShortcutHeader) rejected_ = finished_ = true;
 }
 
-std::string InternetShortcutParser::Result() const {
+std::string TInternetShortcutParser::Result() const {
     const int lines = lineEnds_ + (atLineStart_ ? 0 : 1);
     if (rejected_ || lines != 3 || header_ != InternetShortcutHeader) return {};
     std::string address = address_;
@@ -62,7 +62,7 @@ std::string InternetShortcutParser::Result() const {
 }
 
 std::string ParseInternetShortcut(std::string_view text) {
-    InternetShortcutParser parser;
+    TInternetShortcutParser parser;
     parser.Feed(text);
     return parser.Result();
 }

@@ -17,7 +17,7 @@ std::string ParseInternetShortcut(std::string_view text);
 // The same rule fed in pieces, so that a file is read only as far as the answer needs:
 // reading stops at a NUL, at a first line that cannot be the header, or where a fourth line
 // begins.
-class InternetShortcutParser {
+class TInternetShortcutParser {
 public:
     // False once the rest of the input cannot change the result.
     bool Feed(std::string_view piece);

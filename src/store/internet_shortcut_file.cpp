@@ -17,14 +17,14 @@
 namespace jex {
 namespace {
 
-struct KeptAddress {
+struct TKeptAddress {
     ULONGLONG size;
     FILETIME lastWrite;
     std::wstring address;
 };
 
 SRWLOCK addressLock = SRWLOCK_INIT;
-std::map<std::wstring, KeptAddress> addresses;
+std::map<std::wstring, TKeptAddress> addresses;
 // Far more than anyone hovers over; past it the cache starts again.
 constexpr size_t MaxKeptAddresses = 4096;
 
@@ -34,7 +34,7 @@ std::optional<std::wstring> ReadAddress(const std::wstring& literal, ULONGLONG s
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::nullopt;
     ULONGLONG remaining = size;
-    InternetShortcutParser parser;
+    TInternetShortcutParser parser;
     char chunk[16384];
     while (remaining > 0) {
         const DWORD wanted = static_cast<DWORD>(remaining < sizeof chunk ? remaining : sizeof chunk);
@@ -47,9 +47,9 @@ std::optional<std::wstring> ReadAddress(const std::wstring& literal, ULONGLONG s
     return WidenAnsi(parser.Result());
 }
 
-KeysInFlight lateReads;
+TKeysInFlight lateReads;
 
-struct LateAddressRead final : LateWork {
+struct TLateAddressRead final : TLateWork {
     std::wstring literal;
     ULONGLONG size = 0;
     std::optional<std::wstring> address;
@@ -67,7 +67,7 @@ struct LateAddressRead final : LateWork {
 // earlier read of the file that has not come back is not doubled.
 std::optional<std::wstring> ReadAddressOffThread(const std::wstring& literal, ULONGLONG size) {
     const ULONGLONG until = GetTickCount64() + TargetCheckDeadline;
-    const late_work_ptr<LateAddressRead> read(new LateAddressRead);
+    const late_work_ptr<TLateAddressRead> read(new TLateAddressRead);
     read->literal = literal;
     read->size = size;
     if (!lateReads.Enter(literal)) return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<std::wstring> ReadAddressOffThread(const std::wstring& literal, UL
     return read->address;
 }
 
-bool SameStamp(const KeptAddress& kept, ULONGLONG size, const FILETIME& lastWrite) {
+bool SameStamp(const TKeptAddress& kept, ULONGLONG size, const FILETIME& lastWrite) {
     return kept.size == size && CompareFileTime(&kept.lastWrite, &lastWrite) == 0;
 }
 
@@ -97,20 +97,20 @@ std::wstring AddressNow(const std::wstring& path) {
     const ULONGLONG size = (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     if (size > MaxInternetShortcutFileSize) return {};
     {
-        const SharedGuard guard(addressLock);
+        const TSharedGuard guard(addressLock);
         const auto kept = addresses.find(path);
         if (kept != addresses.end() && SameStamp(kept->second, size, data.ftLastWriteTime)) return kept->second.address;
     }
     const std::optional<std::wstring> address =
         ReadingMayDownload(data.dwFileAttributes) ? ReadAddressOffThread(literal, size) : ReadAddress(literal, size);
     if (!address) return {};
-    const ExclusiveGuard guard(addressLock);
+    const TExclusiveGuard guard(addressLock);
     if (addresses.size() >= MaxKeptAddresses) addresses.clear();
-    addresses.insert_or_assign(path, KeptAddress{size, data.ftLastWriteTime, *address});
+    addresses.insert_or_assign(path, TKeptAddress{size, data.ftLastWriteTime, *address});
     return *address;
 }
 
-struct LateLook final : LateWork {
+struct TLateLook final : TLateWork {
     std::wstring path;
     std::wstring address;
 
@@ -127,7 +127,7 @@ struct LateLook final : LateWork {
 // answer in time, or else the address last read from the file, as the menu shows the last list.
 std::wstring AddressOffThread(const std::wstring& path) {
     const ULONGLONG until = GetTickCount64() + TargetCheckDeadline;
-    const late_work_ptr<LateLook> look(new LateLook);
+    const late_work_ptr<TLateLook> look(new TLateLook);
     look->path = path;
     if (lateReads.Enter(path)) {
         if (look->Start(1) == 0) {
@@ -137,7 +137,7 @@ std::wstring AddressOffThread(const std::wstring& path) {
             if (look->Finished(0)) return look->address;
         }
     }
-    const SharedGuard guard(addressLock);
+    const TSharedGuard guard(addressLock);
     const auto kept = addresses.find(path);
     return kept != addresses.end() ? kept->second.address : std::wstring();
 }
@@ -155,8 +155,8 @@ std::wstring ReadInternetShortcut(const std::wstring& path) {
 }
 
 void ForgetInternetShortcutAddresses() noexcept {
-    std::map<std::wstring, KeptAddress> old;
-    const ExclusiveGuard guard(addressLock);
+    std::map<std::wstring, TKeptAddress> old;
+    const TExclusiveGuard guard(addressLock);
     addresses.swap(old);
 }
 

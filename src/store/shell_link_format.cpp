@@ -139,7 +139,7 @@ bool NetworkLinkIsWhole(std::string_view rest) {
     return device ? unicodeAt(deviceNameUnicodeOffset) : deviceNameUnicodeOffset == 0;
 }
 
-struct LinkInfoPaths {
+struct TLinkInfoPaths {
     bool local = false;
     std::string_view localBasePath;
     std::optional<std::string_view> localBasePathUnicode;  // the UTF-16 strings' bytes
@@ -147,7 +147,7 @@ struct LinkInfoPaths {
     std::optional<std::string_view> commonPathSuffixUnicode;
 };
 
-std::optional<LinkInfoPaths> ReadLinkInfo(std::string_view info) {
+std::optional<TLinkInfoPaths> ReadLinkInfo(std::string_view info) {
     constexpr std::uint32_t headerSize = 0x1C;
     constexpr std::uint32_t unicodeHeaderSize = 0x24;
     if (info.size() < headerSize) return std::nullopt;
@@ -163,7 +163,7 @@ std::optional<LinkInfoPaths> ReadLinkInfo(std::string_view info) {
     const std::uint32_t commonPathSuffixUnicodeOffset = unicode ? U32(info, 0x20) : 0;
     const auto inBody = [&](std::uint32_t offset) { return offset >= declaredHeaderSize && offset < info.size(); };
 
-    LinkInfoPaths paths;
+    TLinkInfoPaths paths;
     if (flags & VolumeIdAndLocalBasePath) {
         if (!inBody(volumeIdOffset) || !VolumeIdIsWhole(info.substr(volumeIdOffset))) return std::nullopt;
         const auto local = inBody(localBasePathOffset) ? AnsiStringAt(info, localBasePathOffset) : std::nullopt;
@@ -194,7 +194,7 @@ std::optional<LinkInfoPaths> ReadLinkInfo(std::string_view info) {
     return paths;
 }
 
-struct ExtraData {
+struct TExtraData {
     std::uint32_t firstSignature = 0;
     std::optional<std::string_view> environment;  // the whole EnvironmentVariableDataBlock
 };
@@ -240,9 +240,9 @@ bool KnownBlockIsWhole(std::string_view block, std::string_view idList) {
     }
 }
 
-std::optional<ExtraData> ReadExtraData(std::string_view rest, std::string_view idList) {
+std::optional<TExtraData> ReadExtraData(std::string_view rest, std::string_view idList) {
     constexpr std::uint32_t smallestBlock = 8;  // size and signature
-    ExtraData extra;
+    TExtraData extra;
     std::size_t at = 0;
     while (Fits(rest, at, 4)) {
         const std::uint32_t size = U32(rest, at);
@@ -285,7 +285,7 @@ bool IsConcatenation(std::u16string_view text, std::u16string_view first, std::u
 }
 
 // False for a path that no file system holds and that Wine's object cannot be asked about.
-bool SetTarget(ShellLinkFile& link, const LinkInfoPaths& paths, AnsiDecoder decodeAnsi) {
+bool SetTarget(TShellLinkFile& link, const TLinkInfoPaths& paths, TAnsiDecoder decodeAnsi) {
     // Wine's object gives no path for a share alone; the document's is the net name and suffix.
     if (!paths.local) return true;
     std::u16string ansi = decodeAnsi(paths.localBasePath);
@@ -309,7 +309,7 @@ bool SetTarget(ShellLinkFile& link, const LinkInfoPaths& paths, AnsiDecoder deco
     return true;
 }
 
-std::u16string EnvironmentTarget(std::string_view block, AnsiDecoder decodeAnsi) {
+std::u16string EnvironmentTarget(std::string_view block, TAnsiDecoder decodeAnsi) {
     std::u16string target = TextOf(*UnicodeStringAt(block, 8 + AnsiPathField));
     if (target.empty()) {
         target = decodeAnsi(*AnsiStringAt(block, 8));
@@ -320,11 +320,11 @@ std::u16string EnvironmentTarget(std::string_view block, AnsiDecoder decodeAnsi)
 
 }  // namespace
 
-std::optional<ShellLinkFile> ReadShellLinkFile(std::string_view bytes, AnsiDecoder decodeAnsi) {
+std::optional<TShellLinkFile> ReadShellLinkFile(std::string_view bytes, TAnsiDecoder decodeAnsi) {
     if (bytes.size() < ShellLinkHeaderSize || bytes.size() > MaxShellLinkFileSize) return std::nullopt;
     if (U32(bytes, 0) != ShellLinkHeaderSize) return std::nullopt;
     if (std::memcmp(bytes.data() + 4, ShellLinkClsid, sizeof ShellLinkClsid) != 0) return std::nullopt;
-    ShellLinkFile link;
+    TShellLinkFile link;
     link.linkFlags = U32(bytes, 0x14);
     if (link.linkFlags & Unused1) return std::nullopt;
     link.fileAttributes = U32(bytes, 0x18);
@@ -341,7 +341,7 @@ std::optional<ShellLinkFile> ReadShellLinkFile(std::string_view bytes, AnsiDecod
     }
 
     // Wine's object reads LinkInfo also with ForceNoLinkInfo, which the document says hides it.
-    std::optional<LinkInfoPaths> paths;
+    std::optional<TLinkInfoPaths> paths;
     if (link.linkFlags & HasLinkInfo) {
         if (!Fits(bytes, at, 4)) return std::nullopt;
         const std::uint32_t size = U32(bytes, at);
@@ -361,7 +361,7 @@ std::optional<ShellLinkFile> ReadShellLinkFile(std::string_view bytes, AnsiDecod
         at += count * unitSize;
     }
 
-    const std::optional<ExtraData> extra = ReadExtraData(bytes.substr(at), link.idList);
+    const std::optional<TExtraData> extra = ReadExtraData(bytes.substr(at), link.idList);
     if (!extra) return std::nullopt;
 
     // Wine's object takes the first block for the installer's data and fails the load without it.

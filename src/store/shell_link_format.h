@@ -15,9 +15,9 @@ inline constexpr std::size_t MaxShellLinkFileSize = 1 << 20;
 
 // Decodes the file's ANSI strings (code page of the machine) to UTF-16; the module passes a
 // MultiByteToWideChar(CP_ACP) one.
-using AnsiDecoder = std::u16string (*)(std::string_view bytes);
+using TAnsiDecoder = std::u16string (*)(std::string_view bytes);
 
-struct ShellLinkFile {
+struct TShellLinkFile {
     std::uint32_t linkFlags = 0;
     std::uint32_t fileAttributes = 0;  // the header's FileAttributes: what the link recorded of its target
     // The LinkTargetIDList's item list with its terminator (points into the input), empty when absent.
@@ -43,6 +43,6 @@ struct ShellLinkFile {
 // malformed, and for a target with a path component longer than a file name can be (Wine's
 // IShellLinkW::GetPath copies that component into the caller's WIN32_FIND_DATAW unbounded).
 // Never reads outside bytes; allocates at most a few copies of the strings it decodes.
-std::optional<ShellLinkFile> ReadShellLinkFile(std::string_view bytes, AnsiDecoder decodeAnsi);
+std::optional<TShellLinkFile> ReadShellLinkFile(std::string_view bytes, TAnsiDecoder decodeAnsi);
 
 }  // namespace jex

@@ -81,7 +81,7 @@ bool LastNamesSurelyDiffer(std::wstring_view path, std::wstring_view other) noex
     return !MayBeMadeShortName(name) && !MayBeMadeShortName(otherName);
 }
 
-bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last) {
+bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, TShortFormLookup* last) {
     if (LastNamesSurelyDiffer(path, other)) return true;
     // A short form keeps every backslash and puts, in place of each component, its short name,
     // its long name or the component as given (and a failure gives the path unchanged).
@@ -98,8 +98,8 @@ bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other,
     const std::wstring_view wanted = (*otherParts)[differing];
     if (!MayBeMadeShortName((*parts)[differing]) && !MayBeMadeShortName(wanted)) return true;
     const size_t prefixLength = static_cast<size_t>((*parts)[differing].data() - path.data()) + (*parts)[differing].size();
-    ShortFormLookup here;
-    ShortFormLookup& lookup = last ? *last : here;
+    TShortFormLookup here;
+    TShortFormLookup& lookup = last ? *last : here;
     if (!last || lookup.Path.compare(0, std::wstring::npos, path, 0, prefixLength) != 0) {
         lookup = {path.substr(0, prefixLength), false, {}, {}};
         WIN32_FIND_DATAW entry;

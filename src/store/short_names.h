@@ -12,13 +12,13 @@ std::wstring ShortPath(const std::wstring& path);
 // at most one FindFirstFileW; false means "ask ShortPath".
 // A caller that asks about many paths of one folder in one go may pass the last look-up, so
 // that the same entry is not looked up again.
-struct ShortFormLookup {
+struct TShortFormLookup {
     std::wstring Path;
     bool Found = false;
     std::wstring LongName;
     std::wstring ShortName;
 };
-bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, ShortFormLookup* last = nullptr);
+bool ShortFormsSurelyDiffer(const std::wstring& path, const std::wstring& other, TShortFormLookup* last = nullptr);
 // True only when the names the two paths end with (before one trailing backslash) cannot be
 // names of one entry, decided from the strings alone: then ShortFormsSurelyDiffer holds too.
 bool LastNamesSurelyDiffer(std::wstring_view path, std::wstring_view other) noexcept;

@@ -19,7 +19,7 @@ bool SameStamp(ULONGLONG size, const FILETIME& lastWrite, const TShortcutFile& f
 }
 
 // Reads are shared with a pool thread from that many files on.
-constexpr WorkSharing SharedReads = {64, 1};
+constexpr TWorkSharing SharedReads = {64, 1};
 
 TShortcutRead ReadOne(const std::wstring& path, ULONGLONG size) noexcept {
     try {
@@ -38,10 +38,10 @@ std::vector<TShortcutRead> ReadInPlace(const std::vector<std::wstring>& paths, c
     return reads;
 }
 
-KeysInFlight lateReads;
+TKeysInFlight lateReads;
 
 // Files whose reading may wait for the network, read by a few worker threads in turn.
-struct LateReads final : LateWork {
+struct TLateReads final : TLateWork {
     static constexpr size_t MaxThreads = 4;
 
     std::vector<std::wstring> paths;
@@ -71,7 +71,7 @@ bool SameShortcutFile(const TShortcutFile& left, const TShortcutFile& right) noe
 std::vector<size_t> TShortcutCache::TakeKept(const std::wstring& folder, const std::vector<TShortcutFile>& files,
                                              std::vector<TShortcutReading>& readings, bool& unchanged) {
     std::vector<size_t> wanted;
-    const SharedGuard guard(lock_);
+    const TSharedGuard guard(lock_);
     const bool sameFolder = folder_ == folder;
     for (size_t i = 0; i < files.size(); ++i) {
         const auto hit = sameFolder ? kept_.find(files[i].FileName) : kept_.end();
@@ -95,7 +95,7 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
 
     // Read outside the lock: another menu's thread never waits for this one's disk. The late
     // reads start first, so that they have the time the others take.
-    const late_work_ptr<LateReads> late(new LateReads);
+    const late_work_ptr<TLateReads> late(new TLateReads);
     std::vector<size_t> latePlaces;
     std::vector<std::wstring> paths;
     std::vector<size_t> places;
@@ -114,7 +114,7 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
     // Made at its size, as ReadInPlace makes its own: no growth of the vector in the module.
     late->reads = std::vector<TShortcutRead>(latePlaces.size());
     late->done.reset(new std::atomic<bool>[latePlaces.size()]());
-    late->threads = std::min(latePlaces.size(), LateReads::MaxThreads);
+    late->threads = std::min(latePlaces.size(), TLateReads::MaxThreads);
     late->Start(late->threads);
     for (size_t part = 0; part < late->threads; ++part) {
         if (late->Started(part)) continue;
@@ -138,14 +138,14 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
     }
     readCount_ += read;
 
-    Readings fresh;
+    TReadings fresh;
     for (size_t i = 0; i < files.size(); ++i) {
         // A scan names each file once; Replace's insert, which the module holds already.
-        if (readings[i].BytesRead) fresh.insert_or_assign(files[i].FileName, Kept{files[i].Size, files[i].LastWrite, readings[i]});
+        if (readings[i].BytesRead) fresh.insert_or_assign(files[i].FileName, TKept{files[i].Size, files[i].LastWrite, readings[i]});
     }
     std::wstring name = folder;
     {
-        const ExclusiveGuard guard(lock_);
+        const TExclusiveGuard guard(lock_);
         kept_.swap(fresh);
         folder_.swap(name);
     }
@@ -154,18 +154,18 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
 }
 
 void TShortcutCache::Replace(const std::wstring& folder, const TShortcutFile& file, const TShortcutReading& reading) {
-    const ExclusiveGuard guard(lock_);
+    const TExclusiveGuard guard(lock_);
     if (folder_ != folder) return;
     if (reading.BytesRead) {
-        kept_.insert_or_assign(file.FileName, Kept{file.Size, file.LastWrite, reading});
+        kept_.insert_or_assign(file.FileName, TKept{file.Size, file.LastWrite, reading});
     } else if (const auto hit = kept_.find(file.FileName); hit != kept_.end()) {
         kept_.erase(hit);
     }
 }
 
 void TShortcutCache::Forget() noexcept {
-    Readings old;
-    const ExclusiveGuard guard(lock_);
+    TReadings old;
+    const TExclusiveGuard guard(lock_);
     kept_.swap(old);
     folder_.clear();
 }

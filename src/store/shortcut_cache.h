@@ -51,20 +51,20 @@ public:
     unsigned long ReadCount() const noexcept { return readCount_; }
 
 private:
-    struct Kept {
+    struct TKept {
         ULONGLONG size;
         FILETIME lastWrite;
         TShortcutReading reading;
     };
     // Keyed by the name as the scan spells it, compared exactly (a file renamed in case only is
     // read again): a map of whole paths that folded case took 60 ms to make after 5,000 reads.
-    using Readings = std::map<std::wstring, Kept>;
+    using TReadings = std::map<std::wstring, TKept>;
 
     std::vector<size_t> TakeKept(const std::wstring& folder, const std::vector<TShortcutFile>& files,
                                  std::vector<TShortcutReading>& readings, bool& unchanged);
 
     SRWLOCK lock_ = SRWLOCK_INIT;
-    Readings kept_;
+    TReadings kept_;
     // The folder whose files the cache holds.
     std::wstring folder_;
     std::atomic<unsigned long> readCount_{0};

@@ -78,7 +78,7 @@ namespace {
 // The reading of a shortcut file's bytes, checked whole; the object's answer still to come for
 // a link that names its target by its item list alone.
 TShortcutReading OwnReadingOf(const std::string& bytes) {
-    const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
+    const std::optional<TShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
     TShortcutReading reading;
     reading.BytesRead = true;
     if (!file) return reading;
@@ -125,7 +125,7 @@ TShortcutReading ReadShortcut(const std::wstring& path) {
 
 std::wstring ItemListTargetOf(const std::string& bytes) {
     try {
-        const std::optional<ShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
+        const std::optional<TShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
         if (!file || file->idList.empty()) return {};
         const com_ptr<IShellLinkW> link = LoadShellLink(bytes);
         return link ? ItemListPath(link.get()) : std::wstring();

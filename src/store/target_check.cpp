@@ -15,7 +15,7 @@ namespace jex {
 namespace {
 
 // A drive's type costs a query of its volume; drives come and go far less often than menus.
-RecentAnswers<UINT> driveTypes(DriveTypeMemory);
+TRecentAnswers<UINT> driveTypes(DriveTypeMemory);
 
 UINT DriveTypeOf(const std::wstring& root) {
     return driveTypes.Get(root, [&] { return GetDriveTypeW(root.c_str()); });
@@ -170,14 +170,14 @@ bool MayStall(const std::wstring& root, const std::wstring& systemRoot) {
 }
 
 // Checks on the calling thread are shared with two pool threads from that many targets on.
-constexpr WorkSharing SharedChecks = {64, 2};
+constexpr TWorkSharing SharedChecks = {64, 2};
 
 // Roots that did not answer in time are not asked again for a while.
-RecentAnswers<UINT> unresponsiveRoots(UnresponsiveRootMemory);
+TRecentAnswers<UINT> unresponsiveRoots(UnresponsiveRootMemory);
 
 // One menu's checks of the roots that may stall, a worker thread a root.
-struct StallingChecks final : LateWork {
-    struct Root {
+struct TStallingChecks final : TLateWork {
+    struct TRoot {
         std::wstring Path;
         std::vector<size_t> Places;
         std::vector<std::wstring> Targets;
@@ -185,10 +185,10 @@ struct StallingChecks final : LateWork {
         LONG Answered = 0;
     };
     // Filled before the first worker starts and never resized after.
-    std::vector<Root> Roots;
+    std::vector<TRoot> Roots;
 
     void Run(size_t part) noexcept override {
-        Root& root = Roots[part];
+        TRoot& root = Roots[part];
         for (size_t i = 0; i < root.Targets.size(); ++i) {
             // Only the target's own drive may hold it as gone, and this one may not.
             root.States[i] = StateOf(root.Targets[i], false);
@@ -220,7 +220,7 @@ std::vector<TTargetState> CheckTargets(const std::vector<std::wstring>& targets)
     const ULONGLONG until = GetTickCount64() + TargetCheckDeadline;
     std::vector<TTargetState> states(targets.size(), TTargetState::Unknown);
     const std::wstring systemRoot = SystemDriveRoot();
-    const late_work_ptr<StallingChecks> checks(new StallingChecks);
+    const late_work_ptr<TStallingChecks> checks(new TStallingChecks);
     std::vector<size_t> inPlace;
     std::wstring lastRoot;
     bool lastMayStall = false;

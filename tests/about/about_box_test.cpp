@@ -24,7 +24,7 @@ namespace {
 constexpr int PictureWidth = 266;
 constexpr int PictureHeight = 288;
 
-struct ShellCall {
+struct TShellCall {
     std::string verb, file, directory;
     bool hasParameters = false;
     int show = 0;
@@ -32,14 +32,14 @@ struct ShellCall {
 };
 
 // Stands in for the shell while a test runs, so no browser starts; records what was asked.
-class ShellRecorder {
+class TShellRecorder {
 public:
-    ShellRecorder() {
+    TShellRecorder() {
         calls.clear();
         about::ShellExecuteCall = &Record;
     }
-    ~ShellRecorder() { about::ShellExecuteCall = &ShellExecuteA; }
-    static inline std::vector<ShellCall> calls;
+    ~TShellRecorder() { about::ShellExecuteCall = &ShellExecuteA; }
+    static inline std::vector<TShellCall> calls;
     static inline HWND watchedBox = nullptr;
 
 private:
@@ -50,10 +50,10 @@ private:
     }
 };
 
-class ScopedInstallFolder {
+class TScopedInstallFolder {
 public:
-    explicit ScopedInstallFolder(const std::wstring& folder) : saved_(shared::InstallFolder) { shared::InstallFolder = folder; }
-    ~ScopedInstallFolder() { shared::InstallFolder = saved_; }
+    explicit TScopedInstallFolder(const std::wstring& folder) : saved_(shared::InstallFolder) { shared::InstallFolder = folder; }
+    ~TScopedInstallFolder() { shared::InstallFolder = saved_; }
 
 private:
     std::wstring saved_;
@@ -73,15 +73,15 @@ void PostClick(HWND window) {
 // Runs the box's modal loop on this thread. Once the messages waiting in the queue have been
 // handled, a timer notes whether the box is still shown and clicks its "X"; a second timer
 // ends a loop that the click did not end.
-struct ModalRun {
+struct TModalRun {
     bool shownAtCheck = false;
     int closeRequestsAtCheck = 0;
     bool returned = false;
 };
 
-class ModalDriver {
+class TModalDriver {
 public:
-    static ModalRun Run(TAboutBoxForm& form) {
+    static TModalRun Run(TAboutBoxForm& form) {
         form_ = &form;
         run_ = {};
         closeRequests_ = 0;
@@ -113,7 +113,7 @@ private:
         form_->Close();
     }
     static inline TAboutBoxForm* form_ = nullptr;
-    static inline ModalRun run_;
+    static inline TModalRun run_;
     static inline int closeRequests_ = 0;
 };
 
@@ -276,23 +276,23 @@ TEST(AboutBoxForm, RefusesEveryCloseRequestButItsOwnLabels) {
         {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, 0},
         {"Alt+F4", WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(0x20000001 | (0x3E << 16))},
     };
-    const ShellRecorder shell;
+    const TShellRecorder shell;
     for (const auto& request : requests) {
         TAboutBoxForm form;
         PostMessageA(form.Handle(), request.message, request.wParam, request.lParam);
-        const ModalRun run = ModalDriver::Run(form);
+        const TModalRun run = TModalDriver::Run(form);
         EXPECT_TRUE(run.shownAtCheck) << request.name;
         EXPECT_GE(run.closeRequestsAtCheck, 1) << request.name;
         EXPECT_TRUE(run.returned) << request.name;
     }
-    EXPECT_TRUE(ShellRecorder::calls.empty());
+    EXPECT_TRUE(TShellRecorder::calls.empty());
 }
 
 TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
-    test::TempFolder install;
+    test::TTempFolder install;
     install.MakeFolder("Tour");
     install.MakeFile("Tour\\index.html", "<html></html>");
-    test::TempFolder bare;
+    test::TTempFolder bare;
     // The help page stands in this folder too, but the shell's ANSI entry cannot name it.
     const std::wstring outsideCodePage = test::Widen(bare.path()) + L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\\";
     ASSERT_TRUE(test::MakeFolder(outsideCodePage) && test::MakeFolder(outsideCodePage + L"Tour"));
@@ -304,7 +304,7 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
         TLabel* TAboutBoxForm::*label;
         std::wstring installFolder;
         std::string currentFolder;
-        ShellCall expected;
+        TShellCall expected;
     } cases[] = {
         {"close mark", &TAboutBoxForm::lbClose, installed, bare.path(), {}},
         {"web site", &TAboutBoxForm::lbCompany, installed, bare.path(),
@@ -324,21 +324,21 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
     char savedCurrent[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, savedCurrent);
     for (const auto& c : cases) {
-        const ScopedInstallFolder folder(c.installFolder);
+        const TScopedInstallFolder folder(c.installFolder);
         SetCurrentDirectoryA(c.currentFolder.c_str());
-        const ShellRecorder shell;
+        const TShellRecorder shell;
         TAboutBoxForm form;
-        ShellRecorder::watchedBox = form.Handle();
+        TShellRecorder::watchedBox = form.Handle();
         PostClick((form.*c.label)->Handle());
-        const ModalRun run = ModalDriver::Run(form);
+        const TModalRun run = TModalDriver::Run(form);
         EXPECT_FALSE(run.shownAtCheck) << c.name << ": the click did not close the box";
         EXPECT_TRUE(about::CloseRequested) << c.name;
         if (c.expected.verb.empty()) {
-            EXPECT_TRUE(ShellRecorder::calls.empty()) << c.name;
+            EXPECT_TRUE(TShellRecorder::calls.empty()) << c.name;
             continue;
         }
-        ASSERT_EQ(ShellRecorder::calls.size(), 1u) << c.name;
-        const ShellCall& call = ShellRecorder::calls[0];
+        ASSERT_EQ(TShellRecorder::calls.size(), 1u) << c.name;
+        const TShellCall& call = TShellRecorder::calls[0];
         EXPECT_EQ(call.verb, c.expected.verb) << c.name;
         EXPECT_EQ(call.file, c.expected.file) << c.name;
         EXPECT_EQ(call.directory, c.expected.directory) << c.name;
@@ -347,18 +347,18 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
         EXPECT_FALSE(call.boxVisible) << c.name << ": the box was still shown";
     }
     SetCurrentDirectoryA(savedCurrent);
-    ShellRecorder::watchedBox = nullptr;
+    TShellRecorder::watchedBox = nullptr;
 }
 
 // --- RunAboutBox and the exported entry ---
 
-struct BoxSearch {
+struct TBoxSearch {
     DWORD processId;
     std::vector<HWND> found;
 };
 
 BOOL CALLBACK CollectAboutBox(HWND window, LPARAM data) {
-    auto& search = *reinterpret_cast<BoxSearch*>(data);
+    auto& search = *reinterpret_cast<TBoxSearch*>(data);
     char className[64] = "", title[64] = "";
     GetClassNameA(window, className, sizeof(className));
     GetWindowTextA(window, title, sizeof(title));
@@ -372,7 +372,7 @@ BOOL CALLBACK CollectAboutBox(HWND window, LPARAM data) {
 
 // Visible About boxes of one process, or of every process.
 std::vector<HWND> AboutBoxes(DWORD processId = 0) {
-    BoxSearch search{processId, {}};
+    TBoxSearch search{processId, {}};
     EnumWindows(&CollectAboutBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -403,7 +403,7 @@ TEST(RunAboutBox, ShowsOneBoxAtATimeAcrossProcesses) {
     // A second call, on this thread and from another process, returns at once.
     const unique_handle second(CreateThread(nullptr, 0, &RunAboutBoxThread, nullptr, 0, nullptr));
     EXPECT_EQ(WaitForSingleObject(second.get(), 10000), WAIT_OBJECT_0);
-    const test::ProcessResult other = test::RunProcess(ShowAboutBoxCommand(), 30000);
+    const test::TProcessResult other = test::RunProcess(ShowAboutBoxCommand(), 30000);
     EXPECT_TRUE(other.started);
     EXPECT_TRUE(other.finished);
     EXPECT_EQ(AboutBoxes().size(), 1u);
@@ -432,22 +432,22 @@ TEST(RunAboutBox, ShowsOneBoxAtATimeAcrossProcesses) {
     EXPECT_EQ(exitCode, 0u);
 }
 
-using ShowAboutBoxFn = void(CALLBACK*)(HWND, HINSTANCE, LPSTR, int);
+using TShowAboutBoxFn = void(CALLBACK*)(HWND, HINSTANCE, LPSTR, int);
 
-struct ExportCall {
-    ShowAboutBoxFn entry;
+struct TExportCall {
+    TShowAboutBoxFn entry;
 };
 
 DWORD WINAPI ShowAboutBoxThread(void* data) {
     char text[] = "any text at all";
-    static_cast<ExportCall*>(data)->entry(reinterpret_cast<HWND>(0x1234), reinterpret_cast<HINSTANCE>(0x5678), text, -7);
+    static_cast<TExportCall*>(data)->entry(reinterpret_cast<HWND>(0x1234), reinterpret_cast<HINSTANCE>(0x5678), text, -7);
     return 0;
 }
 
 TEST(RunAboutBox, ExportIgnoresItsArguments) {
-    const test::JexModule module;
+    const test::TJexModule module;
     ASSERT_TRUE(module.loaded());
-    ExportCall call{reinterpret_cast<ShowAboutBoxFn>(reinterpret_cast<void*>(GetProcAddress(module.handle(), "ShowAboutBox")))};
+    TExportCall call{reinterpret_cast<TShowAboutBoxFn>(reinterpret_cast<void*>(GetProcAddress(module.handle(), "ShowAboutBox")))};
     ASSERT_NE(call.entry, nullptr);
     const unique_handle thread(CreateThread(nullptr, 0, &ShowAboutBoxThread, &call, 0, nullptr));
     const HWND box = WaitForAboutBox(GetCurrentProcessId());
@@ -461,7 +461,7 @@ TEST(RunAboutBox, ExportIgnoresItsArguments) {
 // module, unwinds through the half-built form, which takes its windows and classes with it,
 // and is caught at the exported entry, which returns to rundll32 as if the box had closed.
 TEST(RunAboutBox, AnErrorWhileTheBoxIsBuiltEndsTheEntryQuietly) {
-    const test::TempFolder temp;
+    const test::TTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
     const std::string module = temp / "jex.dll";
     ASSERT_TRUE(CopyFileA(test::BuiltModulePath().c_str(), module.c_str(), FALSE));
@@ -472,7 +472,7 @@ TEST(RunAboutBox, AnErrorWhileTheBoxIsBuiltEndsTheEntryQuietly) {
                                 notAPicture, sizeof notAPicture));  // RT_BITMAP
     ASSERT_TRUE(EndUpdateResourceA(update, FALSE));
 
-    const test::ProcessResult run = test::RunProcess("rundll32.exe " + test::Quoted(module) + ",ShowAboutBox", 30000);
+    const test::TProcessResult run = test::RunProcess("rundll32.exe " + test::Quoted(module) + ",ShowAboutBox", 30000);
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.finished) << "rundll32 was still running after 30 s";
     EXPECT_EQ(run.exitCode, 0u) << "the error did not end at the entry; rundll32 printed:\n" << run.output;
@@ -486,10 +486,10 @@ TEST(RunAboutBox, LeavesNothingBehind) {
         return box && WaitForSingleObject(thread.get(), 10000) == WAIT_OBJECT_0;
     };
     ASSERT_TRUE(runOnce());
-    const test::ProcessResources before = test::MeasureProcessResources();
+    const test::TProcessResources before = test::MeasureProcessResources();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(runOnce());
     // Wine frees an ended thread's windows a little later, on a loaded machine visibly so.
-    test::ProcessResources after = test::MeasureProcessResources();
+    test::TProcessResources after = test::MeasureProcessResources();
     for (int wait = 0; wait < 60 && after.userObjects != before.userObjects; ++wait) {
         Sleep(50);
         after = test::MeasureProcessResources();

@@ -32,7 +32,7 @@ bool IsTransparent(COLORREF pixel, COLORREF colour, int tolerance) {
            within(GetBValue(pixel), GetBValue(colour));
 }
 
-struct RegionCase {
+struct TRegionCase {
     const char* name;
     std::vector<std::string> rows;
     TColor colour;
@@ -40,7 +40,7 @@ struct RegionCase {
     long long keptPixels;
 };
 
-const RegionCase RegionCases[] = {
+const TRegionCase RegionCases[] = {
     {"no transparent pixel", {"WWWW", "KGKG", "GGGG"}, clYellow, 0, 12},
     {"all transparent", {"YYY", "YYY"}, clYellow, 0, 0},
     {"tolerance 0 cuts only the exact colour", {"YyY", "yYy"}, clYellow, 0, 3},
@@ -57,12 +57,12 @@ const RegionCase RegionCases[] = {
     {"one pixel wide and tall", {"W"}, clYellow, 0, 1},
 };
 
-void PrintTo(const RegionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TRegionCase& c, std::ostream* out) { *out << c.name; }
 
-class BitmapToRegionCases : public testing::TestWithParam<RegionCase> {};
+class BitmapToRegionCases : public testing::TestWithParam<TRegionCase> {};
 
 TEST_P(BitmapToRegionCases, RegionIsTheUnionOfThePixelsLeft) {
-    const RegionCase& c = GetParam();
+    const TRegionCase& c = GetParam();
     const unique_hbitmap bitmap = test::DrawBitmap(c.rows, Palette);
     ASSERT_TRUE(bitmap);
     const unique_hrgn region(TUloImageForm::BitmapToRegion(bitmap.get(), c.colour, c.tolerance));
@@ -75,7 +75,7 @@ TEST_P(BitmapToRegionCases, RegionIsTheUnionOfThePixelsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BitmapToRegionCases, testing::ValuesIn(RegionCases),
-                         [](const testing::TestParamInfo<RegionCase>& info) {
+                         [](const testing::TestParamInfo<TRegionCase>& info) {
                              std::string name;
                              for (const char* p = info.param.name; *p; ++p)
                                  if (isalnum(static_cast<unsigned char>(*p))) name += *p;

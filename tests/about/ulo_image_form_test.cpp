@@ -38,54 +38,54 @@ unique_hrgn ShapeOf(const std::vector<std::string>& rows, COLORREF cut) {
 class ShapedForm : public testing::Test {
 protected:
     void SetUp() override {
-        image.SetBounds(10, 5, 50, 50);
-        image.AutoSize = true;
-        image.TransparentColor = clYellow;
-        image.AutoRender = arColor;
-        other.SetBounds(30, 40, 8, 6);
+        image_.SetBounds(10, 5, 50, 50);
+        image_.AutoSize = true;
+        image_.TransparentColor = clYellow;
+        image_.AutoRender = arColor;
+        other_.SetBounds(30, 40, 8, 6);
     }
 
-    void SetPicture(const std::vector<std::string>& rows) { image.Picture.AssignBitmap(test::DrawBitmap(rows, Palette).release()); }
+    void SetPicture(const std::vector<std::string>& rows) { image_.Picture.AssignBitmap(test::DrawBitmap(rows, Palette).release()); }
 
-    TForm form;
-    TUloImageForm& image = form.Add<TUloImageForm>();
-    TControl& other = form.Add<TControl>();
+    TForm form_;
+    TUloImageForm& image_ = form_.Add<TUloImageForm>();
+    TControl& other_ = form_.Add<TControl>();
 };
 
 TEST_F(ShapedForm, PictureBeforeLoadingShapesNothing) {
     SetPicture(Shape);
-    EXPECT_FALSE(image.HasHostForm());
-    EXPECT_EQ(image.Width(), 4);  // the size still follows the picture
-    EXPECT_FALSE(test::WindowRegion(form.Handle()));
-    EXPECT_TRUE(GetWindowLongA(form.Handle(), GWL_STYLE) & WS_CAPTION);
+    EXPECT_FALSE(image_.HasHostForm());
+    EXPECT_EQ(image_.Width(), 4);  // the size still follows the picture
+    EXPECT_FALSE(test::WindowRegion(form_.Handle()));
+    EXPECT_TRUE(GetWindowLongA(form_.Handle(), GWL_STYLE) & WS_CAPTION);
 }
 
 TEST_F(ShapedForm, LoadingCutsTheFormToThePictureAndMovesEveryChild) {
     SetPicture(Shape);
-    image.Loaded();
-    EXPECT_TRUE(image.HasHostForm());
-    EXPECT_EQ(image.HostForm(), &form);
-    EXPECT_EQ(GetWindowLongA(form.Handle(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
-    const RECT imageBounds = test::BoundsInParent(image.Handle());
-    const RECT otherBounds = test::BoundsInParent(other.Handle());
+    image_.Loaded();
+    EXPECT_TRUE(image_.HasHostForm());
+    EXPECT_EQ(image_.HostForm(), &form_);
+    EXPECT_EQ(GetWindowLongA(form_.Handle(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+    const RECT imageBounds = test::BoundsInParent(image_.Handle());
+    const RECT otherBounds = test::BoundsInParent(other_.Handle());
     EXPECT_EQ(imageBounds.left, 0);
     EXPECT_EQ(imageBounds.top, 0);
     EXPECT_EQ(otherBounds.left, 20);
     EXPECT_EQ(otherBounds.top, 35);
     EXPECT_EQ(otherBounds.right - otherBounds.left, 8);
-    const SIZE size = WindowSize(form.Handle());
+    const SIZE size = WindowSize(form_.Handle());
     EXPECT_EQ(size.cx, 4);
     EXPECT_EQ(size.cy, 3);
-    const unique_hrgn region = test::WindowRegion(form.Handle());
+    const unique_hrgn region = test::WindowRegion(form_.Handle());
     const unique_hrgn expected = ShapeOf(Shape, RGB(255, 255, 0));
     EXPECT_TRUE(test::SameRegion(region.get(), expected.get()));
 }
 
 TEST_F(ShapedForm, SolidControlsStayWholeRectangles) {
-    image.SolidControls = true;
+    image_.SolidControls = true;
     SetPicture(Shape);
-    image.Loaded();
-    const unique_hrgn region = test::WindowRegion(form.Handle());
+    image_.Loaded();
+    const unique_hrgn region = test::WindowRegion(form_.Handle());
     const unique_hrgn expected = ShapeOf(Shape, RGB(255, 255, 0));
     const unique_hrgn solid(CreateRectRgn(20, 35, 28, 41));
     CombineRgn(expected.get(), expected.get(), solid.get(), RGN_OR);
@@ -94,13 +94,13 @@ TEST_F(ShapedForm, SolidControlsStayWholeRectangles) {
 
 TEST_F(ShapedForm, PropertyChangesWaitForTheNextShaping) {
     SetPicture(Shape);
-    image.Loaded();
-    image.TransparentColor = clWhite;
-    const unique_hrgn unchanged = test::WindowRegion(form.Handle());
+    image_.Loaded();
+    image_.TransparentColor = clWhite;
+    const unique_hrgn unchanged = test::WindowRegion(form_.Handle());
     const unique_hrgn yellowCut = ShapeOf(Shape, RGB(255, 255, 0));
     EXPECT_TRUE(test::SameRegion(unchanged.get(), yellowCut.get()));
-    image.UpdateShape();
-    const unique_hrgn changed = test::WindowRegion(form.Handle());
+    image_.UpdateShape();
+    const unique_hrgn changed = test::WindowRegion(form_.Handle());
     const unique_hrgn whiteCut = ShapeOf(Shape, RGB(255, 255, 255));
     EXPECT_TRUE(test::SameRegion(changed.get(), whiteCut.get()));
 }
@@ -113,12 +113,12 @@ TEST_F(ShapedForm, PixelModesTakeTheColourOfTheirPixel) {
     } cases[] = {{arTopLeft, RGB(10, 20, 30), 0, 0},      {arTopRight, RGB(40, 50, 60), 2, 0},
                  {arBottomLeft, RGB(70, 80, 90), 0, 2},   {arBottomRight, RGB(100, 110, 120), 2, 2},
                  {arCenter, RGB(130, 140, 150), 1, 1}};
-    image.Loaded();
+    image_.Loaded();
     for (const auto& c : cases) {
-        image.AutoRender = c.mode;
+        image_.AutoRender = c.mode;
         SetPicture(Marked);
-        EXPECT_EQ(image.TransparentColor, static_cast<TColor>(c.colour)) << c.mode;
-        const unique_hrgn region = test::WindowRegion(form.Handle());
+        EXPECT_EQ(image_.TransparentColor, static_cast<TColor>(c.colour)) << c.mode;
+        const unique_hrgn region = test::WindowRegion(form_.Handle());
         const unique_hrgn full(CreateRectRgn(0, 0, 3, 3));
         const unique_hrgn pixel(CreateRectRgn(c.x, c.y, c.x + 1, c.y + 1));
         CombineRgn(full.get(), full.get(), pixel.get(), RGN_DIFF);
@@ -127,34 +127,34 @@ TEST_F(ShapedForm, PixelModesTakeTheColourOfTheirPixel) {
 }
 
 TEST_F(ShapedForm, AnIconIsCutToTheControlsBounds) {
-    image.AutoRender = arTopLeft;
-    image.TransparentColor = 0x123456;
-    image.Loaded();
-    image.Picture.AssignIcon(CopyIcon(LoadIconA(nullptr, IDI_APPLICATION)));
-    EXPECT_EQ(image.TransparentColor, 0x123456);
-    ASSERT_GT(image.Width(), 0);
-    const unique_hrgn region = test::WindowRegion(form.Handle());
-    const unique_hrgn bounds(CreateRectRgn(0, 0, image.Width(), image.Height()));
+    image_.AutoRender = arTopLeft;
+    image_.TransparentColor = 0x123456;
+    image_.Loaded();
+    image_.Picture.AssignIcon(CopyIcon(LoadIconA(nullptr, IDI_APPLICATION)));
+    EXPECT_EQ(image_.TransparentColor, 0x123456);
+    ASSERT_GT(image_.Width(), 0);
+    const unique_hrgn region = test::WindowRegion(form_.Handle());
+    const unique_hrgn bounds(CreateRectRgn(0, 0, image_.Width(), image_.Height()));
     EXPECT_TRUE(test::SameRegion(region.get(), bounds.get()));
 }
 
 TEST_F(ShapedForm, ClearingThePictureLeavesAnEmptyFormOfNoSize) {
     SetPicture(Shape);
-    image.Loaded();
-    image.Picture.Clear();
-    EXPECT_EQ(image.Width(), 0);
-    EXPECT_EQ(image.Height(), 0);
-    const SIZE size = WindowSize(form.Handle());
+    image_.Loaded();
+    image_.Picture.Clear();
+    EXPECT_EQ(image_.Width(), 0);
+    EXPECT_EQ(image_.Height(), 0);
+    const SIZE size = WindowSize(form_.Handle());
     EXPECT_EQ(size.cx, 0);
     EXPECT_EQ(size.cy, 0);
-    const unique_hrgn region = test::WindowRegion(form.Handle());
+    const unique_hrgn region = test::WindowRegion(form_.Handle());
     ASSERT_TRUE(region);
     RECT box;
     EXPECT_EQ(GetRgnBox(region.get(), &box), NULLREGION);
 }
 
 // Records the system commands the form is sent, and keeps them from starting a move loop.
-struct SysCommandRecorder {
+struct TSysCommandRecorder {
     static inline std::vector<WPARAM> commands;
     static inline WNDPROC original = nullptr;
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -164,12 +164,12 @@ struct SysCommandRecorder {
         }
         return CallWindowProcA(original, window, message, wParam, lParam);
     }
-    explicit SysCommandRecorder(HWND window) : window_(window) {
+    explicit TSysCommandRecorder(HWND window) : window_(window) {
         commands.clear();
         original = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
     }
-    ~SysCommandRecorder() { SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original)); }
+    ~TSysCommandRecorder() { SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original)); }
     HWND window_;
 };
 
@@ -187,14 +187,14 @@ TEST_F(ShapedForm, PressWithMoveFormDragsTheLoadedForm) {
         if (c.loaded) control.Loaded();
         int clicks = 0;
         control.OnClick = [&clicks] { ++clicks; };
-        const SysCommandRecorder recorder(host.Handle());
+        const TSysCommandRecorder recorder(host.Handle());
         SendMessageA(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         SendMessageA(control.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         if (c.drags) {
-            EXPECT_EQ(SysCommandRecorder::commands, std::vector<WPARAM>{SC_MOVE + 1});
+            EXPECT_EQ(TSysCommandRecorder::commands, std::vector<WPARAM>{SC_MOVE + 1});
             EXPECT_EQ(clicks, 0);
         } else {
-            EXPECT_TRUE(SysCommandRecorder::commands.empty()) << c.moveForm << c.loaded;
+            EXPECT_TRUE(TSysCommandRecorder::commands.empty()) << c.moveForm << c.loaded;
             EXPECT_EQ(clicks, 1) << c.moveForm << c.loaded;
         }
     }

@@ -29,13 +29,13 @@ protected:
 };
 
 TEST_F(AddThroughCommand, TheAddItemFillsTheWizardOnTheBookmarksFolderWithTheSelectedFolder) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring data = store.Target(L"Data");
     const std::wstring parent = data.substr(0, data.rfind(L'\\'));
     com_ptr<IExplorerCommand> root = CreateCommand(store.commandFactory());
     ASSERT_TRUE(root);
-    ASSERT_EQ(SetCommandSite(root.get(), host::CommandSite::Create(parent, nullptr).get()), S_OK);
+    ASSERT_EQ(SetCommandSite(root.get(), host::TCommandSite::Create(parent, nullptr).get()), S_OK);
     com_ptr<IShellItemArray> items;
     ASSERT_EQ(host::ItemArrayForPaths({data}, items), S_OK);
     ASSERT_EQ(RootLine(root.get(), items.get()), "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS");

@@ -42,7 +42,7 @@ bool DispatchUntil(const std::function<bool()>& condition, DWORD timeout) {
     }
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
+std::string TLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += "\n  " + line;
     return text;
@@ -64,7 +64,7 @@ protected:
         ASSERT_FALSE(store_.Link(L"Projects", projects_).empty());
         ASSERT_FALSE(store_.Link(L"Docs", docs_).empty());
         ASSERT_FALSE(store_.Url(L"Example", "http://example.invalid/").empty());
-        browser_ = host::ShellBrowser::Create(nullptr, {});
+        browser_ = host::TShellBrowser::Create(nullptr, {});
     }
 
     com_ptr<IShellItemArray> Items(const std::vector<std::wstring>& paths) {
@@ -73,28 +73,31 @@ protected:
         return items;
     }
 
-    com_ptr<IExplorerCommand> CommandWithSite(const std::wstring& viewFolder, com_ptr<host::ShellBrowser> browser) {
+    com_ptr<IExplorerCommand> CommandWithSite(const std::wstring& viewFolder, com_ptr<host::TShellBrowser> browser) {
         com_ptr<IExplorerCommand> root = CreateCommand(store_.commandFactory());
         EXPECT_TRUE(root);
-        if (root) EXPECT_EQ(SetCommandSite(root.get(), host::CommandSite::Create(viewFolder, std::move(browser)).get()), S_OK);
+        if (root) EXPECT_EQ(SetCommandSite(root.get(), host::TCommandSite::Create(viewFolder, std::move(browser)).get()), S_OK);
         return root;
     }
 
-    ModuleStore store_;
+    TModuleStore store_;
     std::wstring projects_, docs_, other_, folder_, file_;
-    com_ptr<host::ShellBrowser> browser_;
+    com_ptr<host::TShellBrowser> browser_;
 };
 
+// What the menu is opened on: nothing, one folder or file, or two items.
+enum class TSelected { None, Folder, Projects, Other, File };
+
 // What the menu shows for what it was opened on.
-struct SelectionCase {
+struct TSelectionCase {
     const char* name;
-    enum Items { None, Folder, Projects, Other, File } items;
+    TSelected items;
     bool site;
     const char* root;
     std::vector<std::string> subCommands;
 };
 
-void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSelectionCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<std::string> Bookmarks = {"Docs", "Example", "Projects"};
 std::vector<std::string> With(std::vector<std::string> lines, std::initializer_list<std::string> more) {
@@ -102,67 +105,67 @@ std::vector<std::string> With(std::vector<std::string> lines, std::initializer_l
     return lines;
 }
 
-class WhatItActsOn : public ExplorerCommandTest, public testing::WithParamInterface<SelectionCase> {};
+class WhatItActsOn : public ExplorerCommandTest, public testing::WithParamInterface<TSelectionCase> {};
 
 TEST_P(WhatItActsOn, TheRootAndItsSubCommandsFollowTheSelection) {
-    const SelectionCase& c = GetParam();
+    const TSelectionCase& c = GetParam();
     com_ptr<IExplorerCommand> root;
     if (c.site) {
         // Without an array the view shows Projects; with one, the folder of the targets.
-        root = CommandWithSite(c.items == SelectionCase::None ? projects_ : folder_, browser_);
+        root = CommandWithSite(c.items == TSelected::None ? projects_ : folder_, browser_);
     } else {
         root = CreateCommand(store_.commandFactory());
     }
     ASSERT_TRUE(root);
     com_ptr<IShellItemArray> items;
     switch (c.items) {
-        case SelectionCase::None: break;
-        case SelectionCase::Folder: items = Items({folder_}); break;
-        case SelectionCase::Projects: items = Items({projects_}); break;
-        case SelectionCase::Other: items = Items({other_}); break;
-        case SelectionCase::File: items = Items({file_, other_}); break;
+        case TSelected::None: break;
+        case TSelected::Folder: items = Items({folder_}); break;
+        case TSelected::Projects: items = Items({projects_}); break;
+        case TSelected::Other: items = Items({other_}); break;
+        case TSelected::File: items = Items({file_, other_}); break;
     }
     EXPECT_EQ(RootLine(root.get(), items.get()), c.root);
     const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
-    EXPECT_EQ(lines, c.subCommands) << "sub-commands:" << Lines(lines);
+    EXPECT_EQ(lines, c.subCommands) << "sub-commands:" << TLines(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, WhatItActsOn,
     testing::Values(
-        SelectionCase{"Background", SelectionCase::Folder, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
+        TSelectionCase{"Background", TSelected::Folder, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
                       With(Bookmarks, {"----", "Add current folder (A)"})},
-        SelectionCase{"SelectedFolder", SelectionCase::Other, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
+        TSelectionCase{"SelectedFolder", TSelected::Other, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
                       With(Bookmarks, {"----", "Add selected folder (A)"})},
-        SelectionCase{"SelectedBookmarkedFolder", SelectionCase::Projects, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
+        TSelectionCase{"SelectedBookmarkedFolder", TSelected::Projects, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
                       {"Docs", "Example", "Projects (CF)", "----", "Remove (R)"}},
-        SelectionCase{"SelectedFileFirst", SelectionCase::File, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
+        TSelectionCase{"SelectedFileFirst", TSelected::File, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
                       With(Bookmarks, {"----", "Add selected file (A)"})},
-        SelectionCase{"NoArrayTheViewsFolder", SelectionCase::None, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
+        TSelectionCase{"NoArrayTheViewsFolder", TSelected::None, true, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
                       {"Docs", "Example", "Projects (CF)", "----", "Remove (R)"}},
-        SelectionCase{"ArrayWithoutSite", SelectionCase::Projects, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
+        TSelectionCase{"ArrayWithoutSite", TSelected::Projects, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
                       {"Docs", "Example", "Projects (CF)", "----", "Remove (R)"}},
-        SelectionCase{"NoArrayNoSite", SelectionCase::None, false, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS", Bookmarks}),
+        TSelectionCase{"NoArrayNoSite", TSelected::None, false, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS", Bookmarks}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder without a file-system path (This PC): its background offers the bookmarks and no
 // action item, as the classic menu on the same folder does; a selected item without a path
 // gives the classic menu no file to act on, and the command is hidden.
-struct PathlessCase {
+struct TPathlessCase {
     const char* name;
     bool array;
     bool selected;
     const char* root;
 };
 
-void PrintTo(const PathlessCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TPathlessCase& c, std::ostream* out) { *out << c.name; }
 
 const std::wstring ThisPc = L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
 
-class WithoutAPath : public ExplorerCommandTest, public testing::WithParamInterface<PathlessCase> {};
+class WithoutAPath : public ExplorerCommandTest, public testing::WithParamInterface<TPathlessCase> {};
 
 TEST_P(WithoutAPath, AnswersAsTheClassicMenu) {
-    const PathlessCase& c = GetParam();
+    const TPathlessCase& c = GetParam();
     com_ptr<IExplorerCommand> root = CommandWithSite(c.selected ? folder_ : ThisPc, browser_);
     ASSERT_TRUE(root);
     com_ptr<IShellItemArray> items;
@@ -170,19 +173,19 @@ TEST_P(WithoutAPath, AnswersAsTheClassicMenu) {
     ASSERT_TRUE(items || !c.array);
     EXPECT_EQ(RootLine(root.get(), items.get()), c.root);
     const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
-    EXPECT_EQ(lines, Bookmarks) << "sub-commands:" << Lines(lines);
+    EXPECT_EQ(lines, Bookmarks) << "sub-commands:" << TLines(lines);
     if (c.selected) return;
 
-    const std::unique_ptr<BuiltMenu> classic = store_.MenuOnBackground(ThisPc);
+    const std::unique_ptr<TBuiltMenu> classic = store_.MenuOnBackground(ThisPc);
     std::vector<std::string> classicLines;
     for (const std::wstring& text : Texts(classic->entries)) classicLines.push_back(Utf8(text));
-    EXPECT_EQ(classicLines, lines) << "the classic menu's Bookmarks:" << Lines(classicLines);
+    EXPECT_EQ(classicLines, lines) << "the classic menu's Bookmarks:" << TLines(classicLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, WithoutAPath,
-                         testing::Values(PathlessCase{"Background", true, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
-                                         PathlessCase{"NoArrayTheViewsFolder", false, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
-                                         PathlessCase{"Selected", true, true, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS"}),
+                         testing::Values(TPathlessCase{"Background", true, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
+                                         TPathlessCase{"NoArrayTheViewsFolder", false, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
+                                         TPathlessCase{"Selected", true, true, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Explorer asks the title, the icon, the tip and the state of one menu with one array, through
@@ -190,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, WithoutAPath,
 TEST_F(ExplorerCommandTest, TheQuestionsOfOneMenuLookAtItsArrayOnce) {
     com_ptr<IExplorerCommand> root = CreateCommand(store_.commandFactory());
     ASSERT_TRUE(root);
-    const com_ptr<host::CommandSite> site = host::CommandSite::Create(folder_, browser_);
+    const com_ptr<host::TCommandSite> site = host::TCommandSite::Create(folder_, browser_);
     ASSERT_EQ(SetCommandSite(root.get(), site.get()), S_OK);
     const com_ptr<IShellItemArray> items = Items({folder_});
     ASSERT_TRUE(items);
@@ -222,10 +225,10 @@ TEST_F(ExplorerCommandTest, TheQuestionsOfOneMenuLookAtItsArrayOnce) {
 // One folder as Explorer hands it to a command, named whole however long its path is (Wine's
 // shell names an item list past MAX_PATH cut short; Windows names it whole), known by the item
 // list that names it by its items.
-class WholePathItem final : public tools::TUnknownOf<WholePathItem, IShellItemArray, IShellItem, IPersistIDList> {
+class TWholePathItem final : public tools::TUnknownOf<TWholePathItem, IShellItemArray, IShellItem, IPersistIDList> {
 public:
     static com_ptr<IShellItemArray> ArrayOf(const std::wstring& path) {
-        auto* item = new WholePathItem(path);
+        auto* item = new TWholePathItem(path);
         return com_ptr<IShellItemArray>::attach(static_cast<IShellItemArray*>(item));
     }
 
@@ -290,8 +293,8 @@ public:
     IFACEMETHODIMP EnumItems(IEnumShellItems** items) noexcept override { return tools::NothingHandedOut(items); }
 
 private:
-    explicit WholePathItem(std::wstring path) : path_(std::move(path)) {}
-    ~WholePathItem() override = default;
+    explicit TWholePathItem(std::wstring path) : path_(std::move(path)) {}
+    ~TWholePathItem() override = default;
 
     std::wstring path_;
 };
@@ -305,10 +308,10 @@ TEST_F(ExplorerCommandTest, AFolderPastMaxPathIsTakenWhole) {
     }
     com_ptr<IExplorerCommand> root = CommandWithSite(deep, browser_);
     ASSERT_TRUE(root);
-    const com_ptr<IShellItemArray> items = WholePathItem::ArrayOf(deep);
+    const com_ptr<IShellItemArray> items = TWholePathItem::ArrayOf(deep);
     EXPECT_EQ(RootLine(root.get(), items.get()), "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS");
     const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
-    ASSERT_EQ(lines, With(Bookmarks, {"----", "Add current folder (A)"})) << "sub-commands:" << Lines(lines);
+    ASSERT_EQ(lines, With(Bookmarks, {"----", "Add current folder (A)"})) << "sub-commands:" << TLines(lines);
     com_ptr<IExplorerCommand> add = SubCommand(root.get(), 4);
     ASSERT_TRUE(add);
     LPWSTR tip = nullptr;
@@ -366,7 +369,7 @@ TEST_F(ExplorerCommandTest, GroupsAreListedFlatTitledByTheirPath) {
     const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
     EXPECT_EQ(lines, (std::vector<std::string>{"Work › Clients › Acme (CF)", "Work › Docs", "Work › Notes", "Docs", "Example",
                                                "Projects", "----", "Remove (R)"}))
-        << "sub-commands:" << Lines(lines);
+        << "sub-commands:" << TLines(lines);
 
     com_ptr<IExplorerCommand> grouped = SubCommand(root.get(), 0);
     ASSERT_TRUE(grouped);
@@ -387,14 +390,14 @@ TEST_F(ExplorerCommandTest, GroupsAreListedFlatTitledByTheirPath) {
 }
 
 // This process's folder verbs run the recorder, which writes down the folder the shell was given.
-class RecordedShellOpens {
+class TRecordedShellOpens {
 public:
-    explicit RecordedShellOpens(const std::string& output) : output_(output) {
+    explicit TRecordedShellOpens(const std::string& output) : output_(output) {
         const std::string command = "\"" + RecorderPath() + "\" \"" + output + "\" open \"%1\"";
         bool written = true;
         for (const char* key : {"Folder\\shell\\open\\command", "Directory\\shell\\open\\command"})
             written = WriteRegistryValue(classes_.get(), key, "", REG_SZ, command + '\0') && written;
-        redirect_ = std::make_unique<PredefinedKeyOverride>(HKEY_CLASSES_ROOT, classes_.get());
+        redirect_ = std::make_unique<TPredefinedKeyOverride>(HKEY_CLASSES_ROOT, classes_.get());
         ready_ = written && redirect_->active();
     }
     bool ready() const noexcept { return ready_; }
@@ -413,14 +416,14 @@ private:
     }
 
     std::string output_;
-    ScratchKey classes_;
-    std::unique_ptr<PredefinedKeyOverride> redirect_;
+    TScratchKey classes_;
+    std::unique_ptr<TPredefinedKeyOverride> redirect_;
     bool ready_ = false;
 };
 
 // A folder bookmark moves the site's top-level browser; without one, or when it fails, the
 // shell opens the folder in a window of its own (the recorder stands in for that window).
-struct OpenCase {
+struct TOpenCase {
     const char* name;
     bool browser;
     HRESULT browseResult;
@@ -428,18 +431,18 @@ struct OpenCase {
     bool shellOpened;
 };
 
-void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TOpenCase& c, std::ostream* out) { *out << c.name; }
 
-class OpeningAFolder : public ExplorerCommandTest, public testing::WithParamInterface<OpenCase> {};
+class OpeningAFolder : public ExplorerCommandTest, public testing::WithParamInterface<TOpenCase> {};
 
 TEST_P(OpeningAFolder, MovesTheBrowserElseOpensANewWindowNothingTyped) {
-    const OpenCase& c = GetParam();
-    const RecordedShellOpens shell(Narrow(folder_) + "\\opened.txt");
+    const TOpenCase& c = GetParam();
+    const TRecordedShellOpens shell(Narrow(folder_) + "\\opened.txt");
     ASSERT_TRUE(shell.ready());
 
-    host::BrowserBehaviour behaviour;
+    host::TBrowserBehaviour behaviour;
     behaviour.browseResult = c.browseResult;
-    com_ptr<host::ShellBrowser> browser = c.browser ? host::ShellBrowser::Create(nullptr, behaviour) : nullptr;
+    com_ptr<host::TShellBrowser> browser = c.browser ? host::TShellBrowser::Create(nullptr, behaviour) : nullptr;
     com_ptr<IExplorerCommand> root = CommandWithSite(folder_, browser);
     ASSERT_TRUE(root);
     com_ptr<IShellItemArray> items = Items({folder_});
@@ -460,9 +463,9 @@ TEST_P(OpeningAFolder, MovesTheBrowserElseOpensANewWindowNothingTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, OpeningAFolder,
-                         testing::Values(OpenCase{"BrowserMoves", true, S_OK, true, false},
-                                         OpenCase{"BrowserFails", true, E_FAIL, true, true},
-                                         OpenCase{"NoBrowser", false, S_OK, false, true}),
+                         testing::Values(TOpenCase{"BrowserMoves", true, S_OK, true, false},
+                                         TOpenCase{"BrowserFails", true, E_FAIL, true, true},
+                                         TOpenCase{"NoBrowser", false, S_OK, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExplorerCommandTest, RemoveDeletesTheShortcutOfTheSelectedFolder) {
@@ -480,7 +483,7 @@ TEST_F(ExplorerCommandTest, RemoveDeletesTheShortcutOfTheSelectedFolder) {
 }
 
 TEST_F(ExplorerCommandTest, SubCommandsHeldAfterTheRootIsReleasedStillAnswerAndAct) {
-    const RecordedShellOpens shell(Narrow(folder_) + "\\opened.txt");
+    const TRecordedShellOpens shell(Narrow(folder_) + "\\opened.txt");
     ASSERT_TRUE(shell.ready());
     com_ptr<IShellItemArray> items = Items({folder_});
     com_ptr<IExplorerCommand> projects;
@@ -523,7 +526,7 @@ TEST_F(ExplorerCommandTest, TheEnumeratorCountsPastTheEndSkipsResetsAndClones) {
             seen.push_back(got[i] ? Title(got[i], items.get()) : "<null>");
             if (got[i]) got[i]->Release();
         }
-        EXPECT_EQ(seen, titles) << "Next(" << count << ") fetched " << fetched << ":" << Lines(seen);
+        EXPECT_EQ(seen, titles) << "Next(" << count << ") fetched " << fetched << ":" << TLines(seen);
         EXPECT_EQ(got[count], nullptr) << "Next wrote past the count";
     };
     next(commands.get(), 2, S_OK, {"Docs", "Example"});

@@ -22,7 +22,7 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
 std::string StateText(IExplorerCommand* command, IShellItemArray* items) {
     EXPCMDSTATE state = ECS_HIDDEN;
@@ -33,7 +33,7 @@ std::string StateText(IExplorerCommand* command, IShellItemArray* items) {
 TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
     const TSectionsScene scene;
     ASSERT_EQ(scene.Problem(), "");
-    const TempFolder& files = scene.Files;
+    const TTempFolder& files = scene.Files;
     const std::wstring work = Widen(files.MakeFolder("work"));
     const std::wstring alpha = Widen(files.MakeFolder("alpha"));
     ASSERT_TRUE(MakeShellLink(work, Widen(files / "Bookmarks\\Work.lnk")));
@@ -42,16 +42,16 @@ TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
     ASSERT_TRUE(MakeShellLink(acme, Widen(files / "Bookmarks\\Clients\\Acme.lnk")));
     ASSERT_TRUE(scene.Play({alpha, work}));
 
-    const com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(nullptr, {});
+    const com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(nullptr, {});
     const com_ptr<IExplorerCommand> root = CreateCommand(ExplorerCommandFactory());
     ASSERT_TRUE(root);
-    ASSERT_EQ(SetCommandSite(root.get(), host::CommandSite::Create(work, browser).get()), S_OK);
+    ASSERT_EQ(SetCommandSite(root.get(), host::TCommandSite::Create(work, browser).get()), S_OK);
     com_ptr<IShellItemArray> items;
     ASSERT_EQ(host::ItemArrayForPaths({work}, items), S_OK);
 
     // After the groups' bookmarks and the action item; the view's own folder is left out.
     EXPECT_EQ(SubCommandLines(root.get(), items.get()),
-              Lines({"Clients \u203A Acme", "Work (CF)", "----", "Remove (R)", "----", "Open folders", "alpha"}));
+              TLines({"Clients \u203A Acme", "Work (CF)", "----", "Remove (R)", "----", "Open folders", "alpha"}));
     const com_ptr<IExplorerCommand> title = SubCommand(root.get(), 5);
     const com_ptr<IExplorerCommand> folder = SubCommand(root.get(), 6);
     ASSERT_TRUE(title && folder);

@@ -13,7 +13,7 @@ using namespace jex::host;
 namespace {
 
 // Answers GCS_HELPTEXTA with the offset it was asked for; offset 3 has no help text.
-class HelpTexts final : public IContextMenu {
+class THelpTexts final : public IContextMenu {
 public:
     IFACEMETHODIMP QueryInterface(REFIID, void** ppv) noexcept override {
         *ppv = nullptr;
@@ -32,9 +32,9 @@ public:
 
 TEST(MenuText, DescribesItemsSubmenusFlagsBitmapsAndHelpTexts) {
     // The test program carries the module's resources, so these are the module's pictures.
-    const std::vector<NamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA(nullptr));
+    const std::vector<TNamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA(nullptr));
     ASSERT_EQ(bitmaps.size(), 5u);
-    const std::vector<NamedBitmap> again = LoadModuleBitmaps(GetModuleHandleA(nullptr));
+    const std::vector<TNamedBitmap> again = LoadModuleBitmaps(GetModuleHandleA(nullptr));
     const unique_hbitmap unknown(CreateBitmap(16, 15, 1, 1, nullptr));
 
     const unique_hmenu menu(CreatePopupMenu());
@@ -56,8 +56,8 @@ TEST(MenuText, DescribesItemsSubmenusFlagsBitmapsAndHelpTexts) {
     item.hbmpItem = HBMMENU_CALLBACK;
     SetMenuItemInfoA(menu.get(), 0xA001, FALSE, &item);
 
-    HelpTexts help;
-    MenuTextContext context;
+    THelpTexts help;
+    TMenuTextContext context;
     context.idCmdFirst = 10;
     context.idCmdLast = 20;
     context.bitmaps = &bitmaps;
@@ -73,8 +73,8 @@ TEST(MenuText, DescribesItemsSubmenusFlagsBitmapsAndHelpTexts) {
 }
 
 TEST(MenuText, NamesEachOfTheModuleBitmapsByItsResource) {
-    const std::vector<NamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA(nullptr));
-    const std::vector<NamedBitmap> copies = LoadModuleBitmaps(GetModuleHandleA(nullptr));
+    const std::vector<TNamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA(nullptr));
+    const std::vector<TNamedBitmap> copies = LoadModuleBitmaps(GetModuleHandleA(nullptr));
     for (size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(BitmapName(copies[i].bitmap.get(), &bitmaps), bitmaps[i].name);
     EXPECT_EQ(BitmapName(nullptr, &bitmaps), "none");
 }

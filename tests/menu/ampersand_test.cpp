@@ -24,7 +24,7 @@ TEST(AmpersandNames, AreDoubledInTheItemTextAndMapToTheirBookmark) {
         {L"R&D & Co", L"R&&D && Co"},
         {L"No mark", L"No mark"},
     };
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     std::vector<std::wstring> targets;
     for (const auto& c : cases) {

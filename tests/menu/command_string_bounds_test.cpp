@@ -19,9 +19,9 @@ namespace {
 constexpr unsigned char Canary = 0xCD;
 
 // `bytes` of writable memory that end where a PAGE_NOACCESS page begins.
-class GuardedBuffer {
+class TGuardedBuffer {
 public:
-    explicit GuardedBuffer(size_t bytes) : bytes_(bytes) {
+    explicit TGuardedBuffer(size_t bytes) : bytes_(bytes) {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         page_ = info.dwPageSize;
@@ -31,11 +31,11 @@ public:
         if (base_) VirtualProtect(base_ + (pages_ - 1) * page_, page_, PAGE_NOACCESS, &old);
         Reset();
     }
-    ~GuardedBuffer() {
+    ~TGuardedBuffer() {
         if (base_) VirtualFree(base_, 0, MEM_RELEASE);
     }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    TGuardedBuffer(const TGuardedBuffer&) = delete;
+    TGuardedBuffer& operator=(const TGuardedBuffer&) = delete;
 
     char* data() const noexcept { return reinterpret_cast<char*>(base_ + (pages_ - 1) * page_ - bytes_); }
     void Reset() const {
@@ -55,9 +55,9 @@ private:
 };
 
 TEST(CommandStringBounds, MaximumLengthPathsStayInsideTheBuffer) {
-    InstallFolderRedirect redirect;
-    BookmarkInstall install;
-    TempFolder targets;
+    TInstallFolderRedirect redirect;
+    TBookmarkInstall install;
+    TTempFolder targets;
     ASSERT_TRUE(redirect.active() && install.ready());
     ASSERT_TRUE(redirect.Set(install.installFolder()));
     const std::string folder = install.bookmarksFolder();
@@ -83,10 +83,10 @@ TEST(CommandStringBounds, MaximumLengthPathsStayInsideTheBuffer) {
     ASSERT_TRUE(MakeShellLink(Widen(file), Widen(folder) + std::wstring(251, L'd') + L".lnk"));
     ASSERT_TRUE(WriteFileBytes(Widen(folder) + std::wstring(251, L'e') + L".url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
 
-    JexModule module;
+    TJexModule module;
     ASSERT_TRUE(module.loaded());
     const com_ptr<IClassFactory> factory = ContextMenuFactoryOf(module);
-    DrivenContextMenu menu(factory.get());
+    TDrivenContextMenu menu(factory.get());
     ASSERT_TRUE(SUCCEEDED(menu.InitializeOnBackground(deep)));
     const unique_hmenu host(CreatePopupMenu());
     const HRESULT built = menu.Query(host.get());
@@ -98,7 +98,7 @@ TEST(CommandStringBounds, MaximumLengthPathsStayInsideTheBuffer) {
     for (const UINT type : {UINT{GCS_HELPTEXTA}, UINT{GCS_HELPTEXTW}, UINT{GCS_VERBA}, UINT{GCS_VERBW}, UINT{GCS_VALIDATEA}}) {
         const bool wide = type & GCS_UNICODE;
         for (const UINT count : {1u, 2u, 7u, 64u, UINT{MAX_PATH}, 4096u}) {
-            GuardedBuffer buffer(count * (wide ? 2 : 1));
+            TGuardedBuffer buffer(count * (wide ? 2 : 1));
             for (UINT offset = 0; offset < offsets + 2; ++offset) {
                 buffer.Reset();
                 menu.CommandString(offset, type, buffer.data(), count);

@@ -13,9 +13,9 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
-struct LayoutCase {
+struct TLayoutCase {
     TSelectionKind kind;
     const wchar_t* selectedPath;
     int bookmarks;
@@ -23,14 +23,14 @@ struct LayoutCase {
 };
 
 TEST(CommandLayout, FollowsTheSelectionAndTheListCount) {
-    const LayoutCase cases[] = {
+    const TLayoutCase cases[] = {
         {skDesktop, L"C:\\Desk", 0, {-1, 0, -1}},   {skDesktop, L"C:\\Desk", 2, {-1, 0, 1}},
         {skBackground, L"C:\\Work", 0, {0, 0, -1}}, {skBackground, L"C:\\Work", 3, {4, 0, 2}},
         {skFolder, L"C:\\Work", 1, {2, 0, 0}},      {skFile, L"C:\\Work\\a.txt", 6, {7, 0, 5}},
         // A folder without a file-system path has bookmarks only, as the desktop.
         {skBackground, L"", 0, {-1, 0, -1}},         {skBackground, L"", 3, {-1, 0, 2}},
     };
-    for (const LayoutCase& c : cases) {
+    for (const TLayoutCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << ", path \"" << Narrow(c.selectedPath) << "\", "
                                         << c.bookmarks << " bookmarks");
         TMenuState state;
@@ -44,7 +44,7 @@ TEST(CommandLayout, FollowsTheSelectionAndTheListCount) {
     }
 }
 
-class Commands : public MenuFixture {};
+class Commands : public TMenuFixture {};
 
 TEST_F(Commands, HelpTextOfEveryOffset) {
     AddLink("Docs", "docs");
@@ -131,10 +131,10 @@ TEST_F(Commands, HelpTextInBothFormsAndNothingElse) {
 
 // Folder background of a bookmarked folder, three bookmarks, in an Explorer window whose
 // Location box shows where a bookmark was opened.
-class Dispatch : public MenuFixture {
+class Dispatch : public TMenuFixture {
 protected:
     void SetUp() override {
-        MenuFixture::SetUp();
+        TMenuFixture::SetUp();
         AddLink("Archive", "archive");
         AddLink("Music", "music");
         AddLink("Work", "work");
@@ -149,7 +149,7 @@ protected:
         return text;
     }
 
-    TopLevelWindow window_{"CabinetWClass"};
+    TTopLevelWindow window_{"CabinetWClass"};
     HWND location_ = nullptr;
 };
 
@@ -181,7 +181,7 @@ TEST_F(Dispatch, EveryOffsetOfAFolderBackground) {
 
 TEST_F(Dispatch, AFolderGoesToTheSitesBrowserWhileTheObjectHasOne) {
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
-    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(window_.get(), {});
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(window_.get(), {});
     com_ptr<IObjectWithSite> withSite;
     ASSERT_EQ(menu_.query_to(IID_IObjectWithSite, withSite), S_OK);
     ASSERT_EQ(withSite->SetSite(static_cast<IShellBrowser*>(browser.get())), S_OK);

@@ -24,11 +24,11 @@ namespace {
 bool WindowsStyleLink(const std::wstring& folder, const std::wstring& linkPath) {
     PIDLIST_ABSOLUTE list = nullptr;
     if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, &list, 0, nullptr))) return false;
-    ShellLinkLayout layout;
+    TShellLinkLayout layout;
     layout.fileAttributes = FILE_ATTRIBUTE_DIRECTORY;
     layout.idList.assign(reinterpret_cast<const char*>(list), ILGetSize(list));
     CoTaskMemFree(list);
-    LinkInfoSpec info;
+    TLinkInfoSpec info;
     info.headerSize = 0x24;
     info.localBasePath = Narrow(folder);
     info.localBasePathUnicode.assign(folder.begin(), folder.end());
@@ -54,11 +54,11 @@ TEST(CodePageSections, FolderNamesOutsideTheCodePageAreShownAndToldWhole) {
     SetRecentFolderPath(recent);
     ASSERT_TRUE(scene.Play({cafe}));
 
-    DrivenContextMenu menu(ContextMenuFactory());
+    TDrivenContextMenu menu(ContextMenuFactory());
     ASSERT_EQ(menu.InitializeOnBackground(work), S_OK);
     const unique_hmenu host(CreatePopupMenu());
     ASSERT_TRUE(SUCCEEDED(menu.Query(host.get())));
-    const std::vector<MenuEntry> entries = BookmarkMenuEntries(host.get(), DrivenContextMenu::FirstCommandId);
+    const std::vector<TShownEntry> entries = BookmarkMenuEntries(host.get(), TDrivenContextMenu::FirstCommandId);
     int convertible = 0;
     for (const std::wstring& folder : {greek, japanese, cafe}) {
         const std::wstring name = folder.substr(base.size());

@@ -21,14 +21,14 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
-class FolderSections : public MenuFixture {
+class FolderSections : public TMenuFixture {
 protected:
     void SetUp() override {
-        MenuFixture::SetUp();
+        TMenuFixture::SetUp();
         ASSERT_EQ(standIn_.problem(), "");
-        patient_ = std::make_unique<PatientOpenFolders>(standIn_);
+        patient_ = std::make_unique<TPatientOpenFolders>(standIn_);
     }
     void TearDown() override {
         patient_.reset();
@@ -40,37 +40,37 @@ protected:
     // A real Explorer window for each target key ("This PC": a folder without a path), played
     // in this order; the window the menu opens in is made and activated after them.
     void PlayOpenFolders(const std::vector<std::string>& keys) {
-        std::vector<PlayedWindow> played;
+        std::vector<TStandInWindow> played;
         for (const std::string& key : keys) {
-            windows_.push_back(std::make_unique<TopLevelWindow>("CabinetWClass", key));
+            windows_.push_back(std::make_unique<TTopLevelWindow>("CabinetWClass", key));
             played.push_back({windows_.back()->get(), key == "This PC" ? std::wstring(ThisPcFolder) : Widen(Target(key))});
         }
         ASSERT_TRUE(standIn_.Play(played));
         ASSERT_TRUE(menuWindow_.Activate());
     }
 
-    ShellWindowsStandIn standIn_;
-    std::unique_ptr<PatientOpenFolders> patient_;
-    std::vector<std::unique_ptr<TopLevelWindow>> windows_;
-    TopLevelWindow menuWindow_{"CabinetWClass"};
+    TShellWindowsStandIn standIn_;
+    std::unique_ptr<TPatientOpenFolders> patient_;
+    std::vector<std::unique_ptr<TTopLevelWindow>> windows_;
+    TTopLevelWindow menuWindow_{"CabinetWClass"};
 };
 
-struct Bookmark {
+struct TBookmarkSpec {
     const char* name;
     const char* target;
 };
 
-struct SectionCase {
+struct TSectionCase {
     const char* name;
     TSelectionKind kind;
     const char* selected;
-    std::vector<Bookmark> bookmarks;
+    std::vector<TBookmarkSpec> bookmarks;
     std::vector<std::string> open;
     UINT result;
-    Lines sub;
+    TLines sub;
 };
 
-const SectionCase sectionCases[] = {
+const TSectionCase sectionCases[] = {
     {"folder background: after the action item, without the menu's own folder", skBackground, "work",
      {{"Archive", "archive"}, {"Music", "music"}}, {"work", "projects"}, 7,
      {"Archive #0", "Music #1", "- #2", "Add current folder #3 [A] default", "- #4", "Open folders #5 grayed", "projects #6"}},
@@ -90,9 +90,9 @@ const SectionCase sectionCases[] = {
 
 TEST_F(FolderSections, OpenFoldersFollowTheSpecifiedItemsAndTakeNoOffsetWhenNoneIsShown) {
     Target("work");
-    for (const SectionCase& c : sectionCases) {
+    for (const TSectionCase& c : sectionCases) {
         SCOPED_TRACE(c.name);
-        for (const Bookmark& bookmark : c.bookmarks) AddLink(bookmark.name, bookmark.target);
+        for (const TBookmarkSpec& bookmark : c.bookmarks) AddLink(bookmark.name, bookmark.target);
         PlayOpenFolders(c.open);
         Select(c.kind, c.selected);
         host_.reset(CreatePopupMenu());
@@ -100,7 +100,7 @@ TEST_F(FolderSections, OpenFoldersFollowTheSpecifiedItemsAndTakeNoOffsetWhenNone
         EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
         EXPECT_EQ(Sub(), c.sub);
 
-        for (const Bookmark& bookmark : c.bookmarks) DeleteFileA(LinkPath(bookmark.name).c_str());
+        for (const TBookmarkSpec& bookmark : c.bookmarks) DeleteFileA(LinkPath(bookmark.name).c_str());
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(FolderSections, FollowTheGroupsBookmarks) {
 
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
     EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu),
-              Lines({"Clients > [CG]", "  Acme #3", "  Globex #4", "Archive #0", "- #1", "Add current folder #2 [A] default", "- #5",
+              TLines({"Clients > [CG]", "  Acme #3", "  Globex #4", "Archive #0", "- #1", "Add current folder #2 [A] default", "- #5",
                      "Open folders #6 grayed", "alpha #7"}));
 }
 
@@ -126,19 +126,19 @@ TEST_F(FolderSections, OffTheSectionIsNotAsked) {
     shared::OpenFolders = false;
     const LONG lists = standIn_.Use().ListsCreated;
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
-    EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
+    EXPECT_EQ(Sub(), TLines({"Add current folder #0 [A] default"}));
     EXPECT_EQ(standIn_.Use().ListsCreated, lists);
 }
 
 TEST_F(FolderSections, InTheHostsColumnAfterTheActionItem) {
     PlayOpenFolders({"alpha"});
-    const TopLevelWindow dialog("bosa_sdm_XL9");
+    const TTopLevelWindow dialog("bosa_sdm_XL9");
     ASSERT_EQ(GetActiveWindow(), dialog.get());
     for (const char* name : {"F1", "F2", "F3", "F4", "F5", "F6"}) AddLink(name, std::string("folder") + name);
     Select(skBackground, "work");
 
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 11));
-    EXPECT_EQ(Host(), Lines({"&Open", "&Explore", "P&roperties", "| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5", "- #6",
+    EXPECT_EQ(Host(), TLines({"&Open", "&Explore", "P&roperties", "| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5", "- #6",
                              "Add current folder #7 [A] default", "- #8", "Open folders #9 grayed", "alpha #10"}));
 }
 
@@ -147,7 +147,7 @@ TEST_F(FolderSections, WhatPassesTheLastIdentifierIsLeftOutWithItsTitle) {
     Select(skBackground, "work");
     const struct {
         UINT lastOffset;
-        Lines sub;
+        TLines sub;
     } cases[] = {
         {4, {"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "beta #4"}},
         {3, {"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3"}},
@@ -197,7 +197,7 @@ protected:
 };
 
 TEST_F(ChosenFolder, GoesToTheSitesBrowserFirst) {
-    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(menuWindow_.get(), {});
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(menuWindow_.get(), {});
     com_ptr<IObjectWithSite> withSite;
     ASSERT_EQ(menu_.query_to(IID_IObjectWithSite, withSite), S_OK);
     ASSERT_EQ(withSite->SetSite(static_cast<IShellBrowser*>(browser.get())), S_OK);
@@ -248,7 +248,7 @@ TEST_F(FolderSections, RecentFoldersFollowTheOpenOnesWithoutThem) {
     Select(skBackground, "work");
 
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 7));
-    EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "- #4",
+    EXPECT_EQ(Sub(), TLines({"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "- #4",
                             "Recent folders #5 grayed", "letters #6"}));
     EXPECT_EQ(HelpText(6), Target("letters"));
     shared::RecentFolders = 0;
@@ -268,7 +268,7 @@ LRESULT CALLBACK RecordTextAtEnter(HWND box, UINT message, WPARAM wParam, LPARAM
 
 TEST_F(FolderSections, InADialogTheFileNameIsTypedBackAfterTheJump) {
     PlayOpenFolders({"alpha"});
-    const TopLevelWindow dialog("JexSaveDialog");
+    const TTopLevelWindow dialog("JexSaveDialog");
     const HWND box = CreateWindowExA(0, "Edit", "report.txt", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 280, 24, dialog.get(),
                                      nullptr, GetModuleHandleA(nullptr), nullptr);
     std::string atEnter;

@@ -8,23 +8,23 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
-struct Bookmark {
+struct TBookmarkSpec {
     const char* path;    // "Group\\Name" below the bookmarks folder
     const char* target;  // a target key of the fixture, or "url:ADDRESS" for an internet shortcut
 };
 
 // A file below the bookmarks folder that is no bookmark.
-struct Junk {
+struct TJunk {
     const char* path;
     const char* bytes;  // nullptr: a folder
 };
 
-class Groups : public MenuFixture {
+class Groups : public TMenuFixture {
 protected:
-    void Fill(const std::vector<Bookmark>& bookmarks, const std::vector<Junk>& junk = {}) {
-        for (const Junk& j : junk) {
+    void Fill(const std::vector<TBookmarkSpec>& bookmarks, const std::vector<TJunk>& junk = {}) {
+        for (const TJunk& j : junk) {
             const std::string path = j.path;
             const size_t slash = path.rfind('\\');
             if (slash != std::string::npos) AddGroup(path.substr(0, slash));
@@ -34,7 +34,7 @@ protected:
                 AddGroup(path);
             }
         }
-        for (const Bookmark& b : bookmarks) {
+        for (const TBookmarkSpec& b : bookmarks) {
             const std::string path = b.path;
             const size_t slash = path.rfind('\\');
             if (slash != std::string::npos) AddGroup(path.substr(0, slash));
@@ -50,28 +50,28 @@ protected:
     void Reset() {
         // The last case's folder goes first: it puts back the folder it replaced.
         scoped_.reset();
-        folder_ = std::make_unique<TempFolder>();
-        scoped_ = std::make_unique<ScopedBookmarksFolder>(folder_->path());
+        folder_ = std::make_unique<TTempFolder>();
+        scoped_ = std::make_unique<TScopedBookmarksFolder>(folder_->path());
         bookmarks_ = folder_->path();
         host_.reset(CreatePopupMenu());
     }
-    Lines Tree() { return DescribeMenuTree(State().BookmarksSubMenu); }
+    TLines Tree() { return DescribeMenuTree(State().BookmarksSubMenu); }
 
-    std::unique_ptr<TempFolder> folder_;
-    std::unique_ptr<ScopedBookmarksFolder> scoped_;
+    std::unique_ptr<TTempFolder> folder_;
+    std::unique_ptr<TScopedBookmarksFolder> scoped_;
 };
 
-struct TreeCase {
+struct TTreeCase {
     const char* name;
     TSelectionKind kind;
     const char* selected;
-    std::vector<Bookmark> bookmarks;
-    std::vector<Junk> junk;
+    std::vector<TBookmarkSpec> bookmarks;
+    std::vector<TJunk> junk;
     UINT result;
-    Lines tree;
+    TLines tree;
 };
 
-const TreeCase treeCases[] = {
+const TTreeCase treeCases[] = {
     {"groups first, nested, each level sorted; the groups' bookmarks after the action", skBackground, "work",
      {{"Zeta", "zeta"},
       {"alpha", "url:http://example.com/"},
@@ -118,7 +118,7 @@ const TreeCase treeCases[] = {
 };
 
 TEST_F(Groups, TreesAgainstARealHostMenu) {
-    for (const TreeCase& c : treeCases) {
+    for (const TTreeCase& c : treeCases) {
         SCOPED_TRACE(c.name);
         Reset();
         Fill(c.bookmarks, c.junk);
@@ -134,7 +134,7 @@ TEST_F(Groups, AFolderNamedLikeAShortcutStaysOut) {
     Fill({{"Old.lnk\\Inside", "archive"}, {"Old.url\\Inside", "archive"}, {"Live", "work"}});
     Select(skBackground, "elsewhere");
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
-    EXPECT_EQ(Tree(), Lines({"Live #0", "- #1", "Add current folder #2 [A] default"}));
+    EXPECT_EQ(Tree(), TLines({"Live #0", "- #1", "Add current folder #2 [A] default"}));
 }
 
 TEST_F(Groups, HelpTextsAndCommandsOfGroupedBookmarks) {
@@ -142,7 +142,7 @@ TEST_F(Groups, HelpTextsAndCommandsOfGroupedBookmarks) {
           {"Work\\Clients\\Acme", "acme"}});
     Select(skBackground, "acme");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6));
-    ASSERT_EQ(Tree(), Lines({"Work > [CF]", "  Clients > [CF]", "    Acme #3 [CF]", "  Docs #4", "  News #5", "Top #0", "- #1",
+    ASSERT_EQ(Tree(), TLines({"Work > [CF]", "  Clients > [CF]", "    Acme #3 [CF]", "  Docs #4", "  News #5", "Top #0", "- #1",
                              "Remove #2 [R] default"}));
     const struct {
         UINT_PTR offset;
@@ -186,12 +186,12 @@ TEST_F(Groups, RemoveDeletesTheFirstShortcutInDisplayOrder) {
     }
     host_.reset(CreatePopupMenu());
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
-    EXPECT_EQ(Tree(), Lines({"Add selected folder #0 [A] default"}));
+    EXPECT_EQ(Tree(), TLines({"Add selected folder #0 [A] default"}));
 }
 
 // A grouped folder bookmark moves the window as a top-level one does.
 TEST_F(Groups, AGroupedFolderBookmarkIsOpened) {
-    const TopLevelWindow window("CabinetWClass");
+    const TTopLevelWindow window("CabinetWClass");
     const HWND location = CreateWindowExA(0, "Edit", "start", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 280, 24,
                                           window.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(window.Activate());
@@ -205,17 +205,17 @@ TEST_F(Groups, AGroupedFolderBookmarkIsOpened) {
     EXPECT_EQ(std::string(text), Target("acme"));
 }
 
-struct RangeCase {
+struct TRangeCase {
     UINT idCmdLast;
     UINT result;
-    Lines tree;
+    TLines tree;
 };
 
 // The offsets that pass idCmdLast are left out, and with them the groups they empty.
 TEST_F(Groups, IdentifiersNeverPassIdCmdLast) {
     Fill({{"A0", "a0"}, {"A1", "a1"}, {"Other\\H0", "h0"}, {"Work\\G0", "g0"}, {"Work\\G1", "g1"}});
     Select(skBackground, "work");
-    const RangeCase cases[] = {
+    const TRangeCase cases[] = {
         {106, 7,
          {"Other > [CG]", "  H0 #4", "Work > [CG]", "  G0 #5", "  G1 #6", "A0 #0", "A1 #1", "- #2",
           "Add current folder #3 [A] default"}},
@@ -225,7 +225,7 @@ TEST_F(Groups, IdentifiersNeverPassIdCmdLast) {
         {103, 4, {"A0 #0", "A1 #1", "- #2", "Add current folder #3 [A] default"}},
         {101, 2, {"A0 #0", "A1 #1"}},
     };
-    for (const RangeCase& c : cases) {
+    for (const TRangeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "range 100.." << c.idCmdLast);
         host_.reset(CreatePopupMenu());
         EXPECT_EQ(Build(0, 100, c.idCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
@@ -243,22 +243,22 @@ TEST_F(Groups, OnlyGroupsWithTheirActionCutOff) {
     Select(skBackground, "elsewhere");
     ASSERT_EQ(Build(0, 100, 102), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 3));
     EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu, 100),
-              Lines({"Work > [CG]", "  G0 #2", "- #0", "Add current folder #1 [A] default"}));
+              TLines({"Work > [CG]", "  G0 #2", "- #0", "Add current folder #1 [A] default"}));
     host_.reset(CreatePopupMenu());
     ASSERT_EQ(Build(0, 100, 101), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 2));
-    EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu, 100), Lines({"Add current folder #1 [A] default"}))
+    EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu, 100), TLines({"Add current folder #1 [A] default"}))
         << "no separator with nothing above it";
 }
 
 // More than five bookmarks across the whole tree put the menu into a "bosa_sdm" dialog's own
 // menu, groups as popup items of its column.
 TEST_F(Groups, InlineColumnWithGroups) {
-    const TopLevelWindow dialog("bosa_sdm_XL9");
+    const TTopLevelWindow dialog("bosa_sdm_XL9");
     ASSERT_EQ(GetActiveWindow(), dialog.get());
     Fill({{"T1", "t1"}, {"T2", "t2"}, {"T3", "t3"}, {"Work\\G1", "g1"}, {"Work\\G2", "g2"}});
     Select(skBackground, "work");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 7));
-    EXPECT_EQ(DescribeMenu(host_.get()), Lines({"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"}))
+    EXPECT_EQ(DescribeMenu(host_.get()), TLines({"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"}))
         << "five bookmarks: the submenu";
 
     Fill({{"Work\\Clients\\G3", "g3"}});
@@ -266,7 +266,7 @@ TEST_F(Groups, InlineColumnWithGroups) {
     AppendMenuA(host_.get(), MF_STRING, 1, "&Open");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
     EXPECT_EQ(DescribeMenuTree(host_.get()),
-              Lines({"&Open", "| Work > [CG]", "  Clients > [CG]", "    G3 #5", "  G1 #6", "  G2 #7", "T1 #0", "T2 #1", "T3 #2", "- #3",
+              TLines({"&Open", "| Work > [CG]", "  Clients > [CG]", "    G3 #5", "  G1 #6", "  G2 #7", "T1 #0", "T2 #1", "T3 #2", "- #3",
                      "Add current folder #4 [A] default"}));
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct BitmapCase {
+struct TBitmapCase {
     const char* name;
     LONG width;
     LONG height;
@@ -29,9 +29,9 @@ int PixelIndex(const BITMAPINFOHEADER& header, int x, int y) {
 }
 
 TEST(MenuBitmaps, FiveUsEnglishFourBitResourcesOnWhite) {
-    const BitmapCase cases[] = {{"B", 13, 13}, {"CF", 13, 14}, {"A", 13, 14}, {"R", 13, 14}, {"CG", 14, 13}};
+    const TBitmapCase cases[] = {{"B", 13, 13}, {"CF", 13, 14}, {"A", 13, 14}, {"R", 13, 14}, {"CG", 14, 13}};
     const HMODULE module = GetModuleHandleA(nullptr);
-    for (const BitmapCase& c : cases) {
+    for (const TBitmapCase& c : cases) {
         SCOPED_TRACE(c.name);
         const HRSRC resource = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, c.name,
                                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));

@@ -12,18 +12,18 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
-class MenuBuilding : public MenuFixture {};
+class MenuBuilding : public TMenuFixture {};
 
 // Folder background, no bookmarks, and a dead shortcut that a refresh would delete.
-struct FlagsCase {
+struct TFlagsCase {
     UINT flags;
     bool built;
 };
 
 TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
-    const FlagsCase cases[] = {
+    const TFlagsCase cases[] = {
         {CMF_NORMAL, true},
         {CMF_DEFAULTONLY, false},
         {CMF_VERBSONLY, false},
@@ -38,7 +38,7 @@ TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
         {0x00020000, true},
     };
     Select(skBackground, "work");
-    for (const FlagsCase& c : cases) {
+    for (const TFlagsCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "uFlags 0x" << std::hex << c.flags);
         // A dead shortcut shows whether the list was refreshed.
         const std::string gone = Target("gone");
@@ -54,8 +54,8 @@ TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
 
         if (c.built) {
             EXPECT_EQ(hr, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
-            EXPECT_EQ(Host(), Lines({"Bookmarks > [B] default"}));
-            EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
+            EXPECT_EQ(Host(), TLines({"Bookmarks > [B] default"}));
+            EXPECT_EQ(Sub(), TLines({"Add current folder #0 [A] default"}));
             EXPECT_EQ(State().MenuAction, maAdd);
             EXPECT_FALSE(IsMenu(previous)) << "the previous submenu is destroyed";
             EXPECT_FALSE(PathExists(LinkPath("Dead"))) << "the list is refreshed";
@@ -79,29 +79,29 @@ TEST_F(MenuBuilding, FailedInitialisationAddsNothingAndRefreshesNothing) {
     State().SelectionKind = skNone;
     State().MenuAction = maAdd;
     EXPECT_EQ(Build(), S_OK);
-    EXPECT_EQ(Host(), Lines({"&Open default", "&Explore", "P&roperties"}));
+    EXPECT_EQ(Host(), TLines({"&Open default", "&Explore", "P&roperties"}));
     EXPECT_EQ(State().BookmarksSubMenu, nullptr);
     EXPECT_EQ(State().MenuAction, maAdd);
     EXPECT_TRUE(PathExists(LinkPath("Dead")));
 }
 
-struct Bookmark {
+struct TBookmarkSpec {
     const char* name;
     const char* target;  // a target key of the fixture, or "url:ADDRESS" for an internet shortcut
 };
 
-struct LayoutCase {
+struct TLayoutCase {
     const char* name;
     TSelectionKind kind;
     const char* selected;
-    std::vector<Bookmark> bookmarks;
+    std::vector<TBookmarkSpec> bookmarks;
     UINT indexMenu;
     UINT result;
-    Lines host;
-    Lines sub;
+    TLines host;
+    TLines sub;
 };
 
-const LayoutCase layoutCases[] = {
+const TLayoutCase layoutCases[] = {
     {"desktop, no bookmarks", skDesktop, "desktop", {}, 0, 0,
      {"&Open", "Bookmarks > [B] default", "&Explore", "P&roperties"},
      {}},
@@ -144,12 +144,12 @@ const LayoutCase layoutCases[] = {
 };
 
 TEST_F(MenuBuilding, LayoutsAgainstARealHostMenu) {
-    for (const LayoutCase& c : layoutCases) {
+    for (const TLayoutCase& c : layoutCases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        const ScopedBookmarksFolder scoped(folder.path());
+        TTempFolder folder;
+        const TScopedBookmarksFolder scoped(folder.path());
         bookmarks_ = folder.path();
-        for (const Bookmark& b : c.bookmarks) {
+        for (const TBookmarkSpec& b : c.bookmarks) {
             const std::string target = b.target;
             if (target.rfind("url:", 0) == 0) {
                 AddUrl(b.name, target.substr(4));
@@ -181,7 +181,7 @@ TEST_F(MenuBuilding, TheCurrentFolderMarkIgnoresLetterCase) {
     ASSERT_EQ(ReadShortcut(Widen(LinkPath("Upper"))).Target, Widen(Target("WORK"))) << "the shortcut keeps its spelling";
     Select(skBackground, "work");
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
-    const Lines sub = Sub();
+    const TLines sub = Sub();
     ASSERT_EQ(sub.size(), 4u);
     EXPECT_EQ(sub[0], "Other #0");
     EXPECT_EQ(sub[1], "Upper #1 [CF]");
@@ -195,14 +195,14 @@ TEST_F(MenuBuilding, PopupHoldsTheModulesSubmenu) {
 }
 
 TEST_F(MenuBuilding, InlineColumnInABosaSdmDialog) {
-    const TopLevelWindow dialog("bosa_sdm_XL9");
+    const TTopLevelWindow dialog("bosa_sdm_XL9");
     ASSERT_EQ(GetActiveWindow(), dialog.get());
     const char* names[] = {"F1", "F2", "F3", "F4", "F5", "F6"};
     for (const char* name : names) AddLink(name, std::string("folder") + name);
     Select(skBackground, "work");
 
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
-    EXPECT_EQ(Host(), Lines({"&Open", "&Explore", "P&roperties", "| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5",
+    EXPECT_EQ(Host(), TLines({"&Open", "&Explore", "P&roperties", "| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5",
                              "- #6", "Add current folder #7 [A] default"}));
     EXPECT_TRUE(IsMenu(State().BookmarksSubMenu)) << "the unattached popup is kept for the next build";
     EXPECT_EQ(GetMenuItemCount(State().BookmarksSubMenu), 0);
@@ -216,7 +216,7 @@ TEST_F(MenuBuilding, InlineColumnInABosaSdmDialog) {
 
 // The items of a menu as the system lays it out while it is open: each item's rectangle on
 // the screen, read when the open menu first waits for input, after which it is closed.
-struct OpenMenuLayout {
+struct TOpenMenuLayout {
     HMENU menu = nullptr;
     std::vector<RECT> items;
     // For a menu that closed before it waited: what the owner was sent while it was open, and
@@ -248,7 +248,7 @@ std::string MessageName(UINT message) {
     }
 }
 
-OpenMenuLayout* openLayout = nullptr;
+TOpenMenuLayout* openLayout = nullptr;
 WNDPROC ownerProcedure = nullptr;
 
 LRESULT CALLBACK MeasuringOwner(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -271,8 +271,8 @@ LRESULT CALLBACK MeasuringOwner(HWND window, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcA(ownerProcedure, window, message, wParam, lParam);
 }
 
-OpenMenuLayout LayoutOfOpenMenu(HWND owner, HMENU menu) {
-    OpenMenuLayout layout{menu, {}, {}, {}};
+TOpenMenuLayout LayoutOfOpenMenu(HWND owner, HMENU menu) {
+    TOpenMenuLayout layout{menu, {}, {}, {}};
     openLayout = &layout;
     ownerProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MeasuringOwner)));
@@ -287,14 +287,14 @@ OpenMenuLayout LayoutOfOpenMenu(HWND owner, HMENU menu) {
 // Many bookmarks in the host's menu: each column ends where its next item would have passed
 // the bottom of the work area, so every item can be seen and chosen.
 TEST_F(MenuBuilding, InlineColumnsEachFitTheWorkArea) {
-    const TopLevelWindow dialog("bosa_sdm_XL9");
+    const TTopLevelWindow dialog("bosa_sdm_XL9");
     ASSERT_EQ(GetActiveWindow(), dialog.get());
     constexpr UINT Bookmarks = 150;
     for (UINT i = 0; i < Bookmarks; ++i) AddLink("B" + std::to_string(1000 + i), "archive");
     Select(skBackground, "work");
     ASSERT_EQ(Build(1, FirstId, FirstId + Bookmarks + 1), MAKE_HRESULT(SEVERITY_SUCCESS, 0, Bookmarks + 2));
-    const Lines host = Host();
-    const OpenMenuLayout layout = LayoutOfOpenMenu(dialog.get(), host_.get());
+    const TLines host = Host();
+    const TOpenMenuLayout layout = LayoutOfOpenMenu(dialog.get(), host_.get());
     const std::vector<RECT>& items = layout.items;
     ASSERT_EQ(items.size(), host.size()) << "the menu was open; TrackPopupMenu returned " << layout.tracked
                                          << "; the owner was sent " << layout.sent;
@@ -303,12 +303,12 @@ TEST_F(MenuBuilding, InlineColumnsEachFitTheWorkArea) {
     monitor.cbSize = sizeof monitor;
     ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(dialog.get(), MONITOR_DEFAULTTONEAREST), &monitor));
     const RECT work = monitor.rcWork;
-    struct Column {
+    struct TColumn {
         size_t first;
         LONG top;
         LONG bottom;
     };
-    std::vector<Column> columns;
+    std::vector<TColumn> columns;
     // The host's three items stand in a column of their own.
     for (size_t i = 3; i < items.size(); ++i) {
         const RECT& item = items[i];
@@ -331,7 +331,7 @@ TEST_F(MenuBuilding, InlineColumnsEachFitTheWorkArea) {
 }
 
 TEST_F(MenuBuilding, InlineColumnMarksTheCurrentFolder) {
-    const TopLevelWindow dialog("bosa_sdm_Mso96");
+    const TTopLevelWindow dialog("bosa_sdm_Mso96");
     ASSERT_EQ(GetActiveWindow(), dialog.get());
     const char* names[] = {"F1", "F2", "F3", "F4", "F5", "F6"};
     for (const char* name : names) AddLink(name, std::string("folder") + name);
@@ -339,7 +339,7 @@ TEST_F(MenuBuilding, InlineColumnMarksTheCurrentFolder) {
     host_.reset(CreatePopupMenu());
 
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 8));
-    EXPECT_EQ(Host(), Lines({"| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5 [CF]", "- #6", "Remove #7 [R] default"}));
+    EXPECT_EQ(Host(), TLines({"| F1 #0", "F2 #1", "F3 #2", "F4 #3", "F5 #4", "F6 #5 [CF]", "- #6", "Remove #7 [R] default"}));
 }
 
 TEST_F(MenuBuilding, StaleSubmenuIsNotDestroyedAgain) {
@@ -354,20 +354,20 @@ TEST_F(MenuBuilding, StaleSubmenuIsNotDestroyedAgain) {
 
     EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
     EXPECT_NE(State().BookmarksSubMenu, first);
-    EXPECT_EQ(Sub(), Lines({"Add current folder #0 [A] default"}));
+    EXPECT_EQ(Sub(), TLines({"Add current folder #0 [A] default"}));
     for (const unique_hmenu& other : others) EXPECT_TRUE(IsMenu(other.get()));
 }
 
-struct RangeCase {
+struct TRangeCase {
     UINT bookmarks;
     UINT idCmdFirst;
     UINT idCmdLast;
     UINT result;
-    Lines sub;
+    TLines sub;
 };
 
 TEST_F(MenuBuilding, IdentifiersNeverPassIdCmdLast) {
-    const RangeCase cases[] = {
+    const TRangeCase cases[] = {
         {3, 100, 104, 5, {"A0 #0", "A1 #1", "A2 #2", "- #3", "Add current folder #4 [A] default"}},
         {3, 100, 103, 3, {"A0 #0", "A1 #1", "A2 #2"}},
         {3, 100, 101, 2, {"A0 #0", "A1 #1"}},
@@ -378,10 +378,10 @@ TEST_F(MenuBuilding, IdentifiersNeverPassIdCmdLast) {
         {3, 0xFFFFFFFE, 0xFFFFFFFF, 2, {"A0 #0", "A1 #1"}},
     };
     Select(skBackground, "work");
-    for (const RangeCase& c : cases) {
+    for (const TRangeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bookmarks << " bookmarks, range " << c.idCmdFirst << ".." << c.idCmdLast);
-        TempFolder folder;
-        const ScopedBookmarksFolder scoped(folder.path());
+        TTempFolder folder;
+        const TScopedBookmarksFolder scoped(folder.path());
         bookmarks_ = folder.path();
         const char* names[] = {"A0", "A1", "A2"};
         for (UINT i = 0; i < c.bookmarks; ++i) AddLink(names[i], "target" + std::to_string(i));
@@ -409,10 +409,10 @@ protected:
         return path;
     }
 
-    TempFolder temp_;
+    TTempFolder temp_;
     const std::wstring bookmarks_ = Widen(temp_.MakeFolder("Bookmarks") + "\\");
     const std::wstring folder_ = Widen(temp_.MakeFolder("Projects"));
-    ScopedBookmarksFolder scoped_{Narrow(bookmarks_)};
+    TScopedBookmarksFolder scoped_{Narrow(bookmarks_)};
 };
 
 TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
@@ -431,7 +431,7 @@ TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
         {"#32770", 6, false},
     };
     for (const auto& c : cases) {
-        TopLevelWindow window(c.className);
+        TTopLevelWindow window(c.className);
         ASSERT_TRUE(window.Activate()) << c.className;
         ASSERT_EQ(window.ClassName(), c.className);
         for (int i = 0; i < c.names; ++i) Url(L"Site " + std::to_wstring(i));
@@ -452,7 +452,7 @@ TEST_F(BookmarkStore, InlineMenuCountsNamesAndNeedsAnActiveWindow) {
     const TBookmarkList six = RefreshBookmarkList();
     EXPECT_EQ(six.size(), 6u);
     EXPECT_FALSE(InlineMenuFor(six)) << "no active window";
-    TopLevelWindow window("bosa_sdm_Mso96");
+    TTopLevelWindow window("bosa_sdm_Mso96");
     ASSERT_TRUE(window.Activate());
     EXPECT_TRUE(InlineMenuFor(six));
     for (const std::wstring& path : addressOnly) ASSERT_TRUE(DeleteFileW(path.c_str()));

@@ -59,11 +59,11 @@ std::vector<std::string> DescribeMenuTree(HMENU menu, UINT idCmdFirst) {
     return lines;
 }
 
-void MenuFixture::SetUp() {
+void TMenuFixture::SetUp() {
     StartUpModule();
     ASSERT_FALSE(files_.path().empty());
     bookmarks_ = files_.MakeFolder("Bookmarks") + "\\";
-    scopedFolder_ = std::make_unique<ScopedBookmarksFolder>(bookmarks_);
+    scopedFolder_ = std::make_unique<TScopedBookmarksFolder>(bookmarks_);
     host_.reset(CreatePopupMenu());
     AppendMenuA(host_.get(), MF_STRING, 1, "&Open");
     AppendMenuA(host_.get(), MF_STRING, 2, "&Explore");
@@ -73,12 +73,12 @@ void MenuFixture::SetUp() {
     ASSERT_EQ(ContextMenuFactory()->CreateInstance(nullptr, IID_IContextMenu, menu_.put_void()), S_OK);
 }
 
-MenuFixture::~MenuFixture() {
+TMenuFixture::~TMenuFixture() {
     menu_.reset();
     ForgetLastBookmarkList();
 }
 
-std::string MenuFixture::Target(const std::string& key) {
+std::string TMenuFixture::Target(const std::string& key) {
     if (key == "root") return "C:\\";
     if (key == "none") return "";
     if (key == "bookmarks") return bookmarks_.substr(0, bookmarks_.size() - 1);
@@ -92,15 +92,15 @@ std::string MenuFixture::Target(const std::string& key) {
     return path;
 }
 
-void MenuFixture::AddLink(const std::string& name, const std::string& targetKey) {
+void TMenuFixture::AddLink(const std::string& name, const std::string& targetKey) {
     ASSERT_TRUE(MakeShellLink(Target(targetKey), LinkPath(name))) << name;
 }
 
-void MenuFixture::AddUrl(const std::string& name, const std::string& url) {
+void TMenuFixture::AddUrl(const std::string& name, const std::string& url) {
     ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + name + ".url", url)) << name;
 }
 
-void MenuFixture::AddGroup(const std::string& path) {
+void TMenuFixture::AddGroup(const std::string& path) {
     for (size_t end = path.find('\\'); ; end = path.find('\\', end + 1)) {
         const std::string folder = bookmarks_ + path.substr(0, end);
         ASSERT_TRUE(MakeFolder(Widen(folder))) << folder;
@@ -108,18 +108,18 @@ void MenuFixture::AddGroup(const std::string& path) {
     }
 }
 
-TMenuState& MenuFixture::State() { return static_cast<TContextMenu*>(menu_.get())->MenuState(); }
+TMenuState& TMenuFixture::State() { return static_cast<TContextMenu*>(menu_.get())->MenuState(); }
 
-void MenuFixture::Select(TSelectionKind kind, const std::string& targetKey) {
+void TMenuFixture::Select(TSelectionKind kind, const std::string& targetKey) {
     State().SelectionKind = kind;
     State().SelectedPath = Widen(Target(targetKey));
 }
 
-HRESULT MenuFixture::Build(UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) {
+HRESULT TMenuFixture::Build(UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) {
     return menu_->QueryContextMenu(host_.get(), indexMenu, idCmdFirst, idCmdLast, flags);
 }
 
-HRESULT MenuFixture::Invoke(UINT_PTR offset) {
+HRESULT TMenuFixture::Invoke(UINT_PTR offset) {
     CMINVOKECOMMANDINFO info = {};
     info.cbSize = sizeof info;
     info.lpVerb = reinterpret_cast<LPCSTR>(offset);
@@ -127,7 +127,7 @@ HRESULT MenuFixture::Invoke(UINT_PTR offset) {
     return menu_->InvokeCommand(&info);
 }
 
-std::string MenuFixture::HelpText(UINT_PTR offset, UINT cchMax) {
+std::string TMenuFixture::HelpText(UINT_PTR offset, UINT cchMax) {
     std::string buffer(cchMax + 1, '\x7F');
     const HRESULT hr = menu_->GetCommandString(offset, GCS_HELPTEXTA, nullptr, buffer.data(), cchMax);
     EXPECT_EQ(hr, S_OK) << "offset " << offset;

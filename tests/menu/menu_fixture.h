@@ -29,11 +29,11 @@ std::vector<std::string> DescribeMenu(HMENU menu, UINT idCmdFirst = FirstId);
 // The same, each popup followed by its items indented by two spaces.
 std::vector<std::string> DescribeMenuTree(HMENU menu, UINT idCmdFirst = FirstId);
 
-class MenuFixture : public ::testing::Test {
+class TMenuFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     // The store's watch of the bookmarks folder holds it open, and with it the scratch folder.
-    ~MenuFixture() override;
+    ~TMenuFixture() override;
 
     // "root" is C:\, "none" the empty path of a folder without one, "bookmarks" the bookmarks folder (no trailing backslash), "file:NAME" a
     // file and any other key a folder, both made on first use under a scratch folder.
@@ -53,9 +53,9 @@ protected:
     HRESULT Invoke(UINT_PTR offset);
     std::string HelpText(UINT_PTR offset, UINT cchMax = MAX_PATH);
 
-    TempFolder files_;
+    TTempFolder files_;
     std::string bookmarks_;
-    std::unique_ptr<ScopedBookmarksFolder> scopedFolder_;
+    std::unique_ptr<TScopedBookmarksFolder> scopedFolder_;
     unique_hmenu host_;
     com_ptr<IContextMenu> menu_;
 };

@@ -26,7 +26,7 @@ int SoakBuilds() {
 }
 
 // 50 bookmarks of every kind: folders, files and internet shortcuts.
-void AddFileAndInternetBookmarks(const BookmarkInstall& install, TempFolder& files) {
+void AddFileAndInternetBookmarks(const TBookmarkInstall& install, TTempFolder& files) {
     for (int i = 0; i < 10; ++i) {
         const std::string target = files.MakeFile("file" + std::to_string(i) + ".txt", "x");
         ASSERT_TRUE(MakeShellLink(target, install.bookmarksFolder() + "File " + std::to_string(i) + ".lnk"));
@@ -37,9 +37,9 @@ void AddFileAndInternetBookmarks(const BookmarkInstall& install, TempFolder& fil
 
 // A later menu reads again only the shortcuts whose write time or size changed: each menu of
 // the soak finds ten of them changed, so reading shortcuts stays in every menu.
-class ChangingShortcuts {
+class TChangingShortcuts {
 public:
-    explicit ChangingShortcuts(const std::string& folder) {
+    explicit TChangingShortcuts(const std::string& folder) {
         WIN32_FIND_DATAA entry;
         const unique_find find(FindFirstFileA((folder + "*.lnk").c_str(), &entry));
         if (!find) return;
@@ -67,7 +67,7 @@ private:
 };
 
 bool BuildAndDescribe(IClassFactory* factory, const std::string& folder) {
-    DrivenContextMenu menu(factory);
+    TDrivenContextMenu menu(factory);
     if (FAILED(menu.InitializeOnBackground(folder))) return false;
     const unique_hmenu host(CreatePopupMenu());
     // Every bookmark, the separator and the Add item.
@@ -79,7 +79,7 @@ bool BuildAndDescribe(IClassFactory* factory, const std::string& folder) {
 
 // The counts must see what a leak would leave; under Wine several come from probing.
 TEST(MenuSoak, ResourceCountsSeeWhatIsLeftBehind) {
-    const ProcessResources before = MeasureProcessResources();
+    const TProcessResources before = MeasureProcessResources();
     std::vector<unique_hmenu> menus;
     std::vector<unique_hbitmap> bitmaps;
     std::vector<unique_handle> events;
@@ -89,7 +89,7 @@ TEST(MenuSoak, ResourceCountsSeeWhatIsLeftBehind) {
         events.emplace_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     }
     const std::vector<char> block(4 << 20, 'x');
-    const ProcessResources after = MeasureProcessResources();
+    const TProcessResources after = MeasureProcessResources();
     SCOPED_TRACE("before: " + Describe(before) + "\nafter:  " + Describe(after));
     EXPECT_GE(after.userObjects, before.userObjects + 5);
     EXPECT_GE(after.gdiObjects, before.gdiObjects + 5);
@@ -99,26 +99,26 @@ TEST(MenuSoak, ResourceCountsSeeWhatIsLeftBehind) {
 }
 
 TEST(MenuSoak, MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind) {
-    InstallFolderRedirect redirect;
+    TInstallFolderRedirect redirect;
     ASSERT_TRUE(redirect.active());
-    BookmarkInstall install(Bookmarks - 20);
-    TempFolder files;
+    TBookmarkInstall install(Bookmarks - 20);
+    TTempFolder files;
     ASSERT_TRUE(install.ready());
     AddFileAndInternetBookmarks(install, files);
     ASSERT_TRUE(redirect.Set(install.installFolder()));
 
-    JexModule module;
+    TJexModule module;
     ASSERT_TRUE(module.loaded());
     {
         const com_ptr<IClassFactory> factory = ContextMenuFactoryOf(module);
         ASSERT_TRUE(factory);
         const std::string folder = install.unbookmarkedFolder();
-        ChangingShortcuts changing(install.bookmarksFolder());
+        TChangingShortcuts changing(install.bookmarksFolder());
         ASSERT_EQ(changing.size(), size_t{Bookmarks - 10});
         // The first menus fill caches of the system (shell-link class, menu heap) and the
         // module's own; the level is taken after them.
         for (int i = 0; i < 20; ++i) ASSERT_TRUE(changing.TouchNext(10) && BuildAndDescribe(factory.get(), folder));
-        const ProcessResources before = MeasureProcessResources();
+        const TProcessResources before = MeasureProcessResources();
 
         const int builds = SoakBuilds();
         int failed = 0;
@@ -127,7 +127,7 @@ TEST(MenuSoak, MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind) {
         const DWORD elapsed = GetTickCount() - start;
         EXPECT_EQ(failed, 0);
 
-        const ProcessResources after = MeasureProcessResources();
+        const TProcessResources after = MeasureProcessResources();
         const std::string figures = std::to_string(builds) + " menus, " + std::to_string(elapsed / builds) +
                                     " ms each\nbefore: " + Describe(before) + "\nafter:  " + Describe(after);
         std::printf("%s\n", figures.c_str());

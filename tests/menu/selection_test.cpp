@@ -21,22 +21,22 @@
 using namespace jex;
 using namespace jex::host;
 using jex::test::Narrow;
-using jex::test::TempFolder;
-using jex::test::TopLevelWindow;
+using jex::test::TTempFolder;
+using jex::test::TTopLevelWindow;
 
 namespace {
 
 // A data object of our own: its GetData fails with a chosen code, or hands out a drop list
 // built by hand (paths that need not exist), or a medium of the wrong kind.
-class HandMadeDataObject final : public IDataObject {
+class THandMadeDataObject final : public IDataObject {
 public:
-    enum class Answer { Fail, DropList, StreamMedium, Block };
+    enum class TAnswer { Fail, DropList, StreamMedium, Block };
 
-    static com_ptr<IDataObject> Failing(HRESULT hr) { return Make(Answer::Fail, hr, {}); }
-    static com_ptr<IDataObject> WithDropList(std::vector<std::string> paths) { return Make(Answer::DropList, S_OK, std::move(paths)); }
-    static com_ptr<IDataObject> WithStreamMedium() { return Make(Answer::StreamMedium, S_OK, {}); }
+    static com_ptr<IDataObject> Failing(HRESULT hr) { return Make(TAnswer::Fail, hr, {}); }
+    static com_ptr<IDataObject> WithDropList(std::vector<std::string> paths) { return Make(TAnswer::DropList, S_OK, std::move(paths)); }
+    static com_ptr<IDataObject> WithStreamMedium() { return Make(TAnswer::StreamMedium, S_OK, {}); }
     // An HGLOBAL of exactly these bytes, whatever they say.
-    static com_ptr<IDataObject> WithBlock(std::string bytes) { return Make(Answer::Block, S_OK, {std::move(bytes)}); }
+    static com_ptr<IDataObject> WithBlock(std::string bytes) { return Make(TAnswer::Block, S_OK, {std::move(bytes)}); }
 
     IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
         if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDataObject)) {
@@ -55,14 +55,14 @@ public:
     }
 
     IFACEMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) noexcept override {
-        if (answer_ == Answer::Fail) return failure_;
+        if (answer_ == TAnswer::Fail) return failure_;
         if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
         *medium = {};
-        if (answer_ == Answer::StreamMedium) {
+        if (answer_ == TAnswer::StreamMedium) {
             medium->tymed = TYMED_ISTREAM;
             return CreateStreamOnHGlobal(nullptr, TRUE, &medium->pstm);
         }
-        if (answer_ == Answer::Block) {
+        if (answer_ == TAnswer::Block) {
             HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, paths_[0].size());
             memcpy(GlobalLock(global), paths_[0].data(), paths_[0].size());
             GlobalUnlock(global);
@@ -92,14 +92,14 @@ public:
     IFACEMETHODIMP EnumDAdvise(IEnumSTATDATA**) noexcept override { return E_NOTIMPL; }
 
 private:
-    HandMadeDataObject(Answer answer, HRESULT failure, std::vector<std::string> paths)
+    THandMadeDataObject(TAnswer answer, HRESULT failure, std::vector<std::string> paths)
         : answer_(answer), failure_(failure), paths_(std::move(paths)) {}
-    static com_ptr<IDataObject> Make(Answer answer, HRESULT failure, std::vector<std::string> paths) {
-        return com_ptr<IDataObject>::attach(new HandMadeDataObject(answer, failure, std::move(paths)));
+    static com_ptr<IDataObject> Make(TAnswer answer, HRESULT failure, std::vector<std::string> paths) {
+        return com_ptr<IDataObject>::attach(new THandMadeDataObject(answer, failure, std::move(paths)));
     }
 
     ULONG references_ = 1;
-    Answer answer_;
+    TAnswer answer_;
     HRESULT failure_;
     std::vector<std::string> paths_;
 };
@@ -147,22 +147,22 @@ protected:
         EXPECT_EQ(Narrow(State().SelectedPath), "");
     }
 
-    TempFolder temp_;
+    TTempFolder temp_;
     std::string folder_, otherFolder_, file_;
     TMenuState& State() const { return static_cast<TContextMenu*>(init_.get())->MenuState(); }
 
     com_ptr<IShellExtInit> init_;
 };
 
-struct SelectedItemsCase {
+struct TSelectedItemsCase {
     const char* name;
     std::vector<std::string> items;  // relative to the temp folder; "C:\\" stands for itself
     TSelectionKind kind;
 };
 
-void PrintTo(const SelectedItemsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSelectedItemsCase& c, std::ostream* out) { *out << c.name; }
 
-class SelectedItems : public SelectionCapture, public testing::WithParamInterface<SelectedItemsCase> {};
+class SelectedItems : public SelectionCapture, public testing::WithParamInterface<TSelectedItemsCase> {};
 
 TEST_P(SelectedItems, RecordTheKindAndTheFirstPath) {
     std::vector<std::string> paths;
@@ -173,24 +173,24 @@ TEST_P(SelectedItems, RecordTheKindAndTheFirstPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataObjects, SelectedItems,
-                         testing::Values(SelectedItemsCase{"OneFolder", {"Projects"}, skFolder},
-                                         SelectedItemsCase{"DriveRoot", {"C:\\"}, skFolder},
-                                         SelectedItemsCase{"OneFile", {"notes.txt"}, skFile},
-                                         SelectedItemsCase{"TwoFolders", {"Website", "Projects"}, skFile},
-                                         SelectedItemsCase{"FolderAndFile", {"Projects", "notes.txt"}, skFile},
-                                         SelectedItemsCase{"FileAndFolder", {"notes.txt", "Website"}, skFile}),
-                         [](const testing::TestParamInfo<SelectedItemsCase>& info) { return std::string(info.param.name); });
+                         testing::Values(TSelectedItemsCase{"OneFolder", {"Projects"}, skFolder},
+                                         TSelectedItemsCase{"DriveRoot", {"C:\\"}, skFolder},
+                                         TSelectedItemsCase{"OneFile", {"notes.txt"}, skFile},
+                                         TSelectedItemsCase{"TwoFolders", {"Website", "Projects"}, skFile},
+                                         TSelectedItemsCase{"FolderAndFile", {"Projects", "notes.txt"}, skFile},
+                                         TSelectedItemsCase{"FileAndFolder", {"notes.txt", "Website"}, skFile}),
+                         [](const testing::TestParamInfo<TSelectedItemsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SelectionCapture, ItemWhoseAttributesCannotBeReadCountsAsAFolder) {
     const std::string missing = temp_ / "gone";
-    const com_ptr<IDataObject> selection = HandMadeDataObject::WithDropList({missing});
+    const com_ptr<IDataObject> selection = THandMadeDataObject::WithDropList({missing});
     ASSERT_EQ(init_->Initialize(nullptr, selection.get(), nullptr), S_OK);
     EXPECT_EQ(State().SelectionKind, skFolder);
     EXPECT_EQ(Narrow(State().SelectedPath), missing);
 }
 
 TEST_F(SelectionCapture, DataObjectDecidesWhenAnItemListComesWithIt) {
-    const TopLevelWindow desktop("Progman");
+    const TTopLevelWindow desktop("Progman");
     unique_item_list list;
     ASSERT_EQ(ItemListForPath(otherFolder_, list), S_OK);
     com_ptr<IDataObject> selection;
@@ -200,22 +200,22 @@ TEST_F(SelectionCapture, DataObjectDecidesWhenAnItemListComesWithIt) {
     EXPECT_EQ(Narrow(State().SelectedPath), file_);
 }
 
-struct ActiveWindowCase {
+struct TActiveWindowCase {
     const char* name;
     const char* windowClass;  // nullptr: no active window
     bool desktopFolder;
     TSelectionKind kind;
 };
 
-void PrintTo(const ActiveWindowCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TActiveWindowCase& c, std::ostream* out) { *out << c.name; }
 
-class FolderBackground : public SelectionCapture, public testing::WithParamInterface<ActiveWindowCase> {};
+class FolderBackground : public SelectionCapture, public testing::WithParamInterface<TActiveWindowCase> {};
 
 TEST_P(FolderBackground, IsTheDesktopOnlyWhileProgmanIsActive) {
-    const ActiveWindowCase& c = GetParam();
-    std::unique_ptr<TopLevelWindow> window;
+    const TActiveWindowCase& c = GetParam();
+    std::unique_ptr<TTopLevelWindow> window;
     if (c.windowClass) {
-        window = std::make_unique<TopLevelWindow>(c.windowClass);
+        window = std::make_unique<TTopLevelWindow>(c.windowClass);
         ASSERT_EQ(window->ClassName(), c.windowClass);
         ASSERT_EQ(GetActiveWindow(), window->get());
     } else {
@@ -228,15 +228,15 @@ TEST_P(FolderBackground, IsTheDesktopOnlyWhileProgmanIsActive) {
 
 INSTANTIATE_TEST_SUITE_P(
     ActiveWindows, FolderBackground,
-    testing::Values(ActiveWindowCase{"DesktopUnderProgman", "Progman", true, skDesktop},
-                    ActiveWindowCase{"FolderUnderProgman", "Progman", false, skDesktop},
-                    ActiveWindowCase{"DesktopUnderLowerCaseProgman", "progman", true, skBackground},
-                    ActiveWindowCase{"DesktopWithoutActiveWindow", nullptr, true, skBackground},
-                    ActiveWindowCase{"FolderInExplorer", "CabinetWClass", false, skBackground},
-                    ActiveWindowCase{"FolderInFileDialog", "#32770", false, skBackground},
-                    ActiveWindowCase{"FolderInSdmDialog", "bosa_sdm_XL9", false, skBackground},
-                    ActiveWindowCase{"FolderUnderProgmanPrefix", "ProgmanX", false, skBackground}),
-    [](const testing::TestParamInfo<ActiveWindowCase>& info) { return std::string(info.param.name); });
+    testing::Values(TActiveWindowCase{"DesktopUnderProgman", "Progman", true, skDesktop},
+                    TActiveWindowCase{"FolderUnderProgman", "Progman", false, skDesktop},
+                    TActiveWindowCase{"DesktopUnderLowerCaseProgman", "progman", true, skBackground},
+                    TActiveWindowCase{"DesktopWithoutActiveWindow", nullptr, true, skBackground},
+                    TActiveWindowCase{"FolderInExplorer", "CabinetWClass", false, skBackground},
+                    TActiveWindowCase{"FolderInFileDialog", "#32770", false, skBackground},
+                    TActiveWindowCase{"FolderInSdmDialog", "bosa_sdm_XL9", false, skBackground},
+                    TActiveWindowCase{"FolderUnderProgmanPrefix", "ProgmanX", false, skBackground}),
+    [](const testing::TestParamInfo<TActiveWindowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SelectionCapture, VirtualFolderGivesAnEmptyPathNotTheLastOne) {
     ASSERT_EQ(Background(folder_), S_OK);
@@ -258,7 +258,7 @@ TEST_F(SelectionCapture, NeitherArgumentFailsAndClearsTheEarlierSelection) {
 TEST_F(SelectionCapture, DataObjectWithoutDropListPassesItsFailureOnAndAddsNoItems) {
     for (const HRESULT failure : {DV_E_FORMATETC, E_OUTOFMEMORY, static_cast<HRESULT>(0x80041234)}) {
         ASSERT_EQ(Select({folder_}), S_OK);
-        const com_ptr<IDataObject> failing = HandMadeDataObject::Failing(failure);
+        const com_ptr<IDataObject> failing = THandMadeDataObject::Failing(failure);
         EXPECT_EQ(init_->Initialize(nullptr, failing.get(), nullptr), failure);
         ExpectNothingRecorded();
     }
@@ -272,7 +272,7 @@ TEST_F(SelectionCapture, DataObjectWithoutDropListPassesItsFailureOnAndAddsNoIte
 
 // A medium that is no drop list, or a drop list without items, names nothing to record.
 TEST_F(SelectionCapture, UnusableDropListIsRefused) {
-    for (const com_ptr<IDataObject>& unusable : {HandMadeDataObject::WithStreamMedium(), HandMadeDataObject::WithDropList({})}) {
+    for (const com_ptr<IDataObject>& unusable : {THandMadeDataObject::WithStreamMedium(), THandMadeDataObject::WithDropList({})}) {
         ASSERT_EQ(Select({folder_}), S_OK);
         EXPECT_EQ(init_->Initialize(nullptr, unusable.get(), nullptr), E_INVALIDARG);
         ExpectNothingRecorded();
@@ -292,7 +292,7 @@ std::string BytesOf(const std::wstring& text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
-struct DropCase {
+struct TDropCase {
     const char* name;
     std::string block;
     bool names;  // true: the block names the Projects folder; false: no selection
@@ -304,7 +304,7 @@ TEST_F(SelectionCapture, OnlyADropListWithinItsBlockIsRead) {
     const std::string projects = folder_;
     const std::wstring wide = jex::test::Widen(projects);
     const DWORD header = sizeof(DROPFILES);
-    const DropCase cases[] = {
+    const TDropCase cases[] = {
         {"a two-byte block", std::string(2, '\0'), false},
         {"a header without its last byte", DropBlock(header, false, "").substr(0, header - 1), false},
         {"a list offset far past the end", DropBlock(0x7FFFFFF0, false, projects + '\0' + '\0'), false},
@@ -320,10 +320,10 @@ TEST_F(SelectionCapture, OnlyADropListWithinItsBlockIsRead) {
         {"a sound wide list", DropBlock(header, true, BytesOf(wide + L'\0' + L'\0')), true},
         {"a sound list after a gap", DropBlock(header + 4, false, std::string(4, 'x') + projects + '\0' + '\0'), true},
     };
-    for (const DropCase& c : cases) {
+    for (const TDropCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Select({otherFolder_}), S_OK);
-        const com_ptr<IDataObject> drop = HandMadeDataObject::WithBlock(c.block);
+        const com_ptr<IDataObject> drop = THandMadeDataObject::WithBlock(c.block);
         EXPECT_EQ(init_->Initialize(nullptr, drop.get(), nullptr), c.names ? S_OK : E_INVALIDARG);
         EXPECT_EQ(State().SelectionKind, c.names ? skFolder : skNone);
         EXPECT_EQ(Narrow(State().SelectedPath), c.names ? projects : "");
@@ -353,7 +353,7 @@ protected:
 };
 
 TEST_F(LongPaths, ASelectedFolderIsTakenWhole) {
-    const com_ptr<IDataObject> selection = HandMadeDataObject::WithDropList({inner_});
+    const com_ptr<IDataObject> selection = THandMadeDataObject::WithDropList({inner_});
     ASSERT_EQ(init_->Initialize(nullptr, selection.get(), nullptr), S_OK);
     EXPECT_EQ(Narrow(State().SelectedPath), inner_);
     EXPECT_EQ(State().SelectionKind, skFolder);

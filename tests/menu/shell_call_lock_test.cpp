@@ -16,16 +16,16 @@ namespace {
 
 // Runs a function on a thread of its own (COM initialised) and joins it within a bound, so a
 // deadlock fails the test instead of hanging it.
-class Worker {
+class TWorker {
 public:
-    explicit Worker(std::function<void()> body) : body_(std::move(body)) {
-        thread_.reset(CreateThread(nullptr, 0, &Worker::Run, this, 0, nullptr));
+    explicit TWorker(std::function<void()> body) : body_(std::move(body)) {
+        thread_.reset(CreateThread(nullptr, 0, &TWorker::Run, this, 0, nullptr));
     }
-    ~Worker() {
+    ~TWorker() {
         if (thread_) WaitForSingleObject(thread_.get(), 30000);
     }
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
+    TWorker(const TWorker&) = delete;
+    TWorker& operator=(const TWorker&) = delete;
     bool FinishesWithin(DWORD milliseconds) const {
         return thread_ && WaitForSingleObject(thread_.get(), milliseconds) == WAIT_OBJECT_0;
     }
@@ -33,7 +33,7 @@ public:
 private:
     static DWORD WINAPI Run(void* self) {
         CoInitialize(nullptr);
-        static_cast<Worker*>(self)->body_();
+        static_cast<TWorker*>(self)->body_();
         CoUninitialize();
         return 0;
     }
@@ -47,7 +47,7 @@ com_ptr<IContextMenu> NewContextMenu() {
     return menu;
 }
 
-class ShellCallLocking : public MenuFixture {};
+class ShellCallLocking : public TMenuFixture {};
 
 // The module's lock guards only the pending restore: no shell call waits for another
 // thread's wizard, shell request or typing.
@@ -56,7 +56,7 @@ TEST_F(ShellCallLocking, ShellCallsGoOnWhileAnotherThreadHoldsTheModuleLock) {
     std::optional<TPendingRestore::TLock> held(std::in_place, PendingRestore);
     HRESULT result = E_UNEXPECTED;
     std::string help = "untouched";
-    Worker caller([&] {
+    TWorker caller([&] {
         const unique_hmenu menu(CreatePopupMenu());
         result = menu_->QueryContextMenu(menu.get(), 0, FirstId, LastId, CMF_NORMAL);
         char text[MAX_PATH] = "";
@@ -71,7 +71,7 @@ TEST_F(ShellCallLocking, ShellCallsGoOnWhileAnotherThreadHoldsTheModuleLock) {
 
 // A control's handler may call in again on the thread that holds the lock.
 TEST_F(ShellCallLocking, TheSameThreadCanTakeTheLockAgain) {
-    Worker host([&] {
+    TWorker host([&] {
         const TPendingRestore::TLock outer(PendingRestore);
         const TPendingRestore::TLock inner(PendingRestore);
         EXPECT_EQ(PendingRestore.Control, nullptr);
@@ -118,8 +118,8 @@ TEST_F(ShellCallLocking, TwoThreadsBuildingMenusDoNotCorruptTheList) {
     };
     for (const std::string& folder : folders) Target(folder);
     {
-        Worker left([&] { drive(folders[0]); });
-        Worker right([&] { drive(folders[1]); });
+        TWorker left([&] { drive(folders[0]); });
+        TWorker right([&] { drive(folders[1]); });
         EXPECT_TRUE(left.FinishesWithin(120000));
         EXPECT_TRUE(right.FinishesWithin(120000));
     }

@@ -61,7 +61,7 @@ protected:
         savedInstallFolder_ = ReadInstallFolder();
         // Recorded without the trailing backslash, as the installer does.
         WriteInstallFolder(install_.path().substr(0, install_.path().size() - 1));
-        const ProcessResult registered = RunProcess("regsvr32.exe /s " + Quoted(BuiltModulePath()));
+        const TProcessResult registered = RunProcess("regsvr32.exe /s " + Quoted(BuiltModulePath()));
         ASSERT_EQ(registered.exitCode, 0u) << registered.output;
     }
     void TearDown() override {
@@ -70,23 +70,23 @@ protected:
         WriteInstallFolder(savedInstallFolder_);
     }
 
-    TempFolder install_;
+    TTempFolder install_;
     std::string start_;
     std::string target_;
     std::optional<std::string> savedInstallFolder_;
 };
 
 TEST_F(ExplorerJump, FolderBookmarkBrowsesAndTheLocationBoxShowsTheNewFolder) {
-    demo::ReportListener listener;
+    demo::TReportListener listener;
     // The explorer process inherits the hook's script from this one.
     SetEnvironmentVariableA(demo::ChooseVariable, "Bookmarks|Target");
-    demo::ExplorerWindow explorer(start_);
+    demo::TExplorerWindow explorer(start_);
     ASSERT_NE(explorer.window(), nullptr);
 
     ASSERT_TRUE(demo::RightClickViewBackground(explorer.window()));
-    std::optional<demo::Report> report = listener.Wait(20000);
+    std::optional<demo::TReport> report = listener.Wait(20000);
     ASSERT_TRUE(report.has_value()) << "no report from the menu hook";
-    demo::Report& r = *report;
+    demo::TReport& r = *report;
     EXPECT_EQ(r["module-items"], "yes");
     EXPECT_EQ(r.count("failure"), 0u) << r["failure"];
     EXPECT_EQ(r["chosen"], "Target");

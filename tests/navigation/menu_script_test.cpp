@@ -94,7 +94,7 @@ TEST(MenuScript, ChoosesTheNamedItemWhileEachStepDrawsSlowly) {
     for (const TCase& c : cases) {
         const std::string& wanted = c.Wanted;
         SCOPED_TRACE("choosing \"" + wanted + "\"" + (c.StrayMouse ? ", the cursor coming to rest over the menu" : ""));
-        TopLevelWindow owner("JexMenuScriptOwner");
+        TTopLevelWindow owner("JexMenuScriptOwner");
         ASSERT_NE(owner.get(), nullptr);
         TMenuOwner state;
         state.StrayMouse = c.StrayMouse;
@@ -104,9 +104,9 @@ TEST(MenuScript, ChoosesTheNamedItemWhileEachStepDrawsSlowly) {
         SetWindowLongPtrA(owner.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMenuOwner::Procedure));
         owner.Activate();
 
-        MenuDriver driver(MenuScript{{wanted}, {}}, menu.get(), GetCurrentThreadId());
+        TMenuDriver driver(TMenuScript{{wanted}, {}}, menu.get(), GetCurrentThreadId());
         const UINT id = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, 0, owner.get(), nullptr);
-        const MenuScriptOutcome outcome = driver.Finish();
+        const TMenuScriptOutcome outcome = driver.Finish();
         SetWindowLongPtrA(owner.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
 
         const bool listed = id >= FirstId && id < FirstId + texts.size();

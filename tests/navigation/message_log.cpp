@@ -9,7 +9,7 @@
 namespace jex::test {
 namespace {
 
-MessageLog* current = nullptr;
+TMessageLog* current = nullptr;
 
 bool Logged(UINT message) {
     switch (message) {
@@ -43,8 +43,8 @@ const char* MessageName(UINT message) {
 }
 
 template <typename Char>
-std::vector<Step> CharacterSteps(const std::basic_string<Char>& text) {
-    std::vector<Step> steps;
+std::vector<TStep> CharacterSteps(const std::basic_string<Char>& text) {
+    std::vector<TStep> steps;
     for (const Char c : text) {
         const auto code = static_cast<std::make_unsigned_t<Char>>(c);
         steps.push_back({WM_CHAR, code, static_cast<LPARAM>(code), false});
@@ -53,8 +53,8 @@ std::vector<Step> CharacterSteps(const std::basic_string<Char>& text) {
 }
 
 template <typename Char>
-std::vector<Step> TypingStepsOf(const std::basic_string<Char>& path) {
-    std::vector<Step> steps{{EM_SETSEL, 0, -1, false},
+std::vector<TStep> TypingStepsOf(const std::basic_string<Char>& path) {
+    std::vector<TStep> steps{{EM_SETSEL, 0, -1, false},
                             {WM_CLEAR, 0, 0, false},
                             {WM_LBUTTONDOWN, 0, 0, false},
                             {WM_LBUTTONUP, 0, 0, false}};
@@ -65,8 +65,8 @@ std::vector<Step> TypingStepsOf(const std::basic_string<Char>& path) {
 }
 
 template <typename Char>
-std::vector<Step> RestoreStepsOf(const std::basic_string<Char>& saved) {
-    std::vector<Step> steps{{WM_TIMER, RestoreTimerIdentifier, 0, true},
+std::vector<TStep> RestoreStepsOf(const std::basic_string<Char>& saved) {
+    std::vector<TStep> steps{{WM_TIMER, RestoreTimerIdentifier, 0, true},
                             {WM_LBUTTONDOWN, 0, 0, false},
                             {WM_LBUTTONUP, 0, 0, false},
                             {EM_SETSEL, 0, -1, false},
@@ -81,7 +81,7 @@ std::vector<Step> RestoreStepsOf(const std::basic_string<Char>& saved) {
 
 }  // namespace
 
-void PrintTo(const Step& step, std::ostream* out) {
+void PrintTo(const TStep& step, std::ostream* out) {
     *out << "{" << MessageName(step.message) << ", " << step.wParam << ", " << step.lParam << ", "
          << (step.posted ? "posted" : "sent") << "}";
 }
@@ -100,7 +100,7 @@ LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
 
 namespace {
 
-LRESULT CallPrevious(const MessageLog::Watched& watched, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CallPrevious(const TMessageLog::TWatched& watched, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return watched.wide ? CallWindowProcW(watched.previous, window, message, wParam, lParam)
                         : CallWindowProcA(watched.previous, window, message, wParam, lParam);
 }
@@ -115,7 +115,7 @@ LRESULT CALLBACK WideLoggingWindowProc(HWND window, UINT message, WPARAM wParam,
 }
 
 LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MessageLog::Watched* watched = current ? current->find(window) : nullptr;
+    TMessageLog::TWatched* watched = current ? current->find(window) : nullptr;
     if (!watched) return DefWindowProcA(window, message, wParam, lParam);
     if (Logged(message)) {
         MSG& queued = current->lastFromQueue_;
@@ -130,7 +130,7 @@ LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         DestroyWindow(doomed);
         return result;
     }
-    const MessageLog::Watched called = *watched;
+    const TMessageLog::TWatched called = *watched;
     if (message == WM_NCDESTROY) {
         for (auto it = current->watched_.begin(); it != current->watched_.end(); ++it)
             if (it->control == window) {
@@ -141,13 +141,13 @@ LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return CallPrevious(called, window, message, wParam, lParam);
 }
 
-MessageLog::MessageLog() {
+TMessageLog::TMessageLog() {
     current = this;
     hook_ = SetWindowsHookExA(WH_GETMESSAGE, QueueHook, nullptr, GetCurrentThreadId());
 }
 
-MessageLog::~MessageLog() {
-    for (const Watched& watched : watched_) {
+TMessageLog::~TMessageLog() {
+    for (const TWatched& watched : watched_) {
         if (!IsWindow(watched.control)) continue;
         if (watched.wide) SetWindowLongPtrW(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
         else SetWindowLongPtrA(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
@@ -156,53 +156,53 @@ MessageLog::~MessageLog() {
     current = nullptr;
 }
 
-void MessageLog::Watch(HWND control) {
+void TMessageLog::Watch(HWND control) {
     const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LoggingWindowProc)));
     watched_.push_back({control, previous, 0, 0, false});
 }
 
-void MessageLog::WatchWide(HWND control) {
+void TMessageLog::WatchWide(HWND control) {
     const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WideLoggingWindowProc)));
     watched_.push_back({control, previous, 0, 0, false, true});
 }
 
-void MessageLog::CloseOnEnter(HWND control) {
-    if (Watched* watched = find(control)) *watched = {control, watched->previous, WM_KEYDOWN, VK_RETURN, true, watched->wide};
+void TMessageLog::CloseOnEnter(HWND control) {
+    if (TWatched* watched = find(control)) *watched = {control, watched->previous, WM_KEYDOWN, VK_RETURN, true, watched->wide};
 }
 
-void MessageLog::DestroyOn(HWND control, UINT message, WPARAM wParam) {
-    if (Watched* watched = find(control)) *watched = {control, watched->previous, message, wParam, false, watched->wide};
+void TMessageLog::DestroyOn(HWND control, UINT message, WPARAM wParam) {
+    if (TWatched* watched = find(control)) *watched = {control, watched->previous, message, wParam, false, watched->wide};
 }
 
-MessageLog::Watched* MessageLog::find(HWND control) {
-    for (Watched& watched : watched_)
+TMessageLog::TWatched* TMessageLog::find(HWND control) {
+    for (TWatched& watched : watched_)
         if (watched.control == control) return &watched;
     return nullptr;
 }
 
-std::vector<Step> MessageLog::StepsOf(HWND control) const {
-    std::vector<Step> steps;
-    for (const LoggedStep& logged : steps_)
+std::vector<TStep> TMessageLog::StepsOf(HWND control) const {
+    std::vector<TStep> steps;
+    for (const TLoggedStep& logged : steps_)
         if (logged.window == control) steps.push_back(logged.step);
     return steps;
 }
 
-std::vector<Step> TypingSteps(const std::string& path) { return TypingStepsOf(path); }
+std::vector<TStep> TypingSteps(const std::string& path) { return TypingStepsOf(path); }
 
-std::vector<Step> TypingSteps(const std::wstring& path) { return TypingStepsOf(path); }
+std::vector<TStep> TypingSteps(const std::wstring& path) { return TypingStepsOf(path); }
 
-std::vector<Step> RestoreSteps(const std::string& saved) { return RestoreStepsOf(saved); }
+std::vector<TStep> RestoreSteps(const std::string& saved) { return RestoreStepsOf(saved); }
 
-std::vector<Step> RestoreSteps(const std::wstring& saved) { return RestoreStepsOf(saved); }
+std::vector<TStep> RestoreSteps(const std::wstring& saved) { return RestoreStepsOf(saved); }
 
-std::vector<Step> SentOnly(std::vector<Step> steps) {
-    std::erase_if(steps, [](const Step& step) { return step.posted; });
+std::vector<TStep> SentOnly(std::vector<TStep> steps) {
+    std::erase_if(steps, [](const TStep& step) { return step.posted; });
     return steps;
 }
 
-std::vector<Step> Concat(std::vector<Step> first, const std::vector<Step>& second) {
+std::vector<TStep> Concat(std::vector<TStep> first, const std::vector<TStep>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }

@@ -9,27 +9,27 @@
 
 namespace jex::test {
 
-struct Step {
+struct TStep {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
     bool posted;
-    bool operator==(const Step&) const = default;
+    bool operator==(const TStep&) const = default;
 };
-void PrintTo(const Step& step, std::ostream* out);
+void PrintTo(const TStep& step, std::ostream* out);
 
-struct LoggedStep {
+struct TLoggedStep {
     HWND window;
-    Step step;
+    TStep step;
 };
 
 // One log at a time per thread: its queue hook has no context of its own.
-class MessageLog {
+class TMessageLog {
 public:
-    MessageLog();
-    ~MessageLog();
-    MessageLog(const MessageLog&) = delete;
-    MessageLog& operator=(const MessageLog&) = delete;
+    TMessageLog();
+    ~TMessageLog();
+    TMessageLog(const TMessageLog&) = delete;
+    TMessageLog& operator=(const TMessageLog&) = delete;
 
     // Subclasses the control (ANSI, so characters are seen as sent through SendMessageA).
     void Watch(HWND control);
@@ -42,11 +42,11 @@ public:
     // Destroys the control when this message reaches it.
     void DestroyOn(HWND control, UINT message, WPARAM wParam);
 
-    std::vector<Step> StepsOf(HWND control) const;
-    const std::vector<LoggedStep>& all() const noexcept { return steps_; }
+    std::vector<TStep> StepsOf(HWND control) const;
+    const std::vector<TLoggedStep>& all() const noexcept { return steps_; }
     void clear() { steps_.clear(); }
 
-    struct Watched {
+    struct TWatched {
         HWND control;
         WNDPROC previous;
         UINT destroyOn;
@@ -59,23 +59,23 @@ private:
     friend LRESULT CALLBACK LoggingWindowProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK WideLoggingWindowProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK QueueHook(int, WPARAM, LPARAM);
-    Watched* find(HWND control);
+    TWatched* find(HWND control);
 
     HHOOK hook_ = nullptr;
-    std::vector<Watched> watched_;
-    std::vector<LoggedStep> steps_;
+    std::vector<TWatched> watched_;
+    std::vector<TLoggedStep> steps_;
     MSG lastFromQueue_{};
 };
 
 // The messages the typing sequence sends, as a log shows them.
-std::vector<Step> TypingSteps(const std::string& path);
+std::vector<TStep> TypingSteps(const std::string& path);
 // The same for a path typed as UTF-16 code units.
-std::vector<Step> TypingSteps(const std::wstring& path);
+std::vector<TStep> TypingSteps(const std::wstring& path);
 // The timer message and what RestoreEditText sends after it.
-std::vector<Step> RestoreSteps(const std::string& saved);
-std::vector<Step> RestoreSteps(const std::wstring& saved);
+std::vector<TStep> RestoreSteps(const std::string& saved);
+std::vector<TStep> RestoreSteps(const std::wstring& saved);
 // What has arrived before the thread's queue is dispatched.
-std::vector<Step> SentOnly(std::vector<Step> steps);
-std::vector<Step> Concat(std::vector<Step> first, const std::vector<Step>& second);
+std::vector<TStep> SentOnly(std::vector<TStep> steps);
+std::vector<TStep> Concat(std::vector<TStep> first, const std::vector<TStep>& second);
 
 }  // namespace jex::test

@@ -24,25 +24,25 @@ using namespace jex::test;
 
 namespace {
 
-struct KindCase {
+struct TKindCase {
     const char* className;
     TTargetWindowKind kind;
 };
 
 TEST(TargetWindowKindOf, FollowsTheActiveWindowsClassNameExactly) {
-    const KindCase cases[] = {
+    const TKindCase cases[] = {
         {"CabinetWClass", twCabinet},   {"ExploreWClass", twExplorer},   {"bosa_sdm", twSdmDialog},
         {"bosa_sdm_XL9", twSdmDialog},  {"Bosa_sdm_Other", twFileDialog}, {"bosa_sdX", twFileDialog},
         {"CabinetWClassX", twFileDialog}, {"ExploreWClass2", twFileDialog}, {"#32770", twFileDialog},
     };
-    for (const KindCase& c : cases) {
-        TopLevelWindow window(c.className);
+    for (const TKindCase& c : cases) {
+        TTopLevelWindow window(c.className);
         ASSERT_EQ(window.ClassName(), c.className);
         EXPECT_EQ(TargetWindowKindOf(window.get()), c.kind) << c.className;
     }
 }
 
-struct JumpCase {
+struct TJumpCase {
     const char* name;
     const char* hostClass;
     TSelectionKind selection;
@@ -57,7 +57,7 @@ protected:
         StartUpModule();
         ASSERT_FALSE(temp_.path().empty());
         bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
-        scoped_ = std::make_unique<ScopedBookmarksFolder>(bookmarks_);
+        scoped_ = std::make_unique<TScopedBookmarksFolder>(bookmarks_);
         folder_ = temp_.MakeFolder("Target Folder");
         ASSERT_TRUE(MakeShellLink(folder_, bookmarks_ + "Projects.lnk"));
         PendingRestore.SavedEditText.clear();
@@ -80,13 +80,13 @@ protected:
     }
 
     // The host window the menu was opened in, active, with an "Edit" before a "RichEdit20W".
-    struct Host {
-        std::unique_ptr<TopLevelWindow> window;
+    struct THost {
+        std::unique_ptr<TTopLevelWindow> window;
         HWND edit;
         HWND rich;
     };
-    Host MakeHost(const char* className) {
-        Host host{std::make_unique<TopLevelWindow>(className, "Open"), nullptr, nullptr};
+    THost MakeHost(const char* className) {
+        THost host{std::make_unique<TTopLevelWindow>(className, "Open"), nullptr, nullptr};
         host.edit = MakeChild(host.window->get(), "Edit", "report.txt");
         host.rich = MakeChild(host.window->get(), "RichEdit20W", "rich.txt");
         ArrangeInOrder({host.edit, host.rich});
@@ -98,18 +98,18 @@ protected:
 
     // The jump of a window whose site does not browse (or that has none): typed, and typed
     // back in dialogs.
-    void ExpectTypingJump(const JumpCase& param, const host::BrowserBehaviour* site);
+    void ExpectTypingJump(const TJumpCase& param, const host::TBrowserBehaviour* site);
 
-    TempFolder temp_;
+    TTempFolder temp_;
     std::string bookmarks_;
-    std::unique_ptr<ScopedBookmarksFolder> scoped_;
+    std::unique_ptr<TScopedBookmarksFolder> scoped_;
     std::string folder_;
-    MessageLog log_;
+    TMessageLog log_;
 };
 
-void PrintTo(const JumpCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TJumpCase& c, std::ostream* out) { *out << c.name; }
 
-const JumpCase jumpCases[] = {
+const TJumpCase jumpCases[] = {
     {"FileDialogBackground", "#32770", skBackground, false, true},
     {"FileDialogNoSelection", "#32770", skNone, false, true},
     {"SdmDialog", "bosa_sdm_Mso96", skBackground, true, true},
@@ -118,14 +118,14 @@ const JumpCase jumpCases[] = {
     {"ExplorerSelectedFile", "ExploreWClass", skFile, false, false},
 };
 
-class FolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<JumpCase> {};
+class FolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<TJumpCase> {};
 
 TEST_P(FolderBookmark, TypesTheResolvedFolderIntoTheActiveWindow) { ExpectTypingJump(GetParam(), nullptr); }
 
 TEST_P(FolderBookmark, BrowsesInTheSitesBrowserAndTypesNothing) {
-    const JumpCase& param = GetParam();
-    Host host = MakeHost(param.hostClass);
-    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(host.window->get(), {});
+    const TJumpCase& param = GetParam();
+    THost host = MakeHost(param.hostClass);
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.window->get(), {});
 
     Open("Projects", param.selection, static_cast<IShellBrowser*>(browser.get()));
     ASSERT_EQ(browser->calls().size(), 1u);
@@ -138,21 +138,21 @@ TEST_P(FolderBookmark, BrowsesInTheSitesBrowserAndTypesNothing) {
     EXPECT_EQ(browser->references(), 1u);
 }
 
-struct FallbackCase {
+struct TFallbackCase {
     const char* name;
-    host::BrowserBehaviour behaviour;
+    host::TBrowserBehaviour behaviour;
 };
 
-void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TFallbackCase& c, std::ostream* out) { *out << c.name; }
 
-const FallbackCase fallbackCases[] = {
+const TFallbackCase fallbackCases[] = {
     {"BrowsingFails", {true, true, true, E_FAIL}},
     {"NoBrowserService", {true, false, false, S_OK}},
     {"NoServiceProvider", {false, true, true, S_OK}},
 };
 
 class FolderBookmarkBrowserRefuses : public OpenBookmarkTest,
-                                     public testing::WithParamInterface<std::tuple<JumpCase, FallbackCase>> {};
+                                     public testing::WithParamInterface<std::tuple<TJumpCase, TFallbackCase>> {};
 
 TEST_P(FolderBookmarkBrowserRefuses, TypesAsWithoutASite) {
     ExpectTypingJump(std::get<0>(GetParam()), &std::get<1>(GetParam()).behaviour);
@@ -164,13 +164,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, FolderBookmarkBrowserRefuses,
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
-void OpenBookmarkTest::ExpectTypingJump(const JumpCase& param, const host::BrowserBehaviour* site) {
-    Host host = MakeHost(param.hostClass);
+void OpenBookmarkTest::ExpectTypingJump(const TJumpCase& param, const host::TBrowserBehaviour* site) {
+    THost host = MakeHost(param.hostClass);
     ASSERT_EQ(GetActiveWindow(), host.window->get());
     HWND typed = param.intoRichEdit ? host.rich : host.edit;
     HWND untouched = param.intoRichEdit ? host.edit : host.rich;
-    com_ptr<host::ShellBrowser> browser;
-    if (site) browser = host::ShellBrowser::Create(host.window->get(), *site);
+    com_ptr<host::TShellBrowser> browser;
+    if (site) browser = host::TShellBrowser::Create(host.window->get(), *site);
 
     Open("Projects", param.selection, browser ? static_cast<IShellBrowser*>(browser.get()) : nullptr);
     if (browser) {
@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, FolderBookmark, testing::ValuesIn(jumpCases),
 TEST_F(OpenBookmarkTest, MissingBookmarkHasNoEffect) {
     ASSERT_TRUE(MakeShellLink(temp_.MakeFolder("Gone"), bookmarks_ + "Gone.lnk"));
     RemoveFolderTree(temp_ / "Gone");
-    Host host = MakeHost("#32770");
-    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(host.window->get(), {});
+    THost host = MakeHost("#32770");
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.window->get(), {});
     PendingRestore.SavedEditText = L"kept";
     for (const char* name : {"Gone", "Never There"}) {
         Open(name, skBackground, static_cast<IShellBrowser*>(browser.get()));
@@ -221,14 +221,14 @@ bool WaitForFile(const std::string& path, DWORD timeout) {
     return DispatchUntil([&] { return !ReadFileBytes(path).empty(); }, timeout);
 }
 
-struct FileCase {
+struct TFileCase {
     const char* name;
     bool withUrl;  // an internet shortcut of the same name too: the ".lnk" wins
 };
 
-void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TFileCase& c, std::ostream* out) { *out << c.name; }
 
-class FileBookmark : public OpenBookmarkTest, public testing::WithParamInterface<FileCase> {};
+class FileBookmark : public OpenBookmarkTest, public testing::WithParamInterface<TFileCase> {};
 
 TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
     const std::string output = temp_ / "recorded.txt";
@@ -236,7 +236,7 @@ TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
     if (GetParam().withUrl) {
         ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "Report.url", "http://example.invalid/"));
     }
-    Host host = MakeHost("#32770");
+    THost host = MakeHost("#32770");
 
     Open("Report", skBackground);
     ASSERT_TRUE(WaitForFile(output, 15000));
@@ -247,24 +247,24 @@ TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shortcuts, FileBookmark,
-                         testing::Values(FileCase{"LinkOnly", false}, FileCase{"LinkAndUrl", true}),
+                         testing::Values(TFileCase{"LinkOnly", false}, TFileCase{"LinkAndUrl", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct DesktopCase {
+struct TDesktopCase {
     const char* name;
     const char* activeClass;
     const char* verb;
 };
 
-void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TDesktopCase& c, std::ostream* out) { *out << c.name; }
 
-class DesktopFolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<DesktopCase> {};
+class DesktopFolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<TDesktopCase> {};
 
 // The folder verbs of this process's HKEY_CLASSES_ROOT run the recorder, which writes down
 // the verb and the folder the shell was given.
 TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindow) {
     const std::string output = temp_ / "recorded.txt";
-    ScratchKey classes;
+    TScratchKey classes;
     for (const char* verb : {"open", "explore"}) {
         const std::string command = "\"" + RecorderPath() + "\" \"" + output + "\" " + verb + " \"%1\"";
         ASSERT_TRUE(WriteRegistryValue(classes.get(), std::string("Folder\\shell\\") + verb + "\\command", "", REG_SZ,
@@ -272,11 +272,11 @@ TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindo
         ASSERT_TRUE(WriteRegistryValue(classes.get(), std::string("Directory\\shell\\") + verb + "\\command", "",
                                        REG_SZ, command + '\0'));
     }
-    PredefinedKeyOverride redirect(HKEY_CLASSES_ROOT, classes.get());
+    TPredefinedKeyOverride redirect(HKEY_CLASSES_ROOT, classes.get());
     ASSERT_TRUE(redirect.active());
-    Host host = MakeHost(GetParam().activeClass);
+    THost host = MakeHost(GetParam().activeClass);
     // The desktop's own browser is not asked: the folder gets a window of its own.
-    com_ptr<host::ShellBrowser> browser = host::ShellBrowser::Create(host.window->get(), {});
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.window->get(), {});
 
     Open("Projects", skDesktop, static_cast<IShellBrowser*>(browser.get()));
     EXPECT_TRUE(browser->calls().empty());
@@ -290,17 +290,17 @@ TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindo
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DesktopFolderBookmark,
-                         testing::Values(DesktopCase{"Progman", "Progman", "open"},
-                                         DesktopCase{"Explorer", "ExploreWClass", "explore"},
-                                         DesktopCase{"Cabinet", "CabinetWClass", "open"}),
+                         testing::Values(TDesktopCase{"Progman", "Progman", "open"},
+                                         TDesktopCase{"Explorer", "ExploreWClass", "explore"},
+                                         TDesktopCase{"Cabinet", "CabinetWClass", "open"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The jump in a real Explorer-style open dialog of the system, through the module's menu
 // object as a host drives it once the dialog is up: with the dialog's browser as the site
 // (what WM_GETISHELLBROWSER gives), or with no site, when the file-name box is typed into.
-struct DialogRun {
+struct TDialogRun {
     bool withSite = false;
-    MessageLog* log = nullptr;
+    TMessageLog* log = nullptr;
     HWND dialog = nullptr;
     HWND box = nullptr;
     HWND activeAtJump = nullptr;
@@ -310,7 +310,7 @@ struct DialogRun {
     std::string folderAfter;
     std::string specAfter;
 };
-DialogRun* dialogRun = nullptr;
+TDialogRun* dialogRun = nullptr;
 
 constexpr UINT_PTR JumpTimer = 1;
 constexpr UINT_PTR CheckTimer = 2;
@@ -331,7 +331,7 @@ BOOL CALLBACK FindFirstVisibleEdit(HWND child, LPARAM param) {
 
 // Initialize on the dialog's folder, QueryContextMenu, the site, then InvokeCommand of the
 // first bookmark (the only one: Projects).
-HRESULT JumpThroughTheMenuObject(const DialogRun& run) {
+HRESULT JumpThroughTheMenuObject(const TDialogRun& run) {
     com_ptr<IShellExtInit> init;
     com_ptr<IContextMenu> menu;
     com_ptr<IObjectWithSite> withSite;
@@ -361,7 +361,7 @@ HRESULT JumpThroughTheMenuObject(const DialogRun& run) {
 }
 
 UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
-    DialogRun& run = *dialogRun;
+    TDialogRun& run = *dialogRun;
     if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) {
         run.dialog = GetParent(hook);
         SetTimer(hook, JumpTimer, 300, nullptr);
@@ -396,7 +396,7 @@ class RealOpenDialog : public OpenBookmarkTest, public testing::WithParamInterfa
 TEST_P(RealOpenDialog, MovesToTheFolderAndKeepsTheFileName) {
     const bool withSite = GetParam();
     const std::string start = temp_.MakeFolder("Start");
-    DialogRun run;
+    TDialogRun run;
     run.withSite = withSite;
     run.log = &log_;
     dialogRun = &run;
@@ -420,8 +420,8 @@ TEST_P(RealOpenDialog, MovesToTheFolderAndKeepsTheFileName) {
     EXPECT_EQ(run.folderAfter, folder_);
     EXPECT_EQ(run.specAfter, "report.txt");
     // Browsing touches nothing: no keystroke, no restore to wait for, no lock.
-    std::vector<Step> chars;
-    for (const Step& step : log_.StepsOf(run.box))
+    std::vector<TStep> chars;
+    for (const TStep& step : log_.StepsOf(run.box))
         if (step.message == WM_CHAR) chars.push_back(step);
     EXPECT_EQ(chars.empty(), withSite);
     EXPECT_EQ(run.restorePendingAfterJump, !withSite);

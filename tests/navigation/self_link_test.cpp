@@ -21,7 +21,7 @@ std::string Hex(DWORD value) {
 }
 
 TEST(SelfLink, ChoosingAShortcutThatLeadsBackToItselfDoesNothing) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     // The shell link object resolves a target that exists: each link file is there first.
     const std::wstring itself = store.LinkFile(L"Itself");
@@ -35,7 +35,7 @@ TEST(SelfLink, ChoosingAShortcutThatLeadsBackToItselfDoesNothing) {
 
     for (const std::wstring& chosen : {std::wstring(L"Itself"), std::wstring(L"Ping"), std::wstring(L"Pong")}) {
         SCOPED_TRACE(Utf8(chosen));
-        const ChildMenu child = RunMenuInChild(store.installFolder(), elsewhere, chosen, 60000);
+        const TChildMenu child = RunMenuInChild(store.installFolder(), elsewhere, chosen, 60000);
         ASSERT_TRUE(child.process.started);
         EXPECT_TRUE(child.process.finished) << "the command did not return within a minute:\n" << child.process.output;
         EXPECT_TRUE(child.completed) << "the host ended early (exit code " << Hex(child.process.exitCode) << "):\n"

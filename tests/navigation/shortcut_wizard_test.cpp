@@ -145,9 +145,9 @@ std::string WaitsInAll() {
 
 // The calls made on this thread while it lives go to startsAndWaits. The imports this program
 // lacks are calls that its code, the module's included, never makes.
-class StartsAndWaitsWatch {
+class TStartsAndWaitsWatch {
 public:
-    StartsAndWaitsWatch()
+    TStartsAndWaitsWatch()
         : shellExecute_(Patch("shell32.dll", "ShellExecuteW", &RecordShellExecuteW)),
           sleep_(Patch("kernel32.dll", "Sleep", &RecordSleep)),
           sleepEx_(Patch("kernel32.dll", "SleepEx", &RecordSleepEx)),
@@ -163,9 +163,9 @@ public:
         clockShift = 0;
         watchedThread = GetCurrentThreadId();
     }
-    ~StartsAndWaitsWatch() { watchedThread = 0; }
-    StartsAndWaitsWatch(const StartsAndWaitsWatch&) = delete;
-    StartsAndWaitsWatch& operator=(const StartsAndWaitsWatch&) = delete;
+    ~TStartsAndWaitsWatch() { watchedThread = 0; }
+    TStartsAndWaitsWatch(const TStartsAndWaitsWatch&) = delete;
+    TStartsAndWaitsWatch& operator=(const TStartsAndWaitsWatch&) = delete;
     // The calls the wizard's start and its waits are made with today.
     bool watching() const noexcept {
         return shellExecute_.patched() && sleep_.patched() && messageWait_.patched() && tick64_.patched();
@@ -173,20 +173,20 @@ public:
 
 private:
     template <typename Function>
-    static ImportPatch Patch(const char* dll, const char* name, Function* replacement) {
-        return ImportPatch(GetModuleHandleW(nullptr), dll, name, reinterpret_cast<void*>(replacement));
+    static TImportPatch Patch(const char* dll, const char* name, Function* replacement) {
+        return TImportPatch(GetModuleHandleW(nullptr), dll, name, reinterpret_cast<void*>(replacement));
     }
 
-    ImportPatch shellExecute_;
-    ImportPatch sleep_;
-    ImportPatch sleepEx_;
-    ImportPatch singleWait_;
-    ImportPatch singleWaitEx_;
-    ImportPatch multipleWait_;
-    ImportPatch messageWait_;
-    ImportPatch messageWaitEx_;
-    ImportPatch tick_;
-    ImportPatch tick64_;
+    TImportPatch shellExecute_;
+    TImportPatch sleep_;
+    TImportPatch sleepEx_;
+    TImportPatch singleWait_;
+    TImportPatch singleWaitEx_;
+    TImportPatch multipleWait_;
+    TImportPatch messageWait_;
+    TImportPatch messageWaitEx_;
+    TImportPatch tick_;
+    TImportPatch tick64_;
 };
 
 class ShortcutWizardTest : public testing::Test {
@@ -198,22 +198,22 @@ protected:
     }
     void TearDown() override { CloseWizards(); }
 
-    TempFolder temp_;
+    TTempFolder temp_;
 };
 
-struct LocationCase {
+struct TLocationCase {
     const char* name;
     const char* folderName;
     bool quoted;
 };
 
-void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TLocationCase& c, std::ostream* out) { *out << c.name; }
 
-class WizardRoundTrip : public ShortcutWizardTest, public testing::WithParamInterface<LocationCase> {};
+class WizardRoundTrip : public ShortcutWizardTest, public testing::WithParamInterface<TLocationCase> {};
 
 TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) {
     const std::string bookmarks = temp_ / "Bookmarks\\";
-    ScopedBookmarksFolder scoped(bookmarks);
+    TScopedBookmarksFolder scoped(bookmarks);
     const std::string target = temp_.MakeFolder(GetParam().folderName);
     EXPECT_TRUE(AddBookmark(Widen(target)));
     EXPECT_TRUE(FolderExists(Widen(bookmarks)));
@@ -238,31 +238,31 @@ TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, WizardRoundTrip,
-                         testing::Values(LocationCase{"NoSpace", "Data", false},
-                                         LocationCase{"Space", "My Files", true},
-                                         LocationCase{"SeveralSpaces", "My Old  Files x", true}),
+                         testing::Values(TLocationCase{"NoSpace", "Data", false},
+                                         TLocationCase{"Space", "My Files", true},
+                                         TLocationCase{"SeveralSpaces", "My Old  Files x", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct TimeoutCase {
+struct TTimeoutCase {
     const char* name;
     const char* mode;  // how the stand-in misbehaves
     bool wizardShown;
 };
 
-void PrintTo(const TimeoutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TTimeoutCase& c, std::ostream* out) { *out << c.name; }
 
-class WizardTimeout : public ShortcutWizardTest, public testing::WithParamInterface<TimeoutCase> {};
+class WizardTimeout : public ShortcutWizardTest, public testing::WithParamInterface<TTimeoutCase> {};
 
 TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
     // The parent of the bookmarks folder is missing: only the last level would be created.
     const std::string bookmarks = temp_ / "Missing\\Bookmarks\\";
-    ScopedBookmarksFolder scoped(bookmarks);
+    TScopedBookmarksFolder scoped(bookmarks);
     const std::wstring data = Widen(temp_.MakeFolder("Data"));
     SetEnvironmentVariableA("JEX_WIZARD_MODE", GetParam().mode);
 
     bool filled = true;
     {
-        const StartsAndWaitsWatch watch;
+        const TStartsAndWaitsWatch watch;
         ASSERT_TRUE(watch.watching())
             << "this program's imports of ShellExecuteW, Sleep, MsgWaitForMultipleObjects, GetTickCount64";
         filled = AddBookmark(data);
@@ -285,15 +285,15 @@ TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wizards, WizardTimeout,
-                         testing::Values(TimeoutCase{"NeverStarted", "absent", false},
-                                         TimeoutCase{"NeverForeground", "background", true}),
+                         testing::Values(TTimeoutCase{"NeverStarted", "absent", false},
+                                         TTimeoutCase{"NeverForeground", "background", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShortcutWizardTest, UnusableBookmarksFolderStartsNoWizard) {
     for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
-        ScopedBookmarksFolder scoped(folder);
+        TScopedBookmarksFolder scoped(folder);
         {
-            const StartsAndWaitsWatch watch;
+            const TStartsAndWaitsWatch watch;
             ASSERT_TRUE(watch.watching()) << "this program's imports of ShellExecuteW, Sleep, MsgWaitForMultipleObjects";
             EXPECT_FALSE(AddBookmark(L"C:\\Data"));
         }

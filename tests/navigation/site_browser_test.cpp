@@ -16,16 +16,16 @@ namespace {
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-struct SiteCase {
+struct TSiteCase {
     const char* name;
-    BrowserBehaviour behaviour;
+    TBrowserBehaviour behaviour;
     bool browses;       // BrowseObject is reached
     HRESULT expected;   // the result, when it is one exact code
 };
 
-void PrintTo(const SiteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSiteCase& c, std::ostream* out) { *out << c.name; }
 
-const SiteCase siteCases[] = {
+const TSiteCase siteCases[] = {
     {"BothServices", {true, true, true, S_OK}, true, S_OK},
     {"ShellBrowserOnly", {true, true, false, S_OK}, true, S_OK},
     {"TopLevelBrowserOnly", {true, false, true, S_OK}, true, S_OK},
@@ -34,15 +34,15 @@ const SiteCase siteCases[] = {
     {"BrowsingFails", {true, true, true, E_ACCESSDENIED}, true, E_ACCESSDENIED},
 };
 
-class BrowseInSiteTest : public testing::TestWithParam<SiteCase> {
+class BrowseInSiteTest : public testing::TestWithParam<TSiteCase> {
 protected:
-    test::TempFolder temp_;
+    test::TTempFolder temp_;
 };
 
 TEST_P(BrowseInSiteTest, BrowsesTheFoldersItemListInTheSameBrowser) {
-    const SiteCase& c = GetParam();
+    const TSiteCase& c = GetParam();
     const std::string folder = temp_.MakeFolder("Target");
-    com_ptr<ShellBrowser> browser = ShellBrowser::Create(nullptr, c.behaviour);
+    com_ptr<TShellBrowser> browser = TShellBrowser::Create(nullptr, c.behaviour);
 
     EXPECT_EQ(BrowseInSite(static_cast<IShellBrowser*>(browser.get()), Wide(folder)), c.expected);
     if (c.browses) {
@@ -59,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Sites, BrowseInSiteTest, testing::ValuesIn(siteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrowseInSite, FailsWithoutBrowsingWhenThereIsNoSiteOrNoFolder) {
-    test::TempFolder temp;
+    test::TTempFolder temp;
     const std::string folder = temp.MakeFolder("Target");
     EXPECT_TRUE(FAILED(BrowseInSite(nullptr, Wide(folder))));
 
-    com_ptr<ShellBrowser> browser = ShellBrowser::Create(nullptr, {});
+    com_ptr<TShellBrowser> browser = TShellBrowser::Create(nullptr, {});
     IUnknown* site = static_cast<IShellBrowser*>(browser.get());
     // An empty path would be the desktop's item list.
     for (const std::string& path : {std::string(), temp / "Not There"}) {

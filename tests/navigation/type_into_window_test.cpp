@@ -26,7 +26,7 @@ constexpr DWORD RestoreWait = 3000;
 // at a failing kill is ended here, so that it shows as a count rather than a hang.
 constexpr int KillTimerCallsAtMost = 1000;
 int killTimerCalls = 0;
-const ImportPatch* killTimerPatch = nullptr;
+const TImportPatch* killTimerPatch = nullptr;
 
 BOOL WINAPI CountedKillTimer(HWND window, UINT_PTR id) {
     if (++killTimerCalls >= KillTimerCallsAtMost) return TRUE;
@@ -63,7 +63,7 @@ protected:
 
     // After any failure the next dialog jump starts its own timer and completes.
     void ExpectNextJumpRestores() {
-        TopLevelWindow host("#32770", "Open");
+        TTopLevelWindow host("#32770", "Open");
         HWND box = MakeChild(host.get(), "Edit", "next.txt");
         log_.Watch(box);
         Jump(host.get(), "C:\\Next", twFileDialog);
@@ -74,19 +74,19 @@ protected:
         ExpectIdle();
     }
 
-    MessageLog log_;
+    TMessageLog log_;
 };
 
-struct Controls {
-    std::unique_ptr<TopLevelWindow> host;
+struct TControls {
+    std::unique_ptr<TTopLevelWindow> host;
     HWND other;   // visible, of the class the kind does not type into
     HWND hidden;  // of the matching class, before the target
     HWND target;
     HWND second;  // visible, of the matching class, after the target
 };
 
-Controls MakeControls(const char* hostClass, const char* matching, const char* other, const char* title = "Open") {
-    Controls c{std::make_unique<TopLevelWindow>(hostClass, title), nullptr, nullptr, nullptr, nullptr};
+TControls MakeControls(const char* hostClass, const char* matching, const char* other, const char* title = "Open") {
+    TControls c{std::make_unique<TTopLevelWindow>(hostClass, title), nullptr, nullptr, nullptr, nullptr};
     c.other = MakeChild(c.host->get(), other, "other.txt");
     c.hidden = MakeChild(c.host->get(), matching, "hidden.txt", false);
     c.target = MakeChild(c.host->get(), matching, "report.txt");
@@ -95,7 +95,7 @@ Controls MakeControls(const char* hostClass, const char* matching, const char* o
     return c;
 }
 
-struct RestoringCase {
+struct TRestoringCase {
     const char* name;
     TTargetWindowKind kind;
     const char* hostClass;
@@ -104,19 +104,19 @@ struct RestoringCase {
     std::string path;
 };
 
-void PrintTo(const RestoringCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TRestoringCase& c, std::ostream* out) { *out << c.name; }
 
-const RestoringCase restoringCases[] = {
+const TRestoringCase restoringCases[] = {
     {"FileDialog", twFileDialog, "#32770", "Edit", "RichEdit20W", "C:\\Data"},
     {"FileDialogByteAbove127", twFileDialog, "#32770", "Edit", "RichEdit20W", "C:\\Caf\xE9"},
     {"SdmDialog", twSdmDialog, "bosa_sdm_XL9", "RichEdit20W", "Edit", "C:\\Donn\xE9" "es"},
 };
 
-class RestoringJump : public TypeIntoEditChildTest, public testing::WithParamInterface<RestoringCase> {};
+class RestoringJump : public TypeIntoEditChildTest, public testing::WithParamInterface<TRestoringCase> {};
 
 TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
-    const RestoringCase& param = GetParam();
-    Controls c = MakeControls(param.hostClass, param.matching, param.other);
+    const TRestoringCase& param = GetParam();
+    TControls c = MakeControls(param.hostClass, param.matching, param.other);
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
 
     const ULONGLONG start = GetTickCount64();
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestoringJump, testing::ValuesIn(restoringCases)
 // Paths outside the ANSI code page reach a Unicode control as UTF-16 code units, and so does
 // saved text; a path the code page holds is typed as its bytes, as for any control. A control
 // that only takes ANSI characters is not given a path it cannot hold.
-struct WideCase {
+struct TWideCase {
     const char* name;
     bool unicodeControl;
     std::wstring path;
@@ -151,20 +151,20 @@ struct WideCase {
     bool typed;
 };
 
-void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TWideCase& c, std::ostream* out) { *out << c.name; }
 
-const WideCase wideCases[] = {
+const TWideCase wideCases[] = {
     {"GreekIntoUnicodeControl", true, L"C:\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", L"report.txt", true},
     {"JapaneseIntoUnicodeControl", true, L"C:\\\u65e5\u672c\u8a9e", L"\u5831\u544a.txt", true},
     {"AnsiPathIntoUnicodeControl", true, L"C:\\Caf\u00e9", L"report.txt", true},
     {"GreekIntoAnsiControl", false, L"C:\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", L"report.txt", false},
 };
 
-class WideJump : public TypeIntoEditChildTest, public testing::WithParamInterface<WideCase> {};
+class WideJump : public TypeIntoEditChildTest, public testing::WithParamInterface<TWideCase> {};
 
 TEST_P(WideJump, TypesWhatTheControlCanTake) {
-    const WideCase& param = GetParam();
-    TopLevelWindow host("#32770", "Open");
+    const TWideCase& param = GetParam();
+    TTopLevelWindow host("#32770", "Open");
     HWND box = MakeChild(host.get(), "Edit", "");
     SetWindowTextW(box, param.saved.c_str());
     param.unicodeControl ? log_.WatchWide(box) : log_.Watch(box);
@@ -179,12 +179,12 @@ TEST_P(WideJump, TypesWhatTheControlCanTake) {
     }
     std::string ansi;
     const bool asBytes = NarrowToAnsiExactly(param.path, ansi);
-    const std::vector<Step> typing = asBytes ? TypingSteps(ansi) : TypingSteps(param.path);
+    const std::vector<TStep> typing = asBytes ? TypingSteps(ansi) : TypingSteps(param.path);
     EXPECT_EQ(log_.StepsOf(box), SentOnly(typing));
     EXPECT_EQ(PendingRestore.SavedEditText, param.saved);
     ASSERT_TRUE(WaitForRestore());
     std::string savedAnsi;
-    const std::vector<Step> restore =
+    const std::vector<TStep> restore =
         NarrowToAnsiExactly(param.saved, savedAnsi) ? RestoreSteps(savedAnsi) : RestoreSteps(param.saved);
     EXPECT_EQ(log_.StepsOf(box), Concat(typing, restore));
     wchar_t text[64] = L"";
@@ -196,23 +196,23 @@ TEST_P(WideJump, TypesWhatTheControlCanTake) {
 INSTANTIATE_TEST_SUITE_P(Paths, WideJump, testing::ValuesIn(wideCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct ExplorerCase {
+struct TExplorerCase {
     const char* name;
     TTargetWindowKind kind;
     const char* hostClass;
 };
 
-void PrintTo(const ExplorerCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TExplorerCase& c, std::ostream* out) { *out << c.name; }
 
-const ExplorerCase explorerCases[] = {
+const TExplorerCase explorerCases[] = {
     {"Cabinet", twCabinet, "CabinetWClass"},
     {"Explorer", twExplorer, "ExploreWClass"},
 };
 
-class ExplorerJump : public TypeIntoEditChildTest, public testing::WithParamInterface<ExplorerCase> {};
+class ExplorerJump : public TypeIntoEditChildTest, public testing::WithParamInterface<TExplorerCase> {};
 
 TEST_P(ExplorerJump, TypesPathWithoutSavingAndUnlocksAtOnce) {
-    Controls c = MakeControls(GetParam().hostClass, "Edit", "RichEdit20W");
+    TControls c = MakeControls(GetParam().hostClass, "Edit", "RichEdit20W");
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
     PendingRestore.SavedEditText = L"kept";
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ExplorerJump, testing::ValuesIn(explorerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
-    Controls c = MakeControls("#32770", "Edit", "RichEdit20W");
+    TControls c = MakeControls("#32770", "Edit", "RichEdit20W");
     for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
     PendingRestore.SavedEditText = L"kept";
     for (int kind : {0, 5, -1}) {
@@ -244,18 +244,18 @@ TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
     ExpectIdle();
 }
 
-struct TitleCase {
+struct TTitleCase {
     const char* name;
     const char* title;
     const char* saved;
 };
 
-void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TTitleCase& c, std::ostream* out) { *out << c.name; }
 
-class BrowseForFolderTitle : public TypeIntoEditChildTest, public testing::WithParamInterface<TitleCase> {};
+class BrowseForFolderTitle : public TypeIntoEditChildTest, public testing::WithParamInterface<TTitleCase> {};
 
 TEST_P(BrowseForFolderTitle, OnlyTheExactTitleEmptiesTheRestoredBox) {
-    Controls c = MakeControls("#32770", "Edit", "RichEdit20W", GetParam().title);
+    TControls c = MakeControls("#32770", "Edit", "RichEdit20W", GetParam().title);
     ASSERT_EQ(GetActiveWindow(), c.host->get());
     log_.Watch(c.target);
 
@@ -268,15 +268,15 @@ TEST_P(BrowseForFolderTitle, OnlyTheExactTitleEmptiesTheRestoredBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, BrowseForFolderTitle,
-                         testing::Values(TitleCase{"Exact", "Browse For Folder", ""},
-                                         TitleCase{"OtherCase", "Browse for folder", "report.txt"},
-                                         TitleCase{"TrailingSpace", "Browse For Folder ", "report.txt"}),
+                         testing::Values(TTitleCase{"Exact", "Browse For Folder", ""},
+                                         TTitleCase{"OtherCase", "Browse for folder", "report.txt"},
+                                         TTitleCase{"TrailingSpace", "Browse For Folder ", "report.txt"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
-    TopLevelWindow first("#32770", "Open");
+    TTopLevelWindow first("#32770", "Open");
     HWND firstBox = MakeChild(first.get(), "Edit", "a.txt");
-    TopLevelWindow second("bosa_sdm_Mso96", "Open");
+    TTopLevelWindow second("bosa_sdm_Mso96", "Open");
     HWND secondBox = MakeChild(second.get(), "RichEdit20W", "b.txt");
     log_.Watch(firstBox);
     log_.Watch(secondBox);
@@ -294,9 +294,9 @@ TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
 }
 
 TEST_F(TypeIntoEditChildTest, ExplorerJumpWhileRestorePendingReleasesLockAndKeepsRestore) {
-    TopLevelWindow dialog("#32770", "Open");
+    TTopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "a.txt");
-    TopLevelWindow cabinet("CabinetWClass", "Folder");
+    TTopLevelWindow cabinet("CabinetWClass", "Folder");
     HWND location = MakeChild(cabinet.get(), "Edit", "");
     log_.Watch(box);
 
@@ -315,7 +315,7 @@ TEST_F(TypeIntoEditChildTest, ExplorerJumpWhileRestorePendingReleasesLockAndKeep
 // The ways a pending restore can go wrong; in each the lock ends with the jump and the next
 // jump starts a timer again.
 TEST_F(TypeIntoEditChildTest, DialogClosingOnEnterReleasesLockAndPendingState) {
-    TopLevelWindow dialog("#32770", "Open");
+    TTopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
     log_.Watch(box);
     log_.CloseOnEnter(box);
@@ -325,13 +325,13 @@ TEST_F(TypeIntoEditChildTest, DialogClosingOnEnterReleasesLockAndPendingState) {
     DispatchUntil([&] { return !IsWindow(box); }, RestoreWait);
     DispatchFor(300);
 
-    for (const LoggedStep& logged : log_.all()) EXPECT_NE(logged.step.message, UINT(WM_TIMER));
+    for (const TLoggedStep& logged : log_.all()) EXPECT_NE(logged.step.message, UINT(WM_TIMER));
     ExpectIdle();
     ExpectNextJumpRestores();
 }
 
 TEST_F(TypeIntoEditChildTest, ControlDestroyedWhileTypingReleasesLock) {
-    TopLevelWindow dialog("#32770", "Open");
+    TTopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
     log_.Watch(box);
     log_.DestroyOn(box, WM_CHAR, 'a');  // the last character: SetTimer then has no window
@@ -348,7 +348,7 @@ TEST_F(TypeIntoEditChildTest, ControlOfAnotherThreadGetsNoTimerAndReleasesLock) 
     DWORD threadId = 0;
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread owner([&] {
-        TopLevelWindow window("#32770", "Open");
+        TTopLevelWindow window("#32770", "Open");
         host = window.get();
         box = MakeChild(host, "Edit", "report.txt");
         threadId = GetCurrentThreadId();
@@ -369,7 +369,7 @@ TEST_F(TypeIntoEditChildTest, ControlOfAnotherThreadGetsNoTimerAndReleasesLock) 
 }
 
 TEST_F(TypeIntoEditChildTest, KillTimerFailingEndsAfterBoundedTriesAndStillRestores) {
-    TopLevelWindow dialog("#32770", "Open");
+    TTopLevelWindow dialog("#32770", "Open");
     HWND box = MakeChild(dialog.get(), "Edit", "report.txt");
     log_.Watch(box);
     Jump(dialog.get(), "C:\\Data", twFileDialog);
@@ -380,7 +380,7 @@ TEST_F(TypeIntoEditChildTest, KillTimerFailingEndsAfterBoundedTriesAndStillResto
 
     killTimerCalls = 0;
     {
-        const ImportPatch patch(GetModuleHandleW(nullptr), "user32.dll", "KillTimer",
+        const TImportPatch patch(GetModuleHandleW(nullptr), "user32.dll", "KillTimer",
                                 reinterpret_cast<void*>(&CountedKillTimer));
         ASSERT_TRUE(patch.patched()) << "this program's import of KillTimer";
         killTimerPatch = &patch;
@@ -389,7 +389,7 @@ TEST_F(TypeIntoEditChildTest, KillTimerFailingEndsAfterBoundedTriesAndStillResto
     }
     EXPECT_EQ(killTimerCalls, KillTimerTries) << "KillTimer calls of one restore whose every kill fails";
 
-    std::vector<Step> restore = RestoreSteps("report.txt");
+    std::vector<TStep> restore = RestoreSteps("report.txt");
     restore.erase(restore.begin());  // called directly, not through the queue
     EXPECT_EQ(log_.StepsOf(box), Concat(TypingSteps("C:\\Data"), restore));
     EXPECT_EQ(WindowText(box), "report.txt");

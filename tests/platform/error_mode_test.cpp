@@ -30,7 +30,7 @@ constexpr UINT CallerMode = SEM_NOOPENFILEERRORBOX;
 // Only a hang trips it.
 constexpr DWORD WorkerWatchdogMs = 60000;
 
-struct Entry {
+struct TEntry {
     const char* name;
     const char* what;
     // Where the install folder is made; nullptr: a temporary folder.
@@ -39,30 +39,30 @@ struct Entry {
     bool offThread;
     // Prepares the store and returns the call into the module, which gives false when the
     // module could not be driven as the case needs.
-    std::function<std::function<bool()>(const ModuleStore&)> prepare;
+    std::function<std::function<bool()>(const TModuleStore&)> prepare;
 };
 
-const Entry Entries[] = {
+const TEntry Entries[] = {
     {"LocalMenu", "a menu over a local bookmarks folder", nullptr, false,
-     [](const ModuleStore& store) -> std::function<bool()> {
+     [](const TModuleStore& store) -> std::function<bool()> {
          store.Link(L"Work", store.Target(L"Work"));
          const std::wstring elsewhere = store.Target(L"elsewhere");
          return [&store, elsewhere] { return SUCCEEDED(store.MenuOnBackground(elsewhere)->queried); };
      }},
     {"InternetHelpText", "the help text of an internet bookmark", nullptr, false,
-     [](const ModuleStore& store) -> std::function<bool()> {
+     [](const TModuleStore& store) -> std::function<bool()> {
          store.Url(L"News", "https://example.org/news");
-         auto menu = std::shared_ptr<BuiltMenu>(store.MenuOnBackground(store.Target(L"elsewhere")));
+         auto menu = std::shared_ptr<TBuiltMenu>(store.MenuOnBackground(store.Target(L"elsewhere")));
          const int offset = OffsetOf(menu->bookmarks, L"News");
          return [menu, offset] {
              return offset >= 0 && Narrow(menu->object.HelpTextW(static_cast<UINT>(offset))) == "https://example.org/news";
          };
      }},
     {"Remove", "removing a bookmark", nullptr, false,
-     [](const ModuleStore& store) -> std::function<bool()> {
+     [](const TModuleStore& store) -> std::function<bool()> {
          const std::wstring target = store.Target(L"Work");
          store.Link(L"Work", target);
-         auto menu = std::shared_ptr<BuiltMenu>(store.MenuOnBackground(target));
+         auto menu = std::shared_ptr<TBuiltMenu>(store.MenuOnBackground(target));
          const int remove = OffsetOf(menu->entries, L"Remove");
          return [&store, menu, remove] {
              return remove >= 0 && SUCCEEDED(menu->object.Invoke(static_cast<UINT>(remove))) &&
@@ -70,13 +70,13 @@ const Entry Entries[] = {
          };
      }},
     {"NetworkTarget", "a menu with a bookmark on a network drive", nullptr, true,
-     [](const ModuleStore& store) -> std::function<bool()> {
+     [](const TModuleStore& store) -> std::function<bool()> {
          store.Link(L"Shared", L"N:\\Share Folder");
          const std::wstring elsewhere = store.Target(L"elsewhere");
          return [&store, elsewhere] { return SUCCEEDED(store.MenuOnBackground(elsewhere)->queried); };
      }},
     {"WindowsElevenCommand", "the sub-commands of Windows 11's own menu, and Remove among them", nullptr, false,
-     [](const ModuleStore& store) -> std::function<bool()> {
+     [](const TModuleStore& store) -> std::function<bool()> {
          const std::wstring target = store.Target(L"Work");
          store.Link(L"Work", target);
          return [&store, target] {
@@ -93,7 +93,7 @@ const Entry Entries[] = {
          };
      }},
     {"NetworkBookmarksFolder", "menus over a bookmarks folder on a network drive", L"N:\\", true,
-     [](const ModuleStore& store) -> std::function<bool()> {
+     [](const TModuleStore& store) -> std::function<bool()> {
          store.Link(L"Work", store.Target(L"Work"));
          const std::wstring elsewhere = store.Target(L"elsewhere");
          // Read on a worker: a menu lists the folder once the worker has answered in time.
@@ -106,12 +106,12 @@ const Entry Entries[] = {
      }},
 };
 
-void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.what; }
+void PrintTo(const TEntry& entry, std::ostream* out) { *out << entry.what; }
 
 // Calls whose thread's mode lacks the bit.
-std::vector<DiskCall> WithBoxes(const std::vector<DiskCall>& calls) {
-    std::vector<DiskCall> found;
-    for (const DiskCall& call : calls) {
+std::vector<TDiskCall> WithBoxes(const std::vector<TDiskCall>& calls) {
+    std::vector<TDiskCall> found;
+    for (const TDiskCall& call : calls) {
         if (!(call.errorMode & SEM_FAILCRITICALERRORS)) found.push_back(call);
     }
     return found;
@@ -125,7 +125,7 @@ protected:
     void TearDown() override { SetErrorMode(saved_); }
 
     // Runs call with the caller's own mode and checks the modes the recorder saw.
-    void ExpectEveryCallWithoutBoxes(const DiskCallRecorder& recorder, const std::function<bool()>& call, bool offThread,
+    void ExpectEveryCallWithoutBoxes(const TDiskCallRecorder& recorder, const std::function<bool()>& call, bool offThread,
                                      const char* what) {
         DWORD before = 0;
         ASSERT_TRUE(SetThreadErrorMode(CallerMode, &before));
@@ -138,9 +138,9 @@ protected:
             EXPECT_TRUE(recorder.WaitForCallOffThread(GetCurrentThreadId(), WorkerWatchdogMs))
                 << what << ": no worker of the module's made a call";
         }
-        const std::vector<DiskCall> calls = recorder.Calls();
+        const std::vector<TDiskCall> calls = recorder.Calls();
         ASSERT_FALSE(calls.empty()) << what << ": the module made no call to the file system";
-        const std::vector<DiskCall> withBoxes = WithBoxes(calls);
+        const std::vector<TDiskCall> withBoxes = WithBoxes(calls);
         EXPECT_TRUE(withBoxes.empty()) << what << ": calls whose thread may show a \"No disk\" box (the caller is thread 0x"
                                        << std::hex << GetCurrentThreadId() << "):\n"
                                        << Describe(withBoxes);
@@ -149,32 +149,32 @@ protected:
     UINT saved_ = 0;
 };
 
-class EntryErrorMode : public ProcessErrorMode, public testing::WithParamInterface<Entry> {};
+class EntryErrorMode : public ProcessErrorMode, public testing::WithParamInterface<TEntry> {};
 
 TEST_P(EntryErrorMode, EveryFileCallFailsCriticalErrorsAndTheCallerKeepsItsMode) {
-    const Entry& entry = GetParam();
-    const ModuleStore store(L"Jex", entry.parent ? entry.parent : L"");
+    const TEntry& entry = GetParam();
+    const TModuleStore store(L"Jex", entry.parent ? entry.parent : L"");
     ASSERT_TRUE(store.ready());
     const std::function<bool()> call = entry.prepare(store);
-    const DiskCallRecorder recorder(store.module());
+    const TDiskCallRecorder recorder(store.module());
     ASSERT_GT(recorder.hooked(), 0u) << recorder.problem();
     ExpectEveryCallWithoutBoxes(recorder, call, entry.offThread, entry.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EntryErrorMode, testing::ValuesIn(Entries),
-                         [](const testing::TestParamInfo<Entry>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TEntry>& info) { return std::string(info.param.name); });
 
 // Registration looks up the module's short path when its own path has a space.
 TEST_F(ProcessErrorMode, RegistrationFromAFolderWithASpace) {
-    const TempFolder folder;
+    const TTempFolder folder;
     const std::string copy = folder.MakeFolder("with space") + "\\jex.dll";
     ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), copy.c_str(), FALSE)) << copy;
-    const ScratchRegistry registry;
+    const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
     {
-        const JexModule module(copy);
+        const TJexModule module(copy);
         ASSERT_TRUE(module.loaded()) << copy;
-        const DiskCallRecorder recorder(module.handle());
+        const TDiskCallRecorder recorder(module.handle());
         ASSERT_GT(recorder.hooked(), 0u) << recorder.problem();
         ExpectEveryCallWithoutBoxes(recorder, [&] { return SUCCEEDED(module.RegisterServer()); }, false, "registration");
         ExpectEveryCallWithoutBoxes(recorder, [&] { return SUCCEEDED(module.UnregisterServer()); }, false, "unregistration");
@@ -184,11 +184,11 @@ TEST_F(ProcessErrorMode, RegistrationFromAFolderWithASpace) {
 // Work shared with pool threads runs there under the same mode. The first item waits until
 // another thread has taken one, so a pool thread surely runs some.
 TEST_F(ProcessErrorMode, PoolThreadsOfSharedWork) {
-    struct Run {
+    struct TRun {
         DWORD thread;
         UINT errorMode;
     };
-    Run runs[2] = {};
+    TRun runs[2] = {};
     std::atomic<int> taken{0};
     const DWORD caller = GetCurrentThreadId();
     bool helped = false;
@@ -201,10 +201,10 @@ TEST_F(ProcessErrorMode, PoolThreadsOfSharedWork) {
     };
     DWORD before = 0;
     ASSERT_TRUE(SetThreadErrorMode(CallerMode, &before));
-    ForEachShared(2, WorkSharing{2, 1}, each);
+    ForEachShared(2, TWorkSharing{2, 1}, each);
     SetThreadErrorMode(before, nullptr);
     ASSERT_EQ(taken, 2);
-    for (const Run& run : runs) {
+    for (const TRun& run : runs) {
         if (run.thread == caller) continue;
         helped = true;
         EXPECT_TRUE(run.errorMode & SEM_FAILCRITICALERRORS)

@@ -11,7 +11,7 @@ using namespace jex;
 
 namespace {
 
-struct DibCase {
+struct TDibCase {
     const char* what;
     LONG width, height;
     WORD bitCount;
@@ -27,7 +27,7 @@ struct DibCase {
     bool plain;
 };
 
-std::vector<BYTE> PackedBytes(const DibCase& c) {
+std::vector<BYTE> PackedBytes(const TDibCase& c) {
     BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), c.width, c.height, 1, c.bitCount, c.compression, c.imageSize, 0, 0,
                                c.coloursUsed, 0};
     std::vector<BYTE> bytes(sizeof header + c.tableEntries * sizeof(RGBQUAD) + c.pixelBytes, 0x11);
@@ -37,7 +37,7 @@ std::vector<BYTE> PackedBytes(const DibCase& c) {
 
 TEST(PackedDib, PartsThatFitAreGivenBack) {
     // A 13-pixel row takes 4 bytes at 1 bit, 8 at 4 bits, 28 at 16 bits and 40 at 24 bits.
-    const DibCase cases[] = {
+    const TDibCase cases[] = {
         {"4-bit, whole", 13, 14, 4, BI_RGB, 0, 0, 16, 112, true, 16, 112, true},
         {"4-bit, a row byte short", 13, 14, 4, BI_RGB, 0, 0, 16, 111, false, 0, 0, false},
         {"4-bit, no pixel bytes", 13, 14, 4, BI_RGB, 0, 0, 16, 0, false, 0, 0, false},
@@ -56,7 +56,7 @@ TEST(PackedDib, PartsThatFitAreGivenBack) {
         {"no height", 13, 0, 4, BI_RGB, 0, 0, 16, 112, false, 0, 0, false},
         {"no bit count", 13, 14, 0, BI_RGB, 0, 0, 0, 112, false, 0, 0, false},
     };
-    for (const DibCase& c : cases) {
+    for (const TDibCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<BYTE> bytes = PackedBytes(c);
         const std::optional<TPackedDib> dib = ReadPackedDib(bytes.data(), static_cast<DWORD>(bytes.size()));
@@ -71,7 +71,7 @@ TEST(PackedDib, PartsThatFitAreGivenBack) {
 }
 
 TEST(PackedDib, HeadersThatDoNotFitAreRefused) {
-    const DibCase whole = {"4-bit", 13, 14, 4, BI_RGB, 0, 0, 16, 112, true, 16, 112, true};
+    const TDibCase whole = {"4-bit", 13, 14, 4, BI_RGB, 0, 0, 16, 112, true, 16, 112, true};
     std::vector<BYTE> bytes = PackedBytes(whole);
     EXPECT_FALSE(ReadPackedDib(bytes.data(), sizeof(BITMAPINFOHEADER) - 1)) << "header cut short";
     EXPECT_FALSE(ReadPackedDib(nullptr, 0));

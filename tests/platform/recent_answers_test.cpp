@@ -18,7 +18,7 @@ std::wstring KeyOf(int n) { return L"C:\\folder " + std::to_wstring(n) + L"\\"; 
 TEST(RecentAnswers, EachOfManyKeysKeepsItsOwnAnswer) {
     // Enough keys to pass several purges of stale answers, which must leave fresh ones alone.
     constexpr int Keys = 1000;
-    RecentAnswers<std::wstring> answers(LongLife);
+    TRecentAnswers<std::wstring> answers(LongLife);
     int asked = 0;
     for (int n = 0; n < Keys; ++n) {
         answers.Get(KeyOf(n), [&] {
@@ -35,7 +35,7 @@ TEST(RecentAnswers, EachOfManyKeysKeepsItsOwnAnswer) {
 }
 
 TEST(RecentAnswers, APutAnswerReplacesTheKeptOne) {
-    RecentAnswers<UINT> answers(LongLife);
+    TRecentAnswers<UINT> answers(LongLife);
     answers.Put(L"C:\\", DRIVE_FIXED);
     answers.Put(L"C:\\", DRIVE_REMOTE);
     UINT value = 0;
@@ -44,7 +44,7 @@ TEST(RecentAnswers, APutAnswerReplacesTheKeptOne) {
 }
 
 TEST(RecentAnswers, KeysDifferingOnlyInCaseOrLengthAreApart) {
-    RecentAnswers<bool> answers(LongLife);
+    TRecentAnswers<bool> answers(LongLife);
     answers.Put(L"C:\\a", true);
     bool value = false;
     EXPECT_FALSE(answers.Find(L"C:\\A", value));
@@ -56,12 +56,12 @@ TEST(RecentAnswers, KeysDifferingOnlyInCaseOrLengthAreApart) {
 
 TEST(RecentAnswers, StaleAndClearedAnswersAreAskedAgain) {
     // A lifetime of nothing: every answer is stale as soon as it is kept.
-    RecentAnswers<UINT> stale(0);
+    TRecentAnswers<UINT> stale(0);
     int asked = 0;
     for (int round = 0; round < 3; ++round) stale.Get(L"C:\\", [&] { return UINT(++asked); });
     EXPECT_EQ(asked, 3);
 
-    RecentAnswers<UINT> cleared(LongLife);
+    TRecentAnswers<UINT> cleared(LongLife);
     asked = 0;
     cleared.Get(L"C:\\", [&] { return UINT(++asked); });
     cleared.Get(L"C:\\", [&] { return UINT(++asked); });
@@ -71,25 +71,25 @@ TEST(RecentAnswers, StaleAndClearedAnswersAreAskedAgain) {
 }
 
 // An answer that counts the copies of itself alive, to see what the answers still hold.
-struct Counted {
+struct TCounted {
     static inline int alive = 0;
-    Counted() noexcept { ++alive; }
-    Counted(const Counted&) noexcept { ++alive; }
-    Counted& operator=(const Counted&) = default;
-    ~Counted() { --alive; }
+    TCounted() noexcept { ++alive; }
+    TCounted(const TCounted&) noexcept { ++alive; }
+    TCounted& operator=(const TCounted&) = default;
+    ~TCounted() { --alive; }
 };
 
 TEST(RecentAnswers, StaleAnswersAreLetGoWithinTwoLifetimesHoweverFewKeysCome) {
     // Far fewer keys than a purge by number waits for, each put once, as the item lists of
     // a folder whose parent keeps changing.
     constexpr ULONGLONG Lifetime = 20;
-    RecentAnswers<Counted> answers(Lifetime);
-    for (int n = 0; n < 10; ++n) answers.Put(KeyOf(n), Counted());
-    const int held = Counted::alive;
+    TRecentAnswers<TCounted> answers(Lifetime);
+    for (int n = 0; n < 10; ++n) answers.Put(KeyOf(n), TCounted());
+    const int held = TCounted::alive;
     for (const ULONGLONG stale = GetTickCount64() + 2 * Lifetime; GetTickCount64() <= stale;) Sleep(5);
-    answers.Put(L"C:\\later\\", Counted());
-    EXPECT_EQ(Counted::alive, 1) << "answers held after 10 puts: " << held << "; two lifetimes later, after one more put: "
-                                 << Counted::alive << " (only the last one is fresh)";
+    answers.Put(L"C:\\later\\", TCounted());
+    EXPECT_EQ(TCounted::alive, 1) << "answers held after 10 puts: " << held << "; two lifetimes later, after one more put: "
+                                 << TCounted::alive << " (only the last one is fresh)";
 }
 
 }  // namespace

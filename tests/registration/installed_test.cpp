@@ -23,11 +23,11 @@ namespace {
 
 constexpr char Regsvr32VersionKey[] = "Software\\Wine\\AppDefaults\\regsvr32.exe";
 
-ProcessResult Regsvr32(const std::string& options) {
+TProcessResult Regsvr32(const std::string& options) {
     return RunProcess("regsvr32.exe /s " + options + Quoted(BuiltModulePath()));
 }
 
-ProcessResult Host(const std::string& arguments) { return RunProcess(Quoted(BinaryFolder() + "jexhost.exe") + " " + arguments); }
+TProcessResult Host(const std::string& arguments) { return RunProcess(Quoted(BinaryFolder() + "jexhost.exe") + " " + arguments); }
 
 void ExpectRegistered() {
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), ClassTitle);
@@ -45,13 +45,13 @@ protected:
 };
 
 TEST_F(InstalledModule, Regsvr32RegistersAndUnregistersIt) {
-    const ProcessResult registered = Regsvr32("");
+    const TProcessResult registered = Regsvr32("");
     ASSERT_TRUE(registered.finished);
     ASSERT_EQ(registered.exitCode, 0u) << registered.output;
     ExpectRegistered();
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), ApprovedTitle);
 
-    const ProcessResult unregistered = Regsvr32("/u ");
+    const TProcessResult unregistered = Regsvr32("/u ");
     ASSERT_EQ(unregistered.exitCode, 0u) << unregistered.output;
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey));
     for (const char* shellClass : ShellClasses) {
@@ -60,7 +60,7 @@ TEST_F(InstalledModule, Regsvr32RegistersAndUnregistersIt) {
     }
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), ApprovedTitle);
 
-    const ProcessResult host = Host("classobject");
+    const TProcessResult host = Host("classobject");
     EXPECT_EQ(host.exitCode, 2u) << host.output;
     EXPECT_NE(host.output.find("class object:    0x80040154"), std::string::npos) << host.output;
 }
@@ -74,7 +74,7 @@ TEST_F(InstalledModule, Regsvr32ReportsARefusedRegistrationThatKeepsWhatCameBefo
     ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ClassKey.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
                               nullptr, classKey.put(), nullptr),
               ERROR_SUCCESS);
-    const ProcessResult registered = Regsvr32("");
+    const TProcessResult registered = Regsvr32("");
     ASSERT_TRUE(registered.finished);
     EXPECT_EQ(registered.exitCode, 5u) << registered.output;
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), ClassTitle);
@@ -89,18 +89,18 @@ TEST_F(InstalledModule, OnThe9xFamilyNothingIsWrittenUnderTheLocalMachine) {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ApprovedKey, 0, KEY_SET_VALUE, approved.put()) == ERROR_SUCCESS)
         RegDeleteValueA(approved.get(), ClassIdText);
     ASSERT_TRUE(WriteRegistryValue(HKEY_CURRENT_USER, Regsvr32VersionKey, "Version", REG_SZ, std::string("win98\0", 6)));
-    const ProcessResult registered = Regsvr32("");
+    const TProcessResult registered = Regsvr32("");
     RegDeleteTreeA(HKEY_CURRENT_USER, Regsvr32VersionKey);
     RegDeleteKeyA(HKEY_CURRENT_USER, Regsvr32VersionKey);
     ASSERT_EQ(registered.exitCode, 0u) << registered.output;
     ExpectRegistered();
-    RegistryValue value;
+    TRegistryValue value;
     EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText, value));
 }
 
 TEST_F(InstalledModule, HostCreatesTheClassThroughTheRegistry) {
     ASSERT_EQ(Regsvr32("").exitCode, 0u);
-    const ProcessResult host = Host("classobject");
+    const TProcessResult host = Host("classobject");
     ASSERT_TRUE(host.finished);
     EXPECT_EQ(host.exitCode, 0u) << host.output;
     const std::vector<std::string> lines = {"class object:    0x00000000 IClassFactory", "module loaded:   " + RegisteredModulePath(),
@@ -113,7 +113,7 @@ TEST_F(InstalledModule, HostCreatesTheClassThroughTheRegistry) {
 
 TEST_F(InstalledModule, HostInitializesAndBuildsTheMenuForEverySelection) {
     ASSERT_EQ(Regsvr32("").exitCode, 0u);
-    const TempFolder temp;
+    const TTempFolder temp;
     const std::string folder = temp.MakeFolder("Projects");
     const std::string file = temp.MakeFile("notes.txt", "notes");
     const struct {
@@ -127,7 +127,7 @@ TEST_F(InstalledModule, HostInitializesAndBuildsTheMenuForEverySelection) {
         {"--background " + Quoted(folder) + " --window bosa_sdm_XL9 --first 100 --last 200", "background of " + folder},
     };
     for (const auto& c : cases) {
-        const ProcessResult host = Host("menu " + c.arguments);
+        const TProcessResult host = Host("menu " + c.arguments);
         SCOPED_TRACE(c.arguments + "\n" + host.output);
         ASSERT_TRUE(host.finished);
         EXPECT_EQ(host.exitCode, 0u);
@@ -140,19 +140,19 @@ TEST_F(InstalledModule, HostInitializesAndBuildsTheMenuForEverySelection) {
 
 TEST_F(InstalledModule, HostReportsWhatItCannotDo) {
     ASSERT_EQ(Regsvr32("").exitCode, 0u);
-    const ProcessResult missing = Host("menu --select C:\\does-not-exist");
+    const TProcessResult missing = Host("menu --select C:\\does-not-exist");
     EXPECT_EQ(missing.exitCode, 2u) << missing.output;
     EXPECT_NE(missing.output.find("making the selection: failed"), std::string::npos) << missing.output;
-    const ProcessResult usage = Host("menu --first");
+    const TProcessResult usage = Host("menu --first");
     EXPECT_EQ(usage.exitCode, 1u);
     EXPECT_NE(usage.output.find("usage:"), std::string::npos) << usage.output;
 }
 
 TEST(HostShortcut, MakesARealShellLink) {
-    const TempFolder temp;
+    const TTempFolder temp;
     const std::string target = temp.MakeFolder("Target Folder");
     const std::string link = temp / "Target.lnk";
-    const ProcessResult host = Host("mklink " + Quoted(target) + " " + Quoted(link));
+    const TProcessResult host = Host("mklink " + Quoted(target) + " " + Quoted(link));
     ASSERT_EQ(host.exitCode, 0u) << host.output;
     com_ptr<IShellLinkA> shellLink;
     ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, shellLink.put_void()), S_OK);

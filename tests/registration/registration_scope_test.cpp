@@ -15,29 +15,29 @@ using namespace jex::test;
 
 namespace {
 
-using DllInstallFn = HRESULT(STDAPICALLTYPE*)(BOOL, PCWSTR);
+using TDllInstallFn = HRESULT(STDAPICALLTYPE*)(BOOL, PCWSTR);
 
-struct ScopeCase {
+struct TScopeCase {
     const char* name;
     const wchar_t* commandLine;
     bool perUser;
 };
 
-void PrintTo(const ScopeCase& scope, std::ostream* out) { *out << scope.name; }
+void PrintTo(const TScopeCase& scope, std::ostream* out) { *out << scope.name; }
 
-const ScopeCase ScopeCases[] = {
+const TScopeCase ScopeCases[] = {
     {"user", L"user", true},
     {"UserInCapitals", L"USER", true},
     {"NoCommandLine", nullptr, false},
     {"EmptyCommandLine", L"", false},
 };
 
-class RegistrationScope : public testing::TestWithParam<ScopeCase> {
+class RegistrationScope : public testing::TestWithParam<TScopeCase> {
 protected:
     void SetUp() override {
         module_.reset(LoadLibraryA("jex.dll"));
         ASSERT_TRUE(module_);
-        install_ = reinterpret_cast<DllInstallFn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllInstall")));
+        install_ = reinterpret_cast<TDllInstallFn>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllInstall")));
         ASSERT_NE(install_, nullptr);
         char path[MAX_PATH + 1] = "";
         GetModuleFileNameA(module_.get(), path, MAX_PATH);
@@ -56,15 +56,15 @@ protected:
         return registry_.root(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
     }
 
-    ScratchRegistry registry_;
+    TScratchRegistry registry_;
     unique_hmodule module_;
-    DllInstallFn install_ = nullptr;
+    TDllInstallFn install_ = nullptr;
     std::string modulePath_;
     unique_hkey userClasses_;
 };
 
 TEST_P(RegistrationScope, WritesEveryEntryUnderItsOwnRootsOnly) {
-    const ScopeCase& scope = GetParam();
+    const TScopeCase& scope = GetParam();
     ASSERT_EQ(install_(TRUE, scope.commandLine), S_OK);
 
     HKEY classes = ClassesRoot(scope.perUser);
@@ -86,7 +86,7 @@ TEST_P(RegistrationScope, WritesEveryEntryUnderItsOwnRootsOnly) {
 }
 
 TEST_P(RegistrationScope, UninstallRemovesClassAndHandlersButKeepsApprovedValue) {
-    const ScopeCase& scope = GetParam();
+    const TScopeCase& scope = GetParam();
     ASSERT_EQ(install_(TRUE, scope.commandLine), S_OK);
     ASSERT_EQ(install_(FALSE, scope.commandLine), S_OK);
 
@@ -107,11 +107,11 @@ TEST_P(RegistrationScope, UninstallWithoutRegistrationSucceedsAndWritesNothing) 
 }
 
 TEST_P(RegistrationScope, ARefusedClassesRootReturnsItsCauseAndWritesNothing) {
-    const ScopeCase& scope = GetParam();
+    const TScopeCase& scope = GetParam();
     const HKEY refusedRoot = scope.perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
-    const ReadOnlyRoot refusing(registry_.root(refusedRoot));
+    const TReadOnlyRoot refusing(registry_.root(refusedRoot));
     ASSERT_NE(refusing.get(), nullptr);
-    const PredefinedKeyOverride refused(refusedRoot, refusing.get());
+    const TPredefinedKeyOverride refused(refusedRoot, refusing.get());
     ASSERT_TRUE(refused.active());
 
     EXPECT_EQ(install_(TRUE, scope.commandLine), RefusedBelowAVolatileKey);
@@ -124,14 +124,14 @@ TEST_P(RegistrationScope, ARefusedClassesRootReturnsItsCauseAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, RegistrationScope, testing::ValuesIn(ScopeCases),
-                         [](const testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TScopeCase>& info) { return std::string(info.param.name); });
 
 TEST(RegistrationScopeArgument, UnknownCommandLineIsRejectedAndWritesNothing) {
-    ScratchRegistry registry;
+    TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
     unique_hmodule module(LoadLibraryA("jex.dll"));
     ASSERT_TRUE(module);
-    auto install = reinterpret_cast<DllInstallFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DllInstall")));
+    auto install = reinterpret_cast<TDllInstallFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DllInstall")));
     ASSERT_NE(install, nullptr);
     for (const wchar_t* commandLine : {L"machine", L"users", L" user"}) {
         EXPECT_EQ(install(TRUE, commandLine), E_INVALIDARG);

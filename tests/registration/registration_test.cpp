@@ -21,14 +21,14 @@ using namespace jex::test;
 namespace {
 
 // EXPECT_PRED_FORMAT2(SameTree, actual, expected): on failure, only the entries that differ.
-testing::AssertionResult SameTree(const char* actualText, const char* expectedText, const RegistryTree& actual,
-                                  const RegistryTree& expected) {
+testing::AssertionResult SameTree(const char* actualText, const char* expectedText, const TRegistryTree& actual,
+                                  const TRegistryTree& expected) {
     if (actual == expected) return testing::AssertionSuccess();
     testing::AssertionResult failure = testing::AssertionFailure();
     failure << actualText << " (" << actual.size() << " entries) differs from " << expectedText << " (" << expected.size()
             << "):";
-    const auto describe = [](const RegistryValue& value) {
-        if (value == RegistryValue{}) return std::string("a key");
+    const auto describe = [](const TRegistryValue& value) {
+        if (value == TRegistryValue{}) return std::string("a key");
         std::ostringstream text;
         PrintTo(value, &text);
         return text.str();
@@ -56,8 +56,8 @@ std::vector<std::string> ApprovedKeyAndParents() {
 }
 
 // The shell classes with their "shellex" and "ContextMenuHandlers" keys, as unregistration leaves them.
-RegistryTree HandlerParents() {
-    RegistryTree tree;
+TRegistryTree HandlerParents() {
+    TRegistryTree tree;
     tree["Directory"] = {};
     for (const char* shellClass : ShellClasses) {
         tree[shellClass] = {};
@@ -69,8 +69,8 @@ RegistryTree HandlerParents() {
     return tree;
 }
 
-RegistryTree RegisteredClassesRoot(const std::string& modulePath) {
-    RegistryTree tree = HandlerParents();
+TRegistryTree RegisteredClassesRoot(const std::string& modulePath) {
+    TRegistryTree tree = HandlerParents();
     tree["CLSID"] = {};
     tree[ClassKey] = {};
     tree[ClassKey + "|"] = SzValue(ClassTitle);
@@ -84,8 +84,8 @@ RegistryTree RegisteredClassesRoot(const std::string& modulePath) {
     return tree;
 }
 
-RegistryTree ApprovedMachineTree() {
-    RegistryTree tree;
+TRegistryTree ApprovedMachineTree() {
+    TRegistryTree tree;
     for (const std::string& key : ApprovedKeyAndParents()) tree[key] = {};
     tree[std::string(ApprovedKey) + "|" + ClassIdText] = SzValue(ApprovedTitle);
     return tree;
@@ -102,8 +102,8 @@ protected:
     HKEY LocalMachine() const { return registry_.root(HKEY_LOCAL_MACHINE); }
     HKEY CurrentUser() const { return registry_.root(HKEY_CURRENT_USER); }
 
-    ScratchRegistry registry_;
-    JexModule module_;
+    TScratchRegistry registry_;
+    TJexModule module_;
 };
 
 TEST_F(Registration, WritesExactlyTheEntriesOfBothTables) {
@@ -115,8 +115,8 @@ TEST_F(Registration, WritesExactlyTheEntriesOfBothTables) {
 
 TEST_F(Registration, RegisteringTwiceLeavesTheStateOfRegisteringOnce) {
     ASSERT_EQ(module_.RegisterServer(), S_OK);
-    const RegistryTree classes = ReadRegistryTree(ClassesRoot());
-    const RegistryTree machine = ReadRegistryTree(LocalMachine());
+    const TRegistryTree classes = ReadRegistryTree(ClassesRoot());
+    const TRegistryTree machine = ReadRegistryTree(LocalMachine());
     ASSERT_EQ(module_.RegisterServer(), S_OK);
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(ClassesRoot()), classes);
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(LocalMachine()), machine);
@@ -128,7 +128,7 @@ TEST_F(Registration, ReplacesEarlierDefaultsAndKeepsOtherHandlers) {
     ASSERT_TRUE(WriteRegistryValue(ClassesRoot(), HandlersKey("Folder") + "\\Other", "", REG_SZ, std::string("{other}\0", 8)));
     ASSERT_EQ(module_.RegisterServer(), S_OK);
 
-    RegistryTree expected = RegisteredClassesRoot(RegisteredModulePath());
+    TRegistryTree expected = RegisteredClassesRoot(RegisteredModulePath());
     expected[HandlersKey("Folder") + "\\Other"] = {};
     expected[HandlersKey("Folder") + "\\Other|"] = SzValue("{other}");
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(ClassesRoot()), expected);
@@ -144,7 +144,7 @@ TEST_F(Registration, UnregisteringANeverRegisteredModuleSucceedsAndChangesNothin
 TEST_F(Registration, UnregisteringRemovesTheClassAndHandlerKeysOnly) {
     ASSERT_EQ(module_.RegisterServer(), S_OK);
     ASSERT_EQ(module_.UnregisterServer(), S_OK);
-    RegistryTree expected = HandlerParents();
+    TRegistryTree expected = HandlerParents();
     expected["CLSID"] = {};
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(ClassesRoot()), expected);
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(LocalMachine()), ApprovedMachineTree()) << "the approved value stays";
@@ -160,9 +160,9 @@ TEST_F(Registration, UnregisteringKeepsAClassKeyThatHasOtherSubkeys) {
 }
 
 TEST_F(Registration, WithoutWriteAccessToTheClassesRootFailsAndWritesNothing) {
-    const ReadOnlyRoot refusing(ClassesRoot());
+    const TReadOnlyRoot refusing(ClassesRoot());
     ASSERT_NE(refusing.get(), nullptr);
-    const PredefinedKeyOverride classes(HKEY_CLASSES_ROOT, refusing.get());
+    const TPredefinedKeyOverride classes(HKEY_CLASSES_ROOT, refusing.get());
     ASSERT_TRUE(classes.active());
     EXPECT_EQ(module_.RegisterServer(), RefusedBelowAVolatileKey);
     EXPECT_TRUE(KeyIsEmpty(refusing.get()));
@@ -170,9 +170,9 @@ TEST_F(Registration, WithoutWriteAccessToTheClassesRootFailsAndWritesNothing) {
 }
 
 TEST_F(Registration, FailingToWriteTheApprovedValueFailsAfterTheClassesRoot) {
-    const ReadOnlyRoot refusing(LocalMachine());
+    const TReadOnlyRoot refusing(LocalMachine());
     ASSERT_NE(refusing.get(), nullptr);
-    const PredefinedKeyOverride machine(HKEY_LOCAL_MACHINE, refusing.get());
+    const TPredefinedKeyOverride machine(HKEY_LOCAL_MACHINE, refusing.get());
     ASSERT_TRUE(machine.active());
     EXPECT_EQ(module_.RegisterServer(), RefusedBelowAVolatileKey);
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(ClassesRoot()), RegisteredClassesRoot(RegisteredModulePath()));
@@ -185,7 +185,7 @@ TEST_F(Registration, ThroughADeletedClassesRootFailsWithThatCause) {
                               deleted.put(), nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteKeyA(ClassesRoot(), "deleted"), ERROR_SUCCESS);
-    const PredefinedKeyOverride classes(HKEY_CLASSES_ROOT, deleted.get());
+    const TPredefinedKeyOverride classes(HKEY_CLASSES_ROOT, deleted.get());
     ASSERT_TRUE(classes.active());
     EXPECT_EQ(module_.RegisterServer(), HRESULT_FROM_WIN32(ERROR_KEY_DELETED));
     EXPECT_TRUE(KeyIsEmpty(ClassesRoot()));
@@ -193,15 +193,15 @@ TEST_F(Registration, ThroughADeletedClassesRootFailsWithThatCause) {
 }
 
 // A shell class whose key is already there as a volatile key: its "shellex" is refused.
-struct RefusedShellClassCase {
+struct TRefusedShellClassCase {
     const char* name;
     size_t shellClass;  // in ShellClasses
 };
 
-void PrintTo(const RefusedShellClassCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TRefusedShellClassCase& c, std::ostream* out) { *out << c.name; }
 
 // The registered tree without the entries of the shell classes from `first` on.
-RegistryTree WithoutShellClassesFrom(RegistryTree tree, size_t first) {
+TRegistryTree WithoutShellClassesFrom(TRegistryTree tree, size_t first) {
     for (size_t i = first; i < std::size(ShellClasses); ++i) {
         const std::string shellClass = ShellClasses[i];
         std::erase_if(tree, [&](const auto& entry) {
@@ -212,7 +212,7 @@ RegistryTree WithoutShellClassesFrom(RegistryTree tree, size_t first) {
 }
 
 class RegistrationRefusedAtAShellClass : public Registration,
-                                         public testing::WithParamInterface<RefusedShellClassCase> {};
+                                         public testing::WithParamInterface<TRefusedShellClassCase> {};
 
 TEST_P(RegistrationRefusedAtAShellClass, StopsThereKeepsWhatCameBeforeAndReturnsTheCause) {
     const char* refusedClass = ShellClasses[GetParam().shellClass];
@@ -222,27 +222,27 @@ TEST_P(RegistrationRefusedAtAShellClass, StopsThereKeepsWhatCameBeforeAndReturns
               ERROR_SUCCESS);
     EXPECT_EQ(module_.RegisterServer(), RefusedBelowAVolatileKey);
 
-    RegistryTree expected = WithoutShellClassesFrom(RegisteredClassesRoot(RegisteredModulePath()), GetParam().shellClass);
+    TRegistryTree expected = WithoutShellClassesFrom(RegisteredClassesRoot(RegisteredModulePath()), GetParam().shellClass);
     expected[refusedClass] = {};
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(ClassesRoot()), expected);
     EXPECT_TRUE(KeyIsEmpty(LocalMachine())) << "nothing after the refused key";
 }
 
-const RefusedShellClassCase RefusedShellClassCases[] = {
+const TRefusedShellClassCase RefusedShellClassCases[] = {
     {"First", 0},
     {"Folder", 3},
     {"Last", std::size(ShellClasses) - 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(ShellClasses, RegistrationRefusedAtAShellClass, testing::ValuesIn(RefusedShellClassCases),
-                         [](const testing::TestParamInfo<RefusedShellClassCase>& info) {
+                         [](const testing::TestParamInfo<TRefusedShellClassCase>& info) {
                              return std::string(info.param.name);
                          });
 
 // The server key names the module's whole path: one longer than the ANSI path buffer is
 // refused, not written cut short.
 TEST(RegistrationFromALongPath, FailsAndWritesNothing) {
-    const TempFolder temp;
+    const TTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
     std::wstring folder = Widen(temp.path()) + L"long";
     ASSERT_TRUE(CreateDirectoryW(Verbatim(folder).c_str(), nullptr));
@@ -252,9 +252,9 @@ TEST(RegistrationFromALongPath, FailsAndWritesNothing) {
     }
     const std::wstring modulePath = Verbatim(folder + L"\\jex.dll");
     ASSERT_TRUE(CopyFileW(Widen(BuiltModulePath()).c_str(), modulePath.c_str(), FALSE));
-    const ScratchRegistry registry;
+    const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
-    const JexModule copy(modulePath);
+    const TJexModule copy(modulePath);
     ASSERT_TRUE(copy.loaded());
     EXPECT_EQ(copy.RegisterServer(), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
     for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
@@ -262,18 +262,18 @@ TEST(RegistrationFromALongPath, FailsAndWritesNothing) {
 }
 
 // A copy of the module in a folder of the given name, registered from there.
-struct ModuleFolderCase {
+struct TModuleFolderCase {
     const char* name;
     const char* folder;
     bool shortForm;
 };
 
-void PrintTo(const ModuleFolderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TModuleFolderCase& c, std::ostream* out) { *out << c.name; }
 
-class RegistrationFromFolder : public testing::TestWithParam<ModuleFolderCase> {};
+class RegistrationFromFolder : public testing::TestWithParam<TModuleFolderCase> {};
 
 TEST_P(RegistrationFromFolder, WritesTheShortPathWhenTheLongOneHasASpace) {
-    const TempFolder temp;
+    const TTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
     const std::string folder = temp.MakeFolder(GetParam().folder);
     const std::string modulePath = folder + "\\jex.dll";
@@ -281,9 +281,9 @@ TEST_P(RegistrationFromFolder, WritesTheShortPathWhenTheLongOneHasASpace) {
     char shortPath[MAX_PATH + 1] = "";
     ASSERT_GT(GetShortPathNameA(modulePath.c_str(), shortPath, MAX_PATH), 0u);
     {
-        const ScratchRegistry registry;
+        const TScratchRegistry registry;
         ASSERT_TRUE(registry.ok());
-        const JexModule copy(modulePath);
+        const TJexModule copy(modulePath);
         ASSERT_TRUE(copy.loaded());
         ASSERT_EQ(copy.RegisterServer(), S_OK);
         const std::string registered = ReadText(registry.root(HKEY_CLASSES_ROOT), ServerKey);
@@ -296,12 +296,12 @@ TEST_P(RegistrationFromFolder, WritesTheShortPathWhenTheLongOneHasASpace) {
     }
 }
 
-const ModuleFolderCase ModuleFolderCases[] = {
+const TModuleFolderCase ModuleFolderCases[] = {
     {"WithSpace", "Program Files", true},
     {"WithoutSpace", "ProgramFiles", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, RegistrationFromFolder, testing::ValuesIn(ModuleFolderCases),
-                         [](const testing::TestParamInfo<ModuleFolderCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TModuleFolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,20 +8,20 @@
 #include "support/jex_module.h"
 
 using namespace jex;
-using jex::test::JexModule;
+using jex::test::TJexModule;
 
 namespace {
 
 void* const Garbage = reinterpret_cast<void*>(static_cast<UINT_PTR>(0x1234));
 
-struct ClassObjectCase {
+struct TClassObjectCase {
     const char* name;
     const CLSID& classId;
     const IID& iid;
     HRESULT expected;
 };
 
-const ClassObjectCase ClassObjectCases[] = {
+const TClassObjectCase ClassObjectCases[] = {
     {"the class, IClassFactory", CLSID_JexContextMenu, IID_IClassFactory, S_OK},
     {"the class, IUnknown", CLSID_JexContextMenu, IID_IUnknown, S_OK},
     {"the class, an interface the factory lacks", CLSID_JexContextMenu, IID_IContextMenu, E_NOINTERFACE},
@@ -31,9 +31,9 @@ const ClassObjectCase ClassObjectCases[] = {
 };
 
 TEST(ClassObject, AnswersOnlyItsClassAndTheFactoryInterfaces) {
-    const JexModule module;
+    const TJexModule module;
     ASSERT_TRUE(module.loaded());
-    for (const ClassObjectCase& c : ClassObjectCases) {
+    for (const TClassObjectCase& c : ClassObjectCases) {
         SCOPED_TRACE(c.name);
         void* object = Garbage;
         EXPECT_EQ(module.GetClassObject(c.classId, c.iid, &object), c.expected);
@@ -50,7 +50,7 @@ TEST(ClassObject, AnswersOnlyItsClassAndTheFactoryInterfaces) {
 }
 
 TEST(ClassObject, FactoryMakesContextMenusOfOneIdentity) {
-    const JexModule module;
+    const TJexModule module;
     com_ptr<IClassFactory> factory;
     ASSERT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
     com_ptr<IContextMenu> menu;
@@ -68,7 +68,7 @@ TEST(ClassObject, FactoryMakesContextMenusOfOneIdentity) {
 
 // The unload check through every state a host can put the module in, in order.
 TEST(ClassObject, CanUnloadNowOnlyWithoutObjectsFactoryReferencesOrLocks) {
-    const JexModule module;
+    const TJexModule module;
     ASSERT_TRUE(module.loaded());
     EXPECT_EQ(module.CanUnloadNow(), S_OK) << "freshly loaded";
 
@@ -95,7 +95,7 @@ TEST(ClassObject, CanUnloadNowOnlyWithoutObjectsFactoryReferencesOrLocks) {
 }
 
 TEST(ClassObject, RefusedCreationLeavesTheModuleUnloadable) {
-    const JexModule module;
+    const TJexModule module;
     com_ptr<IClassFactory> factory;
     ASSERT_EQ(module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
     void* object = Garbage;

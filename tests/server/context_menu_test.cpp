@@ -38,7 +38,7 @@ protected:
 };
 
 // An object that aggregates the context menu, holding its non-delegating unknown.
-class Outer final : public IUnknown {
+class TOuter final : public IUnknown {
 public:
     IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
         if (IsEqualIID(iid, IID_IUnknown)) {
@@ -57,7 +57,7 @@ public:
 
 TEST_F(ContextMenuObject, AggregationIsRefusedForEveryInterfaceButIUnknown) {
     for (const IID* iid : {&IID_IContextMenu, &IID_IShellExtInit, &IID_ISupportErrorInfo, &IID_IObjectWithSite}) {
-        Outer outer;
+        TOuter outer;
         const LONG objects = com_server::ObjectCount();
         void* object = &outer;
         EXPECT_EQ(factory_->CreateInstance(&outer, *iid, &object), CLASS_E_NOAGGREGATION);
@@ -68,7 +68,7 @@ TEST_F(ContextMenuObject, AggregationIsRefusedForEveryInterfaceButIUnknown) {
 }
 
 TEST_F(ContextMenuObject, AggregatedObjectDelegatesToItsOuterUnknown) {
-    Outer outer;
+    TOuter outer;
     const LONG objects = com_server::ObjectCount();
     ASSERT_EQ(factory_->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
     EXPECT_EQ(com_server::ObjectCount(), objects + 1);
@@ -138,8 +138,8 @@ TEST_F(ContextMenuObject, SupportsErrorInfoForItsOwnInterfacesOnly) {
 }
 
 TEST_F(ContextMenuObject, HoldsItsSiteUntilSetSiteNullOrItsEnd) {
-    com_ptr<host::ShellBrowser> first = host::ShellBrowser::Create(nullptr, {});
-    com_ptr<host::ShellBrowser> second = host::ShellBrowser::Create(nullptr, {});
+    com_ptr<host::TShellBrowser> first = host::TShellBrowser::Create(nullptr, {});
+    com_ptr<host::TShellBrowser> second = host::TShellBrowser::Create(nullptr, {});
     IUnknown* firstSite = static_cast<IShellBrowser*>(first.get());
     com_ptr<IObjectWithSite> object;
     ASSERT_EQ(Create(IID_IObjectWithSite).query_to(IID_IObjectWithSite, object), S_OK);
@@ -181,7 +181,7 @@ TEST_F(ContextMenuObject, LockServerCountsAsAnObject) {
 }
 
 TEST_F(ContextMenuObject, EachObjectKeepsItsOwnSelection) {
-    test::TempFolder temp;
+    test::TTempFolder temp;
     const std::string first = temp.MakeFolder("first");
     const std::string second = temp.MakeFolder("second");
     com_ptr<IShellExtInit> one, two;

@@ -20,12 +20,12 @@ std::string AddHelp(const std::wstring& folder) { return "Add \"" + Narrow(folde
 
 // Threads that meet at every step. Win32's own condition variable: the runtime's std::barrier
 // waits on std::atomic::wait, which on this platform can miss a wake-up and hang for good.
-class StepBarrier {
+class TStepBarrier {
 public:
-    explicit StepBarrier(int parties) : parties_(parties) { InitializeCriticalSection(&lock_); }
-    ~StepBarrier() { DeleteCriticalSection(&lock_); }
-    StepBarrier(const StepBarrier&) = delete;
-    StepBarrier& operator=(const StepBarrier&) = delete;
+    explicit TStepBarrier(int parties) : parties_(parties) { InitializeCriticalSection(&lock_); }
+    ~TStepBarrier() { DeleteCriticalSection(&lock_); }
+    TStepBarrier(const TStepBarrier&) = delete;
+    TStepBarrier& operator=(const TStepBarrier&) = delete;
 
     void arrive_and_wait() {
         EnterCriticalSection(&lock_);
@@ -49,7 +49,7 @@ private:
 };
 
 TEST(MenuObjects, EachObjectAnswersFromItsOwnSelectionAndMenu) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring projects = store.Target(L"Projects");
     const std::wstring windows = store.Target(L"Windows");
@@ -68,7 +68,7 @@ TEST(MenuObjects, EachObjectAnswersFromItsOwnSelectionAndMenu) {
 
     const struct {
         const char* object;
-        BuiltMenu& menu;
+        TBuiltMenu& menu;
         std::vector<std::string> help;  // by offset
     } menus[] = {
         {"A", *a, {Narrow(projects), Narrow(windows), "", RemoveHelp(projects)}},
@@ -92,7 +92,7 @@ TEST(MenuObjects, EachObjectAnswersFromItsOwnSelectionAndMenu) {
 // Two threads, each an apartment of its own with its own object, go through every step at the
 // same moment: initialising, building, reading the menu and its help texts.
 TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring bookmarked = store.Target(L"Bookmarked");
     const std::wstring other = store.Target(L"Other");
@@ -100,8 +100,8 @@ TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
     ASSERT_FALSE(store.Url(L"Web", "https://example.com/").empty());
 
     constexpr int Rounds = 20;
-    StepBarrier step(2);
-    struct Side {
+    TStepBarrier step(2);
+    struct TSide {
         std::wstring folder;
         std::wstring action;
         std::string actionHelp;
@@ -111,13 +111,13 @@ TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
         {bookmarked, L"Remove", RemoveHelp(bookmarked)},
         {other, L"Add current folder", AddHelp(other)},
     };
-    const auto drive = [&](Side& side) {
+    const auto drive = [&](TSide& side) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         const auto fault = [&](const std::wstring& what) {
             if (side.faults++ == 0) side.firstFault = what;
         };
         for (int round = 0; round < Rounds; ++round) {
-            BuiltMenu menu(store.factory());
+            TBuiltMenu menu(store.factory());
             menu.initialized = menu.object.InitializeOnBackground(side.folder);
             step.arrive_and_wait();
             menu.queried = menu.object.Query(menu.host.get());
@@ -138,7 +138,7 @@ TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
         std::jthread left([&] { drive(sides[0]); });
         std::jthread right([&] { drive(sides[1]); });
     }
-    for (const Side& side : sides)
+    for (const TSide& side : sides)
         EXPECT_EQ(side.faults, 0) << Utf8(side.folder) << ": first wrong: " << Utf8(side.firstFault);
     EXPECT_TRUE(PathExists(store.LinkFile(L"Bookmarked")));
 }

@@ -15,9 +15,9 @@
 namespace {
 
 // Reads a PE file's import and export names straight from its bytes.
-class PeImage {
+class TPeImage {
 public:
-    explicit PeImage(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
+    explicit TPeImage(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
 
     bool valid() const { return valid_; }
     WORD machine() const { return machine_; }
@@ -99,10 +99,10 @@ std::string Lower(std::string text) {
     return text;
 }
 
-PeImage BuiltModule() { return PeImage(jex::test::ReadFileBytes(jex::test::BuiltModulePath())); }
+TPeImage BuiltModule() { return TPeImage(jex::test::ReadFileBytes(jex::test::BuiltModulePath())); }
 
 TEST(ModuleImage, ImportsSystemLibrariesOnly) {
-    const PeImage image = BuiltModule();
+    const TPeImage image = BuiltModule();
     ASSERT_TRUE(image.valid());
     EXPECT_EQ(image.machine(), sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64);
     const std::set<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",   "shell32.dll",
@@ -114,7 +114,7 @@ TEST(ModuleImage, ImportsSystemLibrariesOnly) {
 }
 
 TEST(ModuleImage, ExportsTheEntryPointsByTheirPlainNames) {
-    const PeImage image = BuiltModule();
+    const TPeImage image = BuiltModule();
     ASSERT_TRUE(image.valid());
     const std::set<std::string> exported(image.exports().begin(), image.exports().end());
     for (const char* name : {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer", "ShowAboutBox"})

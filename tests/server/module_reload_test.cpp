@@ -21,7 +21,7 @@ constexpr int ClassObjectEvery = 50;
 // One load of the module, freed again; false if the module stayed mapped.
 bool LoadAndFree(const std::string& path, bool takeClassObject) {
     {
-        const JexModule module(path);
+        const TJexModule module(path);
         if (!module.loaded()) return false;
         if (takeClassObject) {
             com_ptr<IClassFactory> factory;
@@ -53,12 +53,12 @@ TEST(ModuleReload, LoadAfterLoadLeavesNoSlotsHandlesOrMemoryBehind) {
     ASSERT_TRUE(commonControls);
     // The first load brings in the other system libraries the module needs; they stay.
     ASSERT_TRUE(LoadAndFree(path, true));
-    const ProcessResources before = MeasureProcessResources();
+    const TProcessResources before = MeasureProcessResources();
     const long freeSlotsBefore = FreeTlsSlots();
 
     for (int i = 0; i < Loads; ++i) ASSERT_TRUE(LoadAndFree(path, i % ClassObjectEvery == 0)) << "load " << i;
 
-    const ProcessResources after = MeasureProcessResources();
+    const TProcessResources after = MeasureProcessResources();
     SCOPED_TRACE("before: " + Describe(before) + "\nafter:  " + Describe(after));
     EXPECT_EQ(FreeTlsSlots(), freeSlotsBefore);
     EXPECT_LE(after.handles, before.handles + 2);

@@ -67,7 +67,7 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
 }
 
 // The keys start-up opens, as the registry is asked for them.
-const jex::test::ImportPatch* openPatch = nullptr;
+const jex::test::TImportPatch* openPatch = nullptr;
 std::vector<std::string> openedKeys;
 
 LONG WINAPI RecordingRegOpenKeyExA(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY key) {
@@ -82,7 +82,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 }
 
 TEST(Work, StartUpOpensTheSettingsKeyOnceForAllItsValues) {
-    const jex::test::ImportPatch patch(GetModuleHandleW(nullptr), "advapi32.dll", "RegOpenKeyExA",
+    const jex::test::TImportPatch patch(GetModuleHandleW(nullptr), "advapi32.dll", "RegOpenKeyExA",
                                        reinterpret_cast<void*>(&RecordingRegOpenKeyExA));
     ASSERT_TRUE(patch.patched()) << "the test program imports no RegOpenKeyExA from advapi32.dll";
     openPatch = &patch;

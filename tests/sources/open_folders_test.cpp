@@ -25,7 +25,7 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
 // Longer than any test runs: a wait that ends only when released.
 constexpr DWORD WaitUntilReleased = 120000;
@@ -38,7 +38,7 @@ protected:
         ASSERT_EQ(standIn_.problem(), "");
         ASSERT_FALSE(files_.path().empty());
         shared::OpenFolders = true;
-        patient_ = std::make_unique<PatientOpenFolders>(standIn_);
+        patient_ = std::make_unique<TPatientOpenFolders>(standIn_);
     }
 
     void TearDown() override {
@@ -56,19 +56,19 @@ protected:
 
     // A real Explorer window for each folder, played in this order.
     void Play(const std::vector<std::string>& folders, DWORD itemWait = 0, size_t waitingWindow = SIZE_MAX) {
-        std::vector<PlayedWindow> played;
+        std::vector<TStandInWindow> played;
         for (size_t i = 0; i < folders.size(); ++i) {
-            windows_.push_back(std::make_unique<TopLevelWindow>("CabinetWClass", folders[i]));
+            windows_.push_back(std::make_unique<TTopLevelWindow>("CabinetWClass", folders[i]));
             played.push_back({windows_.back()->get(), Folder(folders[i]), i == waitingWindow ? itemWait : 0});
         }
         ASSERT_TRUE(standIn_.Play(played));
     }
 
     // Each folder of the answer as "display name | path", the path relative to the test's folder.
-    Lines Ask(const std::vector<std::string>& excluded = {}) {
+    TLines Ask(const std::vector<std::string>& excluded = {}) {
         TFolderPaths paths;
         for (const std::string& key : excluded) paths.push_back(Folder(key));
-        Lines lines;
+        TLines lines;
         for (const TFolderEntry& entry : TOpenFoldersQuestion::Ask().Answer(paths)) {
             std::string path = Utf8(entry.Path);
             const std::string base = Utf8(Widen(files_.path()));
@@ -78,20 +78,20 @@ protected:
         return lines;
     }
 
-    ShellWindowsStandIn standIn_;
-    std::unique_ptr<PatientOpenFolders> patient_;
-    TempFolder files_;
-    std::vector<std::unique_ptr<TopLevelWindow>> windows_;
+    TShellWindowsStandIn standIn_;
+    std::unique_ptr<TPatientOpenFolders> patient_;
+    TTempFolder files_;
+    std::vector<std::unique_ptr<TTopLevelWindow>> windows_;
 };
 
-struct ListCase {
+struct TListCase {
     const char* name;
     std::vector<std::string> windows;
     std::vector<std::string> excluded;
-    Lines expected;
+    TLines expected;
 };
 
-const ListCase listCases[] = {
+const TListCase listCases[] = {
     {"no windows", {}, {}, {}},
     {"two folders, in the system's order", {"Beta", "Alpha"}, {}, {"Beta | <test folder>\\Beta", "Alpha | <test folder>\\Alpha"}},
     {"a virtual folder has no path", {"This PC", "Alpha"}, {}, {"Alpha | <test folder>\\Alpha"}},
@@ -104,7 +104,7 @@ const ListCase listCases[] = {
 };
 
 TEST_F(OpenFolders, ListsEachFileSystemFolderOnceWithoutTheMenusOwn) {
-    for (const ListCase& c : listCases) {
+    for (const TListCase& c : listCases) {
         SCOPED_TRACE(c.name);
         Play(c.windows);
         EXPECT_EQ(Ask(c.excluded), c.expected);
@@ -115,7 +115,7 @@ TEST_F(OpenFolders, AsksNothingWhenTheSectionIsOff) {
     Play({"Alpha"});
     shared::OpenFolders = false;
     const TShellWindowsUse before = standIn_.Use();
-    EXPECT_EQ(Ask(), Lines{});
+    EXPECT_EQ(Ask(), TLines{});
     EXPECT_EQ(standIn_.Use().ListsCreated, before.ListsCreated) << "the system's list was asked for";
 }
 
@@ -135,12 +135,12 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
     SetOpenFoldersDeadlines({});
 
     // Item answers only once released: an answer before that did not wait for it.
-    EXPECT_EQ(Ask(), Lines{});
+    EXPECT_EQ(Ask(), TLines{});
     for (int i = 0; i < 1000 && standIn_.Use().ItemsWaiting == 0; ++i) Sleep(10);
     const TShellWindowsUse first = standIn_.Use();
     ASSERT_EQ(first.ItemsWaiting, 1) << "the question never reached the window that does not answer";
 
-    EXPECT_EQ(Ask(), Lines{}) << "the next menu";
+    EXPECT_EQ(Ask(), TLines{}) << "the next menu";
     const TShellWindowsUse next = standIn_.Use();
     EXPECT_EQ(next.ListsCreated, first.ListsCreated) << "the next menu asked again";
     EXPECT_EQ(next.ItemCalls, first.ItemCalls);
@@ -148,13 +148,13 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
     // Once the unanswered question is forgotten (after 10 s), a menu shares the question that
     // is still waiting rather than asking one more.
     ForgetOpenFoldersQuestions();
-    EXPECT_EQ(Ask(), Lines{});
+    EXPECT_EQ(Ask(), TLines{});
     EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated) << "a second question was asked while the first waited";
 
     // Its answer, late, is what the next menus show until the list is asked again.
     standIn_.ReleaseItems();
     for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
-    const Lines all = {"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"};
+    const TLines all = {"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting", "Beta | <test folder>\\Beta"};
     EXPECT_EQ(Ask(), all) << "the late answer";
     EXPECT_EQ(standIn_.Use().ListsCreated, first.ListsCreated) << "asked again while the question is remembered as unanswered";
     ForgetOpenFoldersQuestions();
@@ -166,12 +166,12 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
 // A menu's wait that gives up just as the answer comes: the stand-in answers once the wait has
 // begun, and the wait reports a timeout only after the answering thread has let go of the
 // question, before the menu takes its last look.
-struct LateWait {
-    const ImportPatch* patch = nullptr;
-    const ShellWindowsStandIn* standIn = nullptr;
+struct TLateWait {
+    const TImportPatch* patch = nullptr;
+    const TShellWindowsStandIn* standIn = nullptr;
     DWORD waiter = 0;
 };
-LateWait lateWait;
+TLateWait lateWait;
 
 DWORD WINAPI WaitThatEndsAsTheAnswerComes(HANDLE handle, DWORD milliseconds) {
     const auto wait = lateWait.patch->original<decltype(WaitForSingleObject)>();
@@ -185,9 +185,9 @@ DWORD WINAPI WaitThatEndsAsTheAnswerComes(HANDLE handle, DWORD milliseconds) {
 
 TEST_F(OpenFolders, AnAnswerThatComesAsTheWaitEndsIsShown) {
     Play({"Alpha", "Waiting"}, WaitUntilReleased, 1);
-    Lines answer;
+    TLines answer;
     {
-        const ImportPatch patch(GetModuleHandleW(nullptr), "kernel32.dll", "WaitForSingleObject",
+        const TImportPatch patch(GetModuleHandleW(nullptr), "kernel32.dll", "WaitForSingleObject",
                                 reinterpret_cast<void*>(&WaitThatEndsAsTheAnswerComes));
         ASSERT_TRUE(patch.patched()) << "the test program imports no WaitForSingleObject from kernel32.dll";
         lateWait = {&patch, &standIn_, GetCurrentThreadId()};
@@ -196,7 +196,7 @@ TEST_F(OpenFolders, AnAnswerThatComesAsTheWaitEndsIsShown) {
         lateWait = {};
     }
     EXPECT_FALSE(OpenFoldersQuestionRunning()) << "the answering thread still held the question";
-    EXPECT_EQ(answer, (Lines{"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting"}))
+    EXPECT_EQ(answer, (TLines{"Alpha | <test folder>\\Alpha", "Waiting | <test folder>\\Waiting"}))
         << "the answer that was there when the menu looked last";
 
     const TShellWindowsUse before = standIn_.Use();
@@ -207,30 +207,30 @@ TEST_F(OpenFolders, AnAnswerThatComesAsTheWaitEndsIsShown) {
 // The module's own question, through its COM surface: a question stuck inside Item keeps the
 // module loaded after the host has freed it, and lets it go when it ends.
 TEST(OpenFoldersOfTheModule, AQuestionThatDoesNotAnswerHoldsTheModuleUntilItEnds) {
-    ShellWindowsStandIn standIn;
+    TShellWindowsStandIn standIn;
     ASSERT_EQ(standIn.problem(), "");
-    TempFolder files;
-    const TopLevelWindow window("CabinetWClass");
+    TTempFolder files;
+    const TTopLevelWindow window("CabinetWClass");
     ASSERT_TRUE(standIn.Play({{window.get(), Widen(files.MakeFolder("Waiting")), WaitUntilReleased}}));
-    InstallFolderRedirect redirect;
-    const BookmarkInstall install;
+    TInstallFolderRedirect redirect;
+    const TBookmarkInstall install;
     ASSERT_TRUE(install.ready() && redirect.Set(install.installFolder()));
     const std::string path = BuiltModulePath();
     ASSERT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "an earlier test left the module loaded";
 
     HMODULE module = LoadLibraryA(path.c_str());
     ASSERT_NE(module, nullptr);
-    const auto getClassObject = reinterpret_cast<JexModule::GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-    const auto canUnloadNow = reinterpret_cast<JexModule::PlainExportFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+    const auto getClassObject = reinterpret_cast<TJexModule::TGetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    const auto canUnloadNow = reinterpret_cast<TJexModule::TPlainExportFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
     ASSERT_TRUE(getClassObject && canUnloadNow);
     {
         com_ptr<IClassFactory> factory;
         ASSERT_EQ(getClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void()), S_OK);
-        DrivenContextMenu menu(factory.get());
+        TDrivenContextMenu menu(factory.get());
         ASSERT_EQ(menu.InitializeOnBackground(install.unbookmarkedFolder()), S_OK);
         const unique_hmenu host(CreatePopupMenu());
         ASSERT_TRUE(SUCCEEDED(menu.Query(host.get())));
-        EXPECT_EQ(Utf8(Texts(BookmarkMenuEntries(host.get(), DrivenContextMenu::FirstCommandId)).back()), "Add current folder")
+        EXPECT_EQ(Utf8(Texts(BookmarkMenuEntries(host.get(), TDrivenContextMenu::FirstCommandId)).back()), "Add current folder")
             << "the unanswered section is left out";
     }
     for (int i = 0; i < 1000 && standIn.Use().ItemsWaiting == 0; ++i) Sleep(10);

@@ -17,7 +17,7 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
 constexpr ULONGLONG Day = 24ULL * 3600 * 10000000;
 
@@ -34,11 +34,11 @@ FILETIME Plus(FILETIME time, LONGLONG ticks) {
 }
 
 // Everything a file of the Recent folder shows: its bytes, size, attributes and three times.
-struct FileState {
+struct TFileState {
     std::string bytes;
     DWORD attributes = 0;
     FILETIME created = {}, accessed = {}, written = {};
-    bool operator==(const FileState& other) const {
+    bool operator==(const TFileState& other) const {
         return bytes == other.bytes && attributes == other.attributes && CompareFileTime(&created, &other.created) == 0 &&
                CompareFileTime(&accessed, &other.accessed) == 0 && CompareFileTime(&written, &other.written) == 0;
     }
@@ -48,7 +48,7 @@ std::string Stamp(const FILETIME& time) {
     return std::to_string((ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime);
 }
 
-class RecentFolderFixture : public ::testing::Test {
+class TRecentFolderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(files_.path().empty());
@@ -78,15 +78,15 @@ protected:
         ASSERT_TRUE(file && SetFileTime(file.get(), &written, &accessed, &written)) << path;
     }
 
-    std::map<std::string, FileState> Snapshot() const {
-        std::map<std::string, FileState> states;
+    std::map<std::string, TFileState> Snapshot() const {
+        std::map<std::string, TFileState> states;
         WIN32_FIND_DATAA entry;
         const unique_find find(FindFirstFileA((recent_ + "*").c_str(), &entry));
         if (!find) return states;
         do {
             const std::string name = entry.cFileName;
             if (name == "." || name == "..") continue;
-            FileState& state = states[name];
+            TFileState& state = states[name];
             state.attributes = entry.dwFileAttributes;
             state.created = entry.ftCreationTime;
             state.accessed = entry.ftLastAccessTime;
@@ -96,8 +96,8 @@ protected:
         return states;
     }
 
-    void ExpectUntouched(const std::map<std::string, FileState>& before) const {
-        const std::map<std::string, FileState> after = Snapshot();
+    void ExpectUntouched(const std::map<std::string, TFileState>& before) const {
+        const std::map<std::string, TFileState> after = Snapshot();
         EXPECT_EQ(after.size(), before.size()) << "files in the Recent folder";
         for (const auto& [name, state] : before) {
             const auto now = after.find(name);
@@ -114,10 +114,10 @@ protected:
     }
 
     // Each folder as "display name | path", paths of the test's folders shortened.
-    Lines Listed(DWORD most, const std::vector<std::string>& excluded = {}) {
+    TLines Listed(DWORD most, const std::vector<std::string>& excluded = {}) {
         TFolderPaths paths;
         for (const std::string& key : excluded) paths.push_back(Widen(Folder(key)));
-        Lines lines;
+        TLines lines;
         const std::string base = files_.path();
         for (const TFolderEntry& entry : RecentFolders(most, paths)) {
             std::string path = Utf8(entry.Path);
@@ -127,15 +127,15 @@ protected:
         return lines;
     }
 
-    TempFolder files_;
+    TTempFolder files_;
     std::string recent_;
 };
 
 // The Recent folder of a user who worked on a report, some photos and a letter lately.
-class RecentWork : public RecentFolderFixture {
+class RecentWork : public TRecentFolderFixture {
 protected:
     void SetUp() override {
-        RecentFolderFixture::SetUp();
+        TRecentFolderFixture::SetUp();
         ASSERT_TRUE(WriteFileBytes(Folder("work") + "\\report.txt", "report"));
         ASSERT_TRUE(WriteFileBytes(Folder("letters") + "\\notes.txt", "notes"));
         const std::string goneFile = Folder("work") + "\\draft.txt";
@@ -165,25 +165,25 @@ protected:
     }
     void TearDown() override {
         ExpectUntouched(before_);
-        RecentFolderFixture::TearDown();
+        TRecentFolderFixture::TearDown();
     }
 
-    std::map<std::string, FileState> before_;
+    std::map<std::string, TFileState> before_;
 };
 
-const Lines newestTen = {"work | <test>\\work",          "photos | <test>\\photos",   "letters | <test>\\letters",
+const TLines newestTen = {"work | <test>\\work",          "photos | <test>\\photos",   "letters | <test>\\letters",
                          " (C:) | C:\\",                 "old1000 | <test>\\old1000", "old1001 | <test>\\old1001",
                          "old1002 | <test>\\old1002",    "old1003 | <test>\\old1003", "old1004 | <test>\\old1004",
                          "old1005 | <test>\\old1005"};
 
 TEST_F(RecentWork, NewestFirstEachOnceOnlyOnFixedDrivesAndOnlyThere) {
     EXPECT_EQ(Listed(10), newestTen);
-    EXPECT_EQ(Listed(3), Lines(newestTen.begin(), newestTen.begin() + 3));
-    EXPECT_EQ(Listed(0), Lines{}) << "the section is off";
+    EXPECT_EQ(Listed(3), TLines(newestTen.begin(), newestTen.begin() + 3));
+    EXPECT_EQ(Listed(0), TLines{}) << "the section is off";
 }
 
 TEST_F(RecentWork, WithoutTheExcludedFolders) {
-    EXPECT_EQ(Listed(3, {"work", "LETTERS"}), Lines({"photos | <test>\\photos", " (C:) | C:\\", "old1000 | <test>\\old1000"}));
+    EXPECT_EQ(Listed(3, {"work", "LETTERS"}), TLines({"photos | <test>\\photos", " (C:) | C:\\", "old1000 | <test>\\old1000"}));
 }
 
 TEST_F(RecentWork, ReadsOnlyTheNewestTheFoldersNeedAndNothingTheNextTime) {
@@ -196,15 +196,15 @@ TEST_F(RecentWork, ReadsOnlyTheNewestTheFoldersNeedAndNothingTheNextTime) {
     EXPECT_EQ(RecentShortcutReadCount() - start, first) << "the next menu read shortcuts again";
 
     Shortcut("latest", Folder("latest"), 0);
-    ASSERT_EQ(Listed(2), Lines({"latest | <test>\\latest", "work | <test>\\work"}));
+    ASSERT_EQ(Listed(2), TLines({"latest | <test>\\latest", "work | <test>\\work"}));
     EXPECT_EQ(RecentShortcutReadCount() - start, first + 1) << "a new shortcut is read alone";
     before_ = Snapshot();
 }
 
 TEST_F(RecentWork, ADeletedFolderGivesWayToTheNextOne) {
-    ASSERT_EQ(Listed(3), Lines(newestTen.begin(), newestTen.begin() + 3));
+    ASSERT_EQ(Listed(3), TLines(newestTen.begin(), newestTen.begin() + 3));
     ASSERT_TRUE(RemoveDirectoryA(Folder("photos").c_str()));
-    EXPECT_EQ(Listed(3), Lines({"work | <test>\\work", "letters | <test>\\letters", " (C:) | C:\\"}));
+    EXPECT_EQ(Listed(3), TLines({"work | <test>\\work", "letters | <test>\\letters", " (C:) | C:\\"}));
 }
 
 }  // namespace

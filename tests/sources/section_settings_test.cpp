@@ -14,38 +14,38 @@
 namespace jex::test {
 namespace {
 
-struct Value {
+struct TValue {
     DWORD type;
     std::string bytes;
 };
 
-Value Dword(DWORD value) { return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value)}; }
-Value Text(const std::string& text) { return {REG_SZ, text + '\0'}; }
+TValue Dword(DWORD value) { return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value)}; }
+TValue Text(const std::string& text) { return {REG_SZ, text + '\0'}; }
 
-struct SettingsCase {
+struct TSettingsCase {
     const char* name;
-    std::optional<Value> openFolders;
-    std::optional<Value> recentFolders;
+    std::optional<TValue> openFolders;
+    std::optional<TValue> recentFolders;
     bool expectedOpen;
     DWORD expectedRecent;
 };
 
-const SettingsCase settingsCases[] = {
+const TSettingsCase settingsCases[] = {
     {"neither value: both sections on, ten recent folders", {}, {}, true, 10},
     {"both zero: both off", Dword(0), Dword(0), false, 0},
     {"open folders 1, recent folders 3", Dword(1), Dword(3), true, 3},
     {"any value but zero turns the open folders on", Dword(7), {}, true, 10},
     {"more recent folders than a menu lists", {}, Dword(100000), true, MostRecentFolders},
     {"texts are not numbers: the defaults", Text("0"), Text("3"), true, 10},
-    {"a QWORD is not a DWORD: the defaults", Value{REG_QWORD, std::string(8, '\0')}, Value{REG_QWORD, std::string(8, '\0')}, true, 10},
-    {"a DWORD of two bytes: the default", Value{REG_DWORD, std::string(2, '\0')}, {}, true, 10},
+    {"a QWORD is not a DWORD: the defaults", TValue{REG_QWORD, std::string(8, '\0')}, TValue{REG_QWORD, std::string(8, '\0')}, true, 10},
+    {"a DWORD of two bytes: the default", TValue{REG_DWORD, std::string(2, '\0')}, {}, true, 10},
 };
 
 TEST(FolderSectionSettings, AreReadWithDefaultsForMissingOrMistypedValues) {
-    for (const SettingsCase& c : settingsCases) {
+    for (const TSettingsCase& c : settingsCases) {
         SCOPED_TRACE(c.name);
-        ScratchKey user;
-        const PredefinedKeyOverride redirect(HKEY_CURRENT_USER, user.get());
+        TScratchKey user;
+        const TPredefinedKeyOverride redirect(HKEY_CURRENT_USER, user.get());
         ASSERT_TRUE(redirect.active());
         for (const auto& [name, value] : {std::pair{"Open Folders", c.openFolders}, std::pair{"Recent Folders", c.recentFolders}}) {
             if (value) {

@@ -59,9 +59,9 @@ protected:
     // A new folder for a shortcut that must survive.
     std::string Live() { return targets_.MakeFolder("live " + std::to_string(++liveCount_)); }
 
-    InstallFolderRedirect redirect_;
-    BookmarkInstall install_;
-    TempFolder targets_;
+    TInstallFolderRedirect redirect_;
+    TBookmarkInstall install_;
+    TTempFolder targets_;
     std::string folder_;
     int liveCount_ = 0;
 };
@@ -113,19 +113,19 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
 
     // The oracle reads each file's bytes itself: the system's shell-link object faults on
     // some of these.
-    std::map<std::wstring, LinkVerdict> verdicts;
+    std::map<std::wstring, TLinkVerdict> verdicts;
     int dead = 0, live = 0;
     for (const std::wstring& name : LinkFiles(folder_)) {
         verdicts[name] = JudgeLinkFile(folder + name);
-        dead += verdicts[name] == LinkVerdict::Dead;
-        live += verdicts[name] == LinkVerdict::Live;
+        dead += verdicts[name] == TLinkVerdict::Dead;
+        live += verdicts[name] == TLinkVerdict::Live;
     }
     ASSERT_GE(dead, 2);
 
-    JexModule module;
+    TJexModule module;
     ASSERT_TRUE(module.loaded());
     const com_ptr<IClassFactory> factory = ContextMenuFactoryOf(module);
-    DrivenContextMenu menu(factory.get());
+    TDrivenContextMenu menu(factory.get());
     ASSERT_TRUE(SUCCEEDED(menu.InitializeOnBackground(install_.unbookmarkedFolder())));
     const unique_hmenu host(CreatePopupMenu());
     const DWORD start = GetTickCount();
@@ -139,7 +139,7 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
     for (const auto& [name, verdict] : verdicts) {
         const std::string shown = Narrow(name).substr(0, 80);
         // Pruning reaches every dead shortcut, whatever the length of its name.
-        if (verdict == LinkVerdict::Dead) {
+        if (verdict == TLinkVerdict::Dead) {
             EXPECT_FALSE(left.count(name)) << "dead shortcut kept: " << shown;
         } else {
             EXPECT_TRUE(left.count(name)) << "shortcut deleted though not provably dead: " << shown;

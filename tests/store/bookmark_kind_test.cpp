@@ -17,7 +17,7 @@ namespace {
 class Classify : public ShortcutFiles {
 protected:
     const std::string bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
-    ScopedBookmarksFolder scoped_{bookmarks_};
+    TScopedBookmarksFolder scoped_{bookmarks_};
 };
 
 TEST_F(Classify, KindsOfBookmarkNames) {
@@ -73,10 +73,10 @@ TEST_F(Classify, NoInstalledStoreClassifiesNothing) {
     ASSERT_TRUE(MakeShellLink(file_, temp_ / "Here.lnk"));
     ASSERT_TRUE(SetCurrentDirectoryA(temp_.path().c_str()));
     for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
-        ScopedBookmarksFolder unusable(folder);
+        TScopedBookmarksFolder unusable(folder);
         EXPECT_EQ(ClassifyBookmark(L"Here"), bkMissing) << folder;
     }
-    ScopedBookmarksFolder installed(temp_.path());
+    TScopedBookmarksFolder installed(temp_.path());
     EXPECT_EQ(ClassifyBookmark(L"Here"), bkFile);
 }
 

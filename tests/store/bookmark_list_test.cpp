@@ -25,13 +25,13 @@ using namespace jex::test;
 
 namespace {
 
-using Names = std::vector<std::wstring>;
+using TNames = std::vector<std::wstring>;
 
 const std::wstring Greek = L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
 const std::wstring Japanese = L"\u65e5\u672c\u8a9e";
 
-Names NamesOf(const TBookmarkList& list) {
-    Names names;
+TNames NamesOf(const TBookmarkList& list) {
+    TNames names;
     for (const TBookmark& bookmark : list) names.push_back(bookmark.Name);
     return names;
 }
@@ -43,8 +43,8 @@ std::wstring Entry(const std::wstring& name, TBookmarkKind kind, const std::wstr
     return name + L" | " + (at < 4 ? kinds[at] : L"?") + L" | " + target;
 }
 
-Names EntriesOf(const TBookmarkList& list) {
-    Names entries;
+TNames EntriesOf(const TBookmarkList& list) {
+    TNames entries;
     for (const TBookmark& bookmark : list) entries.push_back(Entry(bookmark.Name, bookmark.Kind, bookmark.Target));
     return entries;
 }
@@ -104,13 +104,13 @@ protected:
             if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
         }
     }
-    Names Refresh() { return NamesOf(RefreshBookmarkList()); }
+    TNames Refresh() { return NamesOf(RefreshBookmarkList()); }
 
-    TempFolder temp_;
+    TTempFolder temp_;
     const std::wstring bookmarks_ = Widen(temp_.MakeFolder("Bookmarks") + "\\");
     const std::wstring file_ = Widen(temp_.MakeFile("song.mp3", "x"));
     const std::wstring folder_ = Widen(temp_.MakeFolder("Projects"));
-    ScopedBookmarksFolder scoped_{Narrow(bookmarks_)};
+    TScopedBookmarksFolder scoped_{Narrow(bookmarks_)};
     std::vector<std::string> gone_;
 };
 
@@ -119,7 +119,7 @@ TEST_F(BookmarkStore, SortedMixedList) {
     Url(L"news");
     Link(L"Music", file_);
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Names{Entry(L"Music", bkFile, file_), Entry(L"news", bkInternet), Entry(L"Work", bkFolder, folder_)}));
+              (TNames{Entry(L"Music", bkFile, file_), Entry(L"news", bkInternet), Entry(L"Work", bkFolder, folder_)}));
 }
 
 // A long name's sort key takes more than the first try's buffer: it sorts as a short one does,
@@ -127,7 +127,7 @@ TEST_F(BookmarkStore, SortedMixedList) {
 TEST_F(BookmarkStore, LongNamesSortAsShortOnes) {
     const std::wstring stem(150, L'x');
     for (const wchar_t* last : {L"b", L"_", L"a"}) Link(stem + last, folder_);
-    EXPECT_EQ(NamesOf(RefreshBookmarkList()), (Names{stem + L"_", stem + L"a", stem + L"b"}));
+    EXPECT_EQ(NamesOf(RefreshBookmarkList()), (TNames{stem + L"_", stem + L"a", stem + L"b"}));
 }
 
 TEST_F(BookmarkStore, EachNameIsListedOnce) {
@@ -158,7 +158,7 @@ TEST_F(BookmarkStore, EachNameIsListedOnce) {
     Folder(L"Folder only.url");
     RemoveGoneTargets();
 
-    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), (Names{
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), (TNames{
                                                     Entry(L"Address only", bkInternet),
                                                     Entry(L"Dead with address", bkInternet),
                                                     Entry(L"Folder with address", bkInternet),
@@ -185,7 +185,7 @@ TEST_F(BookmarkStore, DeadLinksAreDeletedAndNotListed) {
     const std::wstring live = Link(L"Live", file_);
     RemoveGoneTargets();
 
-    EXPECT_EQ(Refresh(), (Names{L"Dead with address", L"Live"}));
+    EXPECT_EQ(Refresh(), (TNames{L"Dead with address", L"Live"}));
     EXPECT_FALSE(PathExists(deadFile));
     EXPECT_FALSE(PathExists(deadFolder));
     EXPECT_FALSE(PathExists(deadWithUrl));
@@ -200,25 +200,25 @@ TEST_F(BookmarkStore, EachChangeShowsInTheNextList) {
     const std::wstring target = Widen(temp_.MakeFolder("Changing"));
     Link(L"Work", target);
     Link(L"Music", file_);
-    const Names first = EntriesOf(RefreshBookmarkList());
-    ASSERT_EQ(first, (Names{Entry(L"Music", bkFile, file_), Entry(L"Work", bkFolder, target)}));
+    const TNames first = EntriesOf(RefreshBookmarkList());
+    ASSERT_EQ(first, (TNames{Entry(L"Music", bkFile, file_), Entry(L"Work", bkFolder, target)}));
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()), first) << "nothing changed";
 
     ASSERT_TRUE(RemoveDirectoryW(target.c_str()));
     ASSERT_TRUE(WriteFileBytes(target, "now a file"));
-    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), (Names{Entry(L"Music", bkFile, file_), Entry(L"Work", bkFile, target)}))
+    EXPECT_EQ(EntriesOf(RefreshBookmarkList()), (TNames{Entry(L"Music", bkFile, file_), Entry(L"Work", bkFile, target)}))
         << "the folder became a file";
 
     Url(L"News");
-    EXPECT_EQ(Refresh(), (Names{L"Music", L"News", L"Work"})) << "an address was added";
+    EXPECT_EQ(Refresh(), (TNames{L"Music", L"News", L"Work"})) << "an address was added";
 
     Link(L"Work", folder_);
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Names{Entry(L"Music", bkFile, file_), Entry(L"News", bkInternet), Entry(L"Work", bkFolder, folder_)}))
+              (TNames{Entry(L"Music", bkFile, file_), Entry(L"News", bkInternet), Entry(L"Work", bkFolder, folder_)}))
         << "the shortcut was saved again with another target";
 
     ASSERT_TRUE(DeleteFileW(file_.c_str()));
-    EXPECT_EQ(Refresh(), (Names{L"News", L"Work"})) << "a target was deleted";
+    EXPECT_EQ(Refresh(), (TNames{L"News", L"Work"})) << "a target was deleted";
     EXPECT_FALSE(PathExists(bookmarks_ + L"Music.lnk"));
 
     // The old folder, moved away, is not the bookmarks folder any more; the new one is.
@@ -226,12 +226,12 @@ TEST_F(BookmarkStore, EachChangeShowsInTheNextList) {
     ASSERT_TRUE(MoveFileW(folder.c_str(), (folder + L" before").c_str()));
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     Link(L"Fresh", folder_);
-    EXPECT_EQ(Refresh(), (Names{L"Fresh"})) << "the bookmarks folder was replaced whole";
+    EXPECT_EQ(Refresh(), (TNames{L"Fresh"})) << "the bookmarks folder was replaced whole";
 
     const std::wstring other = Widen(temp_.MakeFolder("Other bookmarks") + "\\");
     ASSERT_TRUE(MakeShellLink(folder_, other + L"Elsewhere.lnk"));
-    const ScopedBookmarksFolder moved(Narrow(other));
-    EXPECT_EQ(Refresh(), (Names{L"Elsewhere"})) << "another bookmarks folder";
+    const TScopedBookmarksFolder moved(Narrow(other));
+    EXPECT_EQ(Refresh(), (TNames{L"Elsewhere"})) << "another bookmarks folder";
 }
 
 TEST_F(BookmarkStore, EveryUrlFileIsListedWhateverItHolds) {
@@ -241,7 +241,7 @@ TEST_F(BookmarkStore, EveryUrlFileIsListedWhateverItHolds) {
     std::string noise(10 * 1024 * 1024, '\0');
     for (char& c : noise) c = static_cast<char>(random());
     Url(L"Ten megabytes of noise", noise);
-    EXPECT_EQ(Refresh(), (Names{L"Empty", L"Four lines", L"Ten megabytes of noise"}));
+    EXPECT_EQ(Refresh(), (TNames{L"Empty", L"Four lines", L"Ten megabytes of noise"}));
 }
 
 TEST_F(BookmarkStore, HiddenReadOnlyAndSystemShortcutsAreListed) {
@@ -254,7 +254,7 @@ TEST_F(BookmarkStore, HiddenReadOnlyAndSystemShortcutsAreListed) {
         {L"System", FILE_ATTRIBUTE_SYSTEM},
         {L"All three", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
     };
-    Names expected;
+    TNames expected;
     for (const auto& c : cases) {
         const std::wstring link = Link(c.name, folder_);
         const std::wstring url = Url(std::wstring(c.name) + L" address");
@@ -274,42 +274,42 @@ TEST_F(BookmarkStore, HiddenReadOnlyAndSystemShortcutsAreListed) {
 TEST(ScanEntries, EveryFileWithAShortcutExtensionIsTakenWhateverItsAttributes) {
     constexpr DWORD Pinned = 0x80000, Unpinned = 0x100000, RecallOnOpen = 0x40000, RecallOnDataAccess = 0x400000;
     constexpr DWORD SymbolicLink = 0xA000000C, MountPoint = 0xA0000003, CloudFile = 0x9000001A, Deduplicated = 0x80000013;
-    enum Read { InPlace, OffThread };
+    enum class TRead { InPlace, OffThread };
     const struct {
         const wchar_t* name;
         DWORD attributes;
         DWORD tag;
         TScanEntryKind kind;
-        Read read;
+        TRead read;
     } cases[] = {
-        {L"a.lnk", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, InPlace},
-        {L"a.url", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Url, InPlace},
-        {L"A.LNK", 0, 0, TScanEntryKind::Link, InPlace},
-        {L"a.Url", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0, TScanEntryKind::Url, InPlace},
-        {L"normal.lnk", FILE_ATTRIBUTE_NORMAL, 0, TScanEntryKind::Link, InPlace},
-        {L"not indexed.lnk", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, InPlace},
-        {L"compressed.url", FILE_ATTRIBUTE_COMPRESSED, 0, TScanEntryKind::Url, InPlace},
-        {L"encrypted.lnk", FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, InPlace},
-        {L"temporary.lnk", FILE_ATTRIBUTE_TEMPORARY, 0, TScanEntryKind::Link, InPlace},
-        {L"sparse.lnk", FILE_ATTRIBUTE_SPARSE_FILE, 0, TScanEntryKind::Link, InPlace},
-        {L"pinned.lnk", Pinned | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, InPlace},
-        {L"unpinned but here.lnk", Unpinned, 0, TScanEntryKind::Link, InPlace},
-        {L"hydrated cloud file.lnk", FILE_ATTRIBUTE_REPARSE_POINT | Pinned, CloudFile, TScanEntryKind::Link, InPlace},
-        {L"deduplicated.lnk", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_SPARSE_FILE, Deduplicated, TScanEntryKind::Link, InPlace},
-        {L"offline.lnk", FILE_ATTRIBUTE_OFFLINE, 0, TScanEntryKind::Link, OffThread},
-        {L"offline.url", FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Url, OffThread},
-        {L"recall on open.lnk", RecallOnOpen, 0, TScanEntryKind::Link, OffThread},
+        {L"a.lnk", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"a.url", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Url, TRead::InPlace},
+        {L"A.LNK", 0, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"a.Url", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0, TScanEntryKind::Url, TRead::InPlace},
+        {L"normal.lnk", FILE_ATTRIBUTE_NORMAL, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"not indexed.lnk", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"compressed.url", FILE_ATTRIBUTE_COMPRESSED, 0, TScanEntryKind::Url, TRead::InPlace},
+        {L"encrypted.lnk", FILE_ATTRIBUTE_ENCRYPTED | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"temporary.lnk", FILE_ATTRIBUTE_TEMPORARY, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"sparse.lnk", FILE_ATTRIBUTE_SPARSE_FILE, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"pinned.lnk", Pinned | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"unpinned but here.lnk", Unpinned, 0, TScanEntryKind::Link, TRead::InPlace},
+        {L"hydrated cloud file.lnk", FILE_ATTRIBUTE_REPARSE_POINT | Pinned, CloudFile, TScanEntryKind::Link, TRead::InPlace},
+        {L"deduplicated.lnk", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_SPARSE_FILE, Deduplicated, TScanEntryKind::Link, TRead::InPlace},
+        {L"offline.lnk", FILE_ATTRIBUTE_OFFLINE, 0, TScanEntryKind::Link, TRead::OffThread},
+        {L"offline.url", FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Url, TRead::OffThread},
+        {L"recall on open.lnk", RecallOnOpen, 0, TScanEntryKind::Link, TRead::OffThread},
         {L"cloud placeholder.lnk", FILE_ATTRIBUTE_REPARSE_POINT | Unpinned | RecallOnDataAccess, CloudFile, TScanEntryKind::Link,
-         OffThread},
-        {L"symbolic link.lnk", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, SymbolicLink, TScanEntryKind::Link, OffThread},
-        {L"mount point.url", FILE_ATTRIBUTE_REPARSE_POINT, MountPoint, TScanEntryKind::Url, OffThread},
-        {L"every bit.lnk", ~DWORD{FILE_ATTRIBUTE_DIRECTORY}, 0, TScanEntryKind::Link, OffThread},
-        {L"folder.lnk", FILE_ATTRIBUTE_DIRECTORY, 0, TScanEntryKind::None, InPlace},
-        {L"linked folder.url", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, SymbolicLink, TScanEntryKind::None, InPlace},
-        {L"a.lnkx", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, InPlace},
-        {L"a.lnk.txt", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, InPlace},
-        {L".lnk", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, InPlace},
-        {L"lnk", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, InPlace},
+         TRead::OffThread},
+        {L"symbolic link.lnk", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, SymbolicLink, TScanEntryKind::Link, TRead::OffThread},
+        {L"mount point.url", FILE_ATTRIBUTE_REPARSE_POINT, MountPoint, TScanEntryKind::Url, TRead::OffThread},
+        {L"every bit.lnk", ~DWORD{FILE_ATTRIBUTE_DIRECTORY}, 0, TScanEntryKind::Link, TRead::OffThread},
+        {L"folder.lnk", FILE_ATTRIBUTE_DIRECTORY, 0, TScanEntryKind::None, TRead::InPlace},
+        {L"linked folder.url", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, SymbolicLink, TScanEntryKind::None, TRead::InPlace},
+        {L"a.lnkx", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, TRead::InPlace},
+        {L"a.lnk.txt", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, TRead::InPlace},
+        {L".lnk", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, TRead::InPlace},
+        {L"lnk", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::None, TRead::InPlace},
     };
     const char* const kinds[] = {"none", "link", "internet shortcut"};
     for (const auto& c : cases) {
@@ -322,15 +322,15 @@ TEST(ScanEntries, EveryFileWithAShortcutExtensionIsTakenWhateverItsAttributes) {
             << Narrow(c.name) << ", attributes " << std::hex << c.attributes;
         if (c.kind == TScanEntryKind::None) continue;
         const std::string read = scanned.ReadOffThread ? "off the host's thread" : "in place";
-        EXPECT_EQ(read, c.read == OffThread ? "off the host's thread" : "in place")
+        EXPECT_EQ(read, c.read == TRead::OffThread ? "off the host's thread" : "in place")
             << Narrow(c.name) << ", attributes " << std::hex << c.attributes << ", tag " << c.tag;
     }
 }
 
 TEST_F(BookmarkStore, MissingBookmarksFolderListsNothing) {
     Link(L"Live", folder_);
-    ScopedBookmarksFolder missing(temp_ / "no such folder\\");
-    EXPECT_EQ(Refresh(), Names{});
+    TScopedBookmarksFolder missing(temp_ / "no such folder\\");
+    EXPECT_EQ(Refresh(), TNames{});
 }
 
 TEST(DeadShortcutRoot, DriveRootsOfTargets) {
@@ -409,7 +409,7 @@ TEST_F(BookmarkStore, ShortcutsToAbsentMediaAreKeptButNotListed) {
     Link(L"Disc file", L"D:\\disc.txt");
     Link(L"Disc folder", L"D:\\Disc Folder");
 
-    const Names listed = {Entry(L"Disc file", bkFile, L"D:\\disc.txt"), Entry(L"Disc folder", bkFolder, L"D:\\Disc Folder")};
+    const TNames listed = {Entry(L"Disc file", bkFile, L"D:\\disc.txt"), Entry(L"Disc folder", bkFolder, L"D:\\Disc Folder")};
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()), listed);
     for (const std::wstring& path : kept) EXPECT_TRUE(PathExists(path)) << Narrow(path);
     for (const std::wstring& path : dead) EXPECT_FALSE(PathExists(path)) << Narrow(path);
@@ -435,14 +435,14 @@ TEST_F(BookmarkStore, FilesThatAreNoShellLinkAreKeptButNotListed) {
         Folder(L"Folder.lnk"),
     };
     Link(L"Live", folder_);
-    EXPECT_EQ(Refresh(), Names{L"Live"});
+    EXPECT_EQ(Refresh(), TNames{L"Live"});
     for (const std::wstring& path : kept) EXPECT_TRUE(PathExists(path)) << Narrow(path);
 }
 
 TEST_F(BookmarkStore, NamesKeepTheirCaseAndCharacters) {
     // Listed as the folder spells them, in display order. An extension of any case counts; a
     // longer one does not, though Wine's 8.3 alias of "x.lnkx" ends in ".LNK".
-    const Names names = {L"Tom & Jerry",     L"Caf\u00e9 \u00c0 la carte", L"&&", Greek, Japanese + L" & " + Greek,
+    const TNames names = {L"Tom & Jerry",     L"Caf\u00e9 \u00c0 la carte", L"&&", Greek, Japanese + L" & " + Greek,
                          L"UPPER and lower", L"aux",                       L"Aux. notes"};
     for (const std::wstring& name : names) Link(name, folder_);
     std::string liveBytes;
@@ -457,8 +457,8 @@ TEST_F(BookmarkStore, NamesKeepTheirCaseAndCharacters) {
     Url(L"\u00e9t\u00e9 & hiver");
     RemoveGoneTargets();
 
-    const Names listed = Refresh();
-    Names expected = names;
+    const TNames listed = Refresh();
+    TNames expected = names;
     expected.insert(expected.end(), {L"Upper extension", L"Mixed extension", L"\u00e9t\u00e9 & hiver"});
     EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()), std::set<std::wstring>(expected.begin(), expected.end()));
     EXPECT_EQ(listed.size(), expected.size());
@@ -480,7 +480,7 @@ TEST_F(BookmarkStore, NamesUpToTheFileSystemsLimitAreListed) {
     ASSERT_GT(deadFullLength.size(), size_t{MAX_PATH});
 
     const TBookmarkList list = RefreshBookmarkList();
-    EXPECT_EQ(NamesOf(list), (Names{longest, pastMaxPath, fullLength}));
+    EXPECT_EQ(NamesOf(list), (TNames{longest, pastMaxPath, fullLength}));
     EXPECT_FALSE(PathExists(deadFullLength));
     EXPECT_TRUE(IsBookmarked(list, folder_));
 }
@@ -536,7 +536,7 @@ TEST_F(BookmarkStore, RemoveDeletesTheFirstMatchOnly) {
     const std::wstring third = Link(L"Beta", folder_);
     const std::wstring other = Link(L"Gamma", file_);
     const TBookmarkList list = RefreshBookmarkList();
-    ASSERT_EQ(NamesOf(list), (Names{L"alpha", L"aux", L"Beta", L"Gamma"}));
+    ASSERT_EQ(NamesOf(list), (TNames{L"alpha", L"aux", L"Beta", L"Gamma"}));
 
     RemoveBookmark(list, folder_);
     EXPECT_FALSE(PathExists(first));
@@ -569,10 +569,10 @@ TEST_F(BookmarkStore, RemoveWithAnEmptySelectionDeletesNothing) {
 }
 
 // A root-relative bookmarks folder names "\Bookmarks\" on the current drive.
-class CurrentDriveBookmarks {
+class TCurrentDriveBookmarks {
 public:
-    CurrentDriveBookmarks() { CreateDirectoryA(path_.c_str(), nullptr); }
-    ~CurrentDriveBookmarks() { RemoveFolderTree(path_.substr(0, path_.size() - 1)); }
+    TCurrentDriveBookmarks() { CreateDirectoryA(path_.c_str(), nullptr); }
+    ~TCurrentDriveBookmarks() { RemoveFolderTree(path_.substr(0, path_.size() - 1)); }
     const std::string& path() const { return path_; }
 
 private:
@@ -581,7 +581,7 @@ private:
 
 TEST_F(BookmarkStore, WithoutAnInstalledStoreNothingIsListedOrDeleted) {
     ASSERT_TRUE(SetCurrentDirectoryW(bookmarks_.c_str()));
-    CurrentDriveBookmarks rootFolder;
+    TCurrentDriveBookmarks rootFolder;
     std::vector<std::wstring> files;
     for (const std::wstring& folder : {bookmarks_, Widen(rootFolder.path())}) {
         ASSERT_TRUE(MakeShellLink(folder_, folder + L"Live.lnk"));
@@ -593,9 +593,9 @@ TEST_F(BookmarkStore, WithoutAnInstalledStoreNothingIsListedOrDeleted) {
 
     const TBookmarkList stale = {{L"Live", bkFolder, folder_}, {L"Dead", bkFile, L"C:\\gone.txt"}, {L"Web", bkInternet, {}}};
     for (const char* unusable : {"", "\\Bookmarks\\", "Bookmarks\\"}) {
-        ScopedBookmarksFolder scoped(unusable);
+        TScopedBookmarksFolder scoped(unusable);
         const TBookmarkList list = RefreshBookmarkList();
-        EXPECT_EQ(NamesOf(list), Names{}) << unusable;
+        EXPECT_EQ(NamesOf(list), TNames{}) << unusable;
         EXPECT_FALSE(IsBookmarked(list, folder_)) << unusable;
         RemoveBookmark(stale, folder_);
         RemoveBookmark(stale, L"");
@@ -617,7 +617,7 @@ TEST_F(BookmarkStore, TenThousandShortcuts) {
     RemoveGoneTargets();
 
     std::mt19937 random(10000);
-    Names live;
+    TNames live;
     std::vector<std::wstring> dead;
     for (int i = 0; i < 10000; ++i) {
         // Shuffled names in mixed case, so the scan order is far from the sorted order.
@@ -640,7 +640,7 @@ TEST_F(BookmarkStore, TenThousandShortcuts) {
     // a few menus.
     const auto someLeft = [&] { return std::any_of(dead.begin(), dead.end(), [](const std::wstring& path) { return PathExists(path); }); };
     for (int menu = 0; menu < 100 && someLeft(); ++menu) list = RefreshBookmarkList();
-    const Names listed = NamesOf(list);
+    const TNames listed = NamesOf(list);
     ASSERT_EQ(listed.size(), live.size());
     EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()), std::set<std::wstring>(live.begin(), live.end()))
         << "every live name once";

@@ -47,12 +47,12 @@ protected:
     }
 };
 
-struct WideLink {
+struct TWideLink {
     std::wstring name;
     std::wstring target;  // a folder made under the store's targets
 };
 
-const WideLink WideLinks[] = {
+const TWideLink WideLinks[] = {
     {L"Plain", L"Plain target"},
     {L"Café", L"Café target"},
     {L"Ελληνικά", L"Greek bookmark's target"},
@@ -63,28 +63,28 @@ const WideLink WideLinks[] = {
     {L"Ελληνικά και 日本語", L"日本語 και Ελληνικά"},
 };
 
-struct WideUrl {
+struct TWideUrl {
     std::wstring name;
     std::string url;
 };
 
-const WideUrl WideUrls[] = {
+const TWideUrl WideUrls[] = {
     {L"Νέα", "https://example.gr/news"},
     {L"ニュース", "https://example.jp/news"},
 };
 
 TEST_F(CodePageStore, WideNamesAndTargetsAreListedAndKept) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     std::vector<std::wstring> names;
     std::vector<std::wstring> targets;
-    for (const WideLink& link : WideLinks) {
+    for (const TWideLink& link : WideLinks) {
         targets.push_back(store.Target(link.target));
         ASSERT_TRUE(PathExists(targets.back())) << Utf8(link.target);
         ASSERT_FALSE(store.Link(link.name, targets.back()).empty()) << Utf8(link.name);
         names.push_back(link.name);
     }
-    for (const WideUrl& url : WideUrls) {
+    for (const TWideUrl& url : WideUrls) {
         ASSERT_FALSE(store.Url(url.name, url.url).empty()) << Utf8(url.name);
         names.push_back(url.name);
     }
@@ -102,7 +102,7 @@ TEST_F(CodePageStore, WideNamesAndTargetsAreListedAndKept) {
         ASSERT_TRUE(SUCCEEDED(menu->queried));
         EXPECT_EQ(Sorted(Texts(menu->bookmarks)), Sorted(names));
         for (size_t i = 0; i < std::size(WideLinks); ++i) {
-            const WideLink& link = WideLinks[i];
+            const TWideLink& link = WideLinks[i];
             SCOPED_TRACE(Utf8(link.name));
             EXPECT_TRUE(PathExists(store.LinkFile(link.name))) << "shortcut deleted";
             const int offset = OffsetOf(menu->bookmarks, link.name);
@@ -113,7 +113,7 @@ TEST_F(CodePageStore, WideNamesAndTargetsAreListedAndKept) {
             EXPECT_EQ(menu->object.HelpTextW(offset), targets[i]);
             EXPECT_EQ(menu->object.HelpTextA(offset), AnsiHelp(targets[i]));
         }
-        for (const WideUrl& url : WideUrls) {
+        for (const TWideUrl& url : WideUrls) {
             SCOPED_TRACE(Utf8(url.name));
             const int offset = OffsetOf(menu->bookmarks, url.name);
             if (offset < 0) {
@@ -139,7 +139,7 @@ std::string Quoted(const std::vector<std::wstring>& names) {
 // its thread is held up (as a busy machine holds it) for longer than a menu gives its searches
 // for moved targets; a menu of unchanged shortcuts asks no shell-link object.
 TEST_F(CodePageStore, TargetsOutsideTheCodePageAreListedInEveryMenu) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     std::vector<std::wstring> names;
     for (const std::wstring word : {L"Café", L"Ελληνικά", L"日本語"}) {
@@ -151,7 +151,7 @@ TEST_F(CodePageStore, TargetsOutsideTheCodePageAreListedInEveryMenu) {
         }
     }
     ASSERT_EQ(names.size(), 4u) << "two of the three words lie outside each code page of the runs";
-    ShellLinkCounter shellLinks(store.module());
+    TShellLinkCounter shellLinks(store.module());
     ASSERT_TRUE(shellLinks.hooked());
     shellLinks.HoldEach(300);
 
@@ -178,7 +178,7 @@ TEST_F(CodePageStore, TargetsOutsideTheCodePageAreListedInEveryMenu) {
 
 TEST_F(CodePageStore, InstallFolderOutsideTheCodePageHoldsTheStore) {
     // Outside 1252, 1253 and 932 alike: a Greek letter with an accent and Japanese.
-    ModuleStore store(L"Jex Εγκατάσταση 日本");
+    TModuleStore store(L"Jex Εγκατάσταση 日本");
     ASSERT_TRUE(store.ready());
     const std::wstring projects = store.Target(L"Projects");
     ASSERT_FALSE(store.Link(L"Projects", projects).empty());
@@ -196,7 +196,7 @@ TEST_F(CodePageStore, InstallFolderOutsideTheCodePageHoldsTheStore) {
 // Groups named outside the code page: their items show their names, and their bookmarks'
 // help texts come in both forms.
 TEST_F(CodePageStore, GroupsOutsideTheCodePage) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring greek = L"Ελληνικά", japanese = L"日本語";
     ASSERT_TRUE(CreateDirectoryW((store.bookmarksFolder() + greek).c_str(), nullptr));
@@ -214,15 +214,15 @@ TEST_F(CodePageStore, GroupsOutsideTheCodePage) {
     // The Bookmarks popup, its Greek group, and that group's Japanese one.
     const HMENU popup = GetSubMenu(menu->host.get(), 0);
     const HMENU greekGroup = GetSubMenu(popup, 0);
-    const std::vector<MenuEntry> inGreekGroup = MenuEntries(greekGroup, DrivenContextMenu::FirstCommandId);
+    const std::vector<TShownEntry> inGreekGroup = MenuEntries(greekGroup, TDrivenContextMenu::FirstCommandId);
     ASSERT_EQ(inGreekGroup.size(), 3u);
     EXPECT_TRUE(inGreekGroup[0].popup && inGreekGroup[0].text == japanese) << "the group first";
     // The bookmarks in the locale's order, whichever that is.
     EXPECT_EQ(Sorted(Texts({inGreekGroup[1], inGreekGroup[2]})), Sorted({japanese, L"Νέα"}));
-    const std::vector<MenuEntry> inJapaneseGroup = MenuEntries(GetSubMenu(greekGroup, 0), DrivenContextMenu::FirstCommandId);
+    const std::vector<TShownEntry> inJapaneseGroup = MenuEntries(GetSubMenu(greekGroup, 0), TDrivenContextMenu::FirstCommandId);
     ASSERT_EQ(Texts(inJapaneseGroup), (std::vector<std::wstring>{L"Café"}));
-    const auto offsetIn = [](const std::vector<MenuEntry>& entries, const std::wstring& text) {
-        for (const MenuEntry& entry : entries)
+    const auto offsetIn = [](const std::vector<TShownEntry>& entries, const std::wstring& text) {
+        for (const TShownEntry& entry : entries)
             if (!entry.popup && entry.text == text) return entry.offset;
         return -1;
     };
@@ -254,7 +254,7 @@ TEST_F(CodePageStore, BookmarkedFolderOutsideTheCodePageIsRemoved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.selection) + " " + Utf8(c.folder));
-        ModuleStore store;
+        TModuleStore store;
         ASSERT_TRUE(store.ready());
         const std::wstring folder = store.Target(c.folder);
         const std::wstring other = store.Target(L"Other");
@@ -266,7 +266,7 @@ TEST_F(CodePageStore, BookmarkedFolderOutsideTheCodePageIsRemoved) {
         ASSERT_EQ(menu->initialized, S_OK);
         ASSERT_EQ(menu->queried, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
         ASSERT_EQ(menu->entries.size(), 4u);
-        const MenuEntry& action = menu->entries.back();
+        const TShownEntry& action = menu->entries.back();
         EXPECT_EQ(action.text, L"Remove");
         const std::wstring help = L"Remove \"" + folder + L"\" from your list.";
         EXPECT_EQ(menu->object.HelpTextW(action.offset), help);

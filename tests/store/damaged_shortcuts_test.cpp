@@ -32,14 +32,14 @@ void Put(std::string& bytes, size_t at, uint32_t value, int count) {
 }
 
 // Where the link information block of an undamaged link lies.
-struct Layout {
+struct TLayout {
     size_t linkInfo = 0;
     size_t linkInfoSize = 0;
     size_t volume = 0;  // the volume record (size, drive type, serial number, label offset)
 };
 
-Layout LayoutOf(const std::string& link) {
-    Layout layout;
+TLayout LayoutOf(const std::string& link) {
+    TLayout layout;
     if (link.size() < 0x4E) return layout;
     size_t at = 0x4C;
     if (LittleEndian(link, 0x14, 4) & 0x01) at += 2 + LittleEndian(link, 0x4C, 2);
@@ -50,7 +50,7 @@ Layout LayoutOf(const std::string& link) {
     return layout;
 }
 
-std::string Damaged(const std::string& original, const Layout& layout, std::mt19937& random) {
+std::string Damaged(const std::string& original, const TLayout& layout, std::mt19937& random) {
     std::string bytes = original;
     const auto below = [&](size_t bound) { return bound ? static_cast<size_t>(random() % bound) : 0; };
     const uint32_t interesting[] = {0,
@@ -97,7 +97,7 @@ std::string Damaged(const std::string& original, const Layout& layout, std::mt19
 class DamagedShortcuts : public testing::TestWithParam<unsigned> {};
 
 TEST_P(DamagedShortcuts, MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring target = store.Target(L"live target");
     const std::wstring real = store.Target(L"") + L"real.lnk";
@@ -113,20 +113,20 @@ TEST_P(DamagedShortcuts, MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted) {
         ASSERT_TRUE(SUCCEEDED(file->Save(real.c_str(), TRUE)));
     }
     const std::string original = ReadFileBytes(real);
-    const Layout layout = LayoutOf(original);
+    const TLayout layout = LayoutOf(original);
     ASSERT_GE(layout.linkInfoSize, 0x1Cu);
     ASSERT_LE(layout.linkInfo + layout.linkInfoSize, original.size());
     ASSERT_LE(layout.volume + 16, layout.linkInfo + layout.linkInfoSize);
-    ASSERT_EQ(JudgeLinkBytes(original), LinkVerdict::Live);
+    ASSERT_EQ(JudgeLinkBytes(original), TLinkVerdict::Live);
 
     std::mt19937 random(GetParam());
-    std::vector<LinkVerdict> verdicts;
+    std::vector<TLinkVerdict> verdicts;
     int dead = 0;
     for (int i = 0; i < CopiesPerSeed; ++i) {
         const std::string bytes = Damaged(original, layout, random);
         ASSERT_TRUE(WriteFileBytes(store.LinkFile(L"damaged " + std::to_wstring(i)), bytes));
         verdicts.push_back(JudgeLinkBytes(bytes));
-        dead += verdicts.back() == LinkVerdict::Dead;
+        dead += verdicts.back() == TLinkVerdict::Dead;
     }
     ASSERT_FALSE(store.Link(L"undamaged", target).empty());
 
@@ -141,7 +141,7 @@ TEST_P(DamagedShortcuts, MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted) {
     for (int i = 0; i < CopiesPerSeed; ++i) {
         const bool kept = PathExists(store.LinkFile(L"damaged " + std::to_wstring(i)));
         deleted += !kept;
-        if (verdicts[i] == LinkVerdict::Live) {
+        if (verdicts[i] == TLinkVerdict::Live) {
             EXPECT_TRUE(kept) << "damaged " << i << " deleted, its target is there";
         }
     }

@@ -37,8 +37,8 @@ std::vector<std::wstring> DeviceNamedFiles(const std::wstring& folder, const std
 
 // The menu of a child process over the store: built within a minute, even on a busy machine,
 // when nothing blocks; the files all kept.
-ChildMenu MenuKeepingFiles(const ModuleStore& store, const std::vector<std::wstring>& files) {
-    ChildMenu child = RunMenuInChild(store.installFolder(), store.Target(L"elsewhere"), {}, 60000);
+TChildMenu MenuKeepingFiles(const TModuleStore& store, const std::vector<std::wstring>& files) {
+    TChildMenu child = RunMenuInChild(store.installFolder(), store.Target(L"elsewhere"), {}, 60000);
     EXPECT_TRUE(child.process.started);
     EXPECT_TRUE(child.process.finished) << "the menu build did not end within a minute:\n" << child.process.output;
     EXPECT_TRUE(child.completed) << child.process.output;
@@ -47,7 +47,7 @@ ChildMenu MenuKeepingFiles(const ModuleStore& store, const std::vector<std::wstr
 }
 
 TEST(DeviceNames, MenuIsBuiltAndDeviceNamedFilesAreKept) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring target = store.Target(L"target");
     const std::vector<std::wstring> files =
@@ -56,7 +56,7 @@ TEST(DeviceNames, MenuIsBuiltAndDeviceNamedFilesAreKept) {
     ASSERT_FALSE(files.empty());
     ASSERT_FALSE(store.Link(L"Plain", target).empty());
 
-    const ChildMenu child = MenuKeepingFiles(store, files);
+    const TChildMenu child = MenuKeepingFiles(store, files);
     EXPECT_TRUE(child.queried) << child.process.output;
     EXPECT_NE(std::find(child.bookmarks.begin(), child.bookmarks.end(), L"Plain"), child.bookmarks.end())
         << "Plain is not listed:\n" << child.process.output;
@@ -64,7 +64,7 @@ TEST(DeviceNames, MenuIsBuiltAndDeviceNamedFilesAreKept) {
 
 // The same inside a group: its files too are opened through their literal paths.
 TEST(DeviceNames, InsideAGroupTheMenuIsBuiltAndTheFilesAreKept) {
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring target = store.Target(L"target");
     const std::wstring group = store.bookmarksFolder() + L"Devices\\";
@@ -74,7 +74,7 @@ TEST(DeviceNames, InsideAGroupTheMenuIsBuiltAndTheFilesAreKept) {
     ASSERT_FALSE(files.empty());
     ASSERT_FALSE(store.Link(L"Plain", target).empty());
 
-    const ChildMenu child = MenuKeepingFiles(store, files);
+    const TChildMenu child = MenuKeepingFiles(store, files);
     EXPECT_EQ(child.bookmarks, (std::vector<std::wstring>{L"Devices", L"Plain"})) << child.process.output;
 }
 

@@ -17,12 +17,12 @@
 namespace jex::test {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
 // "Group\Name | kind | target" of each bookmark, in list order.
-Lines EntriesOf(const TBookmarkList& list) {
+TLines EntriesOf(const TBookmarkList& list) {
     const char* const kinds[] = {"missing", "file", "folder", "internet"};
-    Lines lines;
+    TLines lines;
     for (const TBookmark& bookmark : list) {
         const size_t kind = static_cast<size_t>(bookmark.Kind);
         lines.push_back(Utf8(bookmark.Group + bookmark.Name) + " | " + (kind < 4 ? kinds[kind] : "?") + " | " +
@@ -61,7 +61,7 @@ protected:
         return Utf8(path) + " | " + kind + " | " + Utf8(target);
     }
 
-    StoreFolder store_;
+    TStoreFolder store_;
 };
 
 TEST_F(StoreGroups, EachLevelListsItsGroupsFirstThenItsBookmarksEachSorted) {
@@ -79,7 +79,7 @@ TEST_F(StoreGroups, EachLevelListsItsGroupsFirstThenItsBookmarksEachSorted) {
     ASSERT_TRUE(WriteFileBytes(store_.bookmarks() + L"Junk\\notes.txt", "notes"));
     ASSERT_TRUE(WriteFileBytes(store_.bookmarks() + L"Junk\\broken.lnk", "not a shell link"));
 
-    const Lines expected = {
+    const TLines expected = {
         Entry(L"home\\News", "internet"),
         Entry(L"home\\Photos", "folder", photos),
         Entry(L"Work\\Clients\\Acme", "folder", acme),
@@ -112,8 +112,8 @@ TEST_F(StoreGroups, GroupsNestEightLevelsDeep) {
     });
     for (size_t i = 0; i < levels.size(); ++i) {
         const bool read = static_cast<int>(i) < GroupDepth;
-        EXPECT_EQ(store_.OutcomeOf(list, levels[i] + L"Live"), read ? Outcome::Listed : Outcome::Kept) << Utf8(levels[i]);
-        EXPECT_EQ(store_.OutcomeOf(list, levels[i] + L"Dead"), read ? Outcome::Deleted : Outcome::Kept) << Utf8(levels[i]);
+        EXPECT_EQ(store_.OutcomeOf(list, levels[i] + L"Live"), read ? TOutcome::Listed : TOutcome::Kept) << Utf8(levels[i]);
+        EXPECT_EQ(store_.OutcomeOf(list, levels[i] + L"Dead"), read ? TOutcome::Deleted : TOutcome::Kept) << Utf8(levels[i]);
     }
 }
 
@@ -158,16 +158,16 @@ TEST(ScanEntries, AFolderIsAGroupUnlessItIsALinkOrItsContentIsElsewhere) {
     }
 }
 
-enum class Made {
+enum class TMade {
     Live,  // the folder is there
     Gone,  // linked through IShellLinkW while there, then removed
 };
 
-struct Medium {
+struct TMedium {
     const char* what;
     std::wstring target;
-    Made made;
-    Outcome expected;
+    TMade made;
+    TOutcome expected;
 };
 
 // Inside a group too, only a shortcut whose target is provably gone from a fixed drive is
@@ -175,37 +175,37 @@ struct Medium {
 TEST_F(StoreGroups, OnlyATargetProvablyGoneIsPrunedInsideAGroup) {
     ASSERT_EQ(GetDriveTypeW(L"F:\\"), UINT{DRIVE_REMOVABLE}) << "scripts/prefix-setup.d/removable-drive.sh";
     ASSERT_EQ(GetDriveTypeW(L"E:\\"), UINT{DRIVE_CDROM}) << "scripts/prefix-setup.d/second-cdrom-drive.sh";
-    const Medium media[] = {
-        {"folder on the removable medium", L"F:\\Removable Folder", Made::Live, Outcome::Listed},
-        {"folder of another removable medium", L"F:\\" + UniqueName(L"other medium"), Made::Gone, Outcome::Kept},
-        {"folder of another disc in the second CD-ROM drive", L"E:\\" + UniqueName(L"other disc"), Made::Gone, Outcome::Kept},
-        {"folder gone from C:", store_.Target(UniqueName(L"gone")), Made::Gone, Outcome::Deleted},
+    const TMedium media[] = {
+        {"folder on the removable medium", L"F:\\Removable Folder", TMade::Live, TOutcome::Listed},
+        {"folder of another removable medium", L"F:\\" + UniqueName(L"other medium"), TMade::Gone, TOutcome::Kept},
+        {"folder of another disc in the second CD-ROM drive", L"E:\\" + UniqueName(L"other disc"), TMade::Gone, TOutcome::Kept},
+        {"folder gone from C:", store_.Target(UniqueName(L"gone")), TMade::Gone, TOutcome::Deleted},
     };
     const wchar_t* const groups[] = {L"Media\\", L"Media\\Old\\Older\\"};
     std::vector<std::wstring> names;
     for (const wchar_t* group : groups) {
         Group(std::wstring(group).substr(0, wcslen(group) - 1));
-        for (const Medium& medium : media) {
+        for (const TMedium& medium : media) {
             const std::wstring name = group + std::wstring(L"Bookmark ") + std::to_wstring(names.size());
             names.push_back(name);
-            if (medium.made == Made::Gone) ASSERT_TRUE(MakeFolder(medium.target)) << medium.what;
+            if (medium.made == TMade::Gone) ASSERT_TRUE(MakeFolder(medium.target)) << medium.what;
             ASSERT_TRUE(PathExists(medium.target)) << medium.what;
             ASSERT_TRUE(MakeShellLink(medium.target, store_.LinkFile(name))) << medium.what;
         }
     }
-    for (const Medium& medium : media) {
-        if (medium.made == Made::Gone) ASSERT_TRUE(RemoveDirectoryW(medium.target.c_str())) << medium.what;
+    for (const TMedium& medium : media) {
+        if (medium.made == TMade::Gone) ASSERT_TRUE(RemoveDirectoryW(medium.target.c_str())) << medium.what;
     }
     const auto prunedOrKept = [&] {
         for (size_t i = 0; i < names.size(); ++i)
-            if (media[i % std::size(media)].expected == Outcome::Deleted && PathExists(store_.LinkFile(names[i]))) return false;
+            if (media[i % std::size(media)].expected == TOutcome::Deleted && PathExists(store_.LinkFile(names[i]))) return false;
         return true;
     };
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("list " + std::to_string(round));
         const TBookmarkList list = RefreshUntilPruned(prunedOrKept);
         for (size_t i = 0; i < names.size(); ++i) {
-            const Medium& medium = media[i % std::size(media)];
+            const TMedium& medium = media[i % std::size(media)];
             EXPECT_EQ(store_.OutcomeOf(list, names[i]), medium.expected) << Utf8(names[i]) << ", " << medium.what << ": "
                                                                          << Utf8(medium.target);
         }
@@ -218,34 +218,34 @@ TEST_F(StoreGroups, EachChangeInAGroupShowsInTheNextList) {
     const std::wstring docs = Link(L"Work\\Docs");
     const std::wstring acme = Link(L"Work\\Clients\\Acme");
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Lines{Entry(L"Work\\Clients\\Acme", "folder", acme), Entry(L"Work\\Docs", "folder", docs)}));
+              (TLines{Entry(L"Work\\Clients\\Acme", "folder", acme), Entry(L"Work\\Docs", "folder", docs)}));
     const unsigned long reads = ShortcutReadCount();
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Lines{Entry(L"Work\\Clients\\Acme", "folder", acme), Entry(L"Work\\Docs", "folder", docs)}));
+              (TLines{Entry(L"Work\\Clients\\Acme", "folder", acme), Entry(L"Work\\Docs", "folder", docs)}));
     EXPECT_EQ(ShortcutReadCount(), reads) << "nothing changed, nothing read";
 
     const std::wstring other = store_.Target(UniqueName(L"other"));
     ASSERT_TRUE(MakeShellLink(other, store_.LinkFile(L"Work\\Clients\\Acme")));
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Lines{Entry(L"Work\\Clients\\Acme", "folder", other), Entry(L"Work\\Docs", "folder", docs)}))
+              (TLines{Entry(L"Work\\Clients\\Acme", "folder", other), Entry(L"Work\\Docs", "folder", docs)}))
         << "a shortcut two levels down saved again with another target";
 
     const std::wstring fresh = Link(L"Work\\Clients\\Fresh");
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Lines{Entry(L"Work\\Clients\\Acme", "folder", other), Entry(L"Work\\Clients\\Fresh", "folder", fresh),
+              (TLines{Entry(L"Work\\Clients\\Acme", "folder", other), Entry(L"Work\\Clients\\Fresh", "folder", fresh),
                      Entry(L"Work\\Docs", "folder", docs)}))
         << "a shortcut added two levels down";
 
     ASSERT_TRUE(MoveFileW((store_.bookmarks() + L"Work\\Clients").c_str(), (store_.bookmarks() + L"Work\\Customers").c_str()));
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Lines{Entry(L"Work\\Customers\\Acme", "folder", other), Entry(L"Work\\Customers\\Fresh", "folder", fresh),
+              (TLines{Entry(L"Work\\Customers\\Acme", "folder", other), Entry(L"Work\\Customers\\Fresh", "folder", fresh),
                      Entry(L"Work\\Docs", "folder", docs)}))
         << "a group renamed";
 
     Group(L"Work\\Customers\\New");
     const std::wstring inNew = Link(L"Work\\Customers\\New\\Inside");
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Lines{Entry(L"Work\\Customers\\New\\Inside", "folder", inNew), Entry(L"Work\\Customers\\Acme", "folder", other),
+              (TLines{Entry(L"Work\\Customers\\New\\Inside", "folder", inNew), Entry(L"Work\\Customers\\Acme", "folder", other),
                      Entry(L"Work\\Customers\\Fresh", "folder", fresh), Entry(L"Work\\Docs", "folder", docs)}))
         << "a group made and filled";
 
@@ -256,7 +256,7 @@ TEST_F(StoreGroups, EachChangeInAGroupShowsInTheNextList) {
     ASSERT_TRUE(WriteFileBytes(file, "x"));
     ASSERT_TRUE(MakeShellLink(file, store_.LinkFile(L"Work\\Customers\\New\\Inside")));
     EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-              (Lines{Entry(L"Work\\Customers\\New\\Inside", "file", file), Entry(L"Work\\Customers\\Acme", "folder", other),
+              (TLines{Entry(L"Work\\Customers\\New\\Inside", "file", file), Entry(L"Work\\Customers\\Acme", "folder", other),
                      Entry(L"Work\\Customers\\Fresh", "folder", fresh)}))
         << "a shortcut deleted, another pointed at a file";
 }
@@ -272,7 +272,7 @@ TEST(StoreGroupLinks, LinkedFoldersAreNotFollowed) {
                   DWORD{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT})
             << Utf8(link) << ": scripts/prefix-setup.d/group-links.sh";
     }
-    TempFolder targets;
+    TTempFolder targets;
     const std::wstring top = Widen(targets.MakeFolder("Top"));
     const std::wstring docs = Widen(targets.MakeFolder("Docs"));
     const std::wstring outside = Widen(targets.MakeFolder("Outside"));
@@ -283,12 +283,12 @@ TEST(StoreGroupLinks, LinkedFoldersAreNotFollowed) {
     ASSERT_TRUE(MakeShellLink(docs, files[1]));
     ASSERT_TRUE(MakeShellLink(outside, files[2]));
     {
-        StoreFolder store;
-        const ScopedBookmarksFolder scoped(Narrow(bookmarks));
+        TStoreFolder store;
+        const TScopedBookmarksFolder scoped(Narrow(bookmarks));
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE("list " + std::to_string(round));
             EXPECT_EQ(EntriesOf(RefreshBookmarkList()),
-                      (Lines{"Work\\Docs | folder | " + Utf8(docs), "Top | folder | " + Utf8(top)}));
+                      (TLines{"Work\\Docs | folder | " + Utf8(docs), "Top | folder | " + Utf8(top)}));
         }
     }
     for (const std::wstring& file : files) DeleteFileW(file.c_str());

@@ -24,7 +24,7 @@ namespace {
 constexpr char JexKey[] = "SOFTWARE\\Jex";
 constexpr char ValueName[] = "Install Folder";
 
-struct InstallFolderCase {
+struct TInstallFolderCase {
     const char* name;
     bool createKey;
     DWORD type;  // REG_NONE: no value
@@ -33,11 +33,11 @@ struct InstallFolderCase {
     const char* bookmarksFolder;
 };
 
-void PrintTo(const InstallFolderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TInstallFolderCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Sz(const std::string& text) { return text + std::string(1, '\0'); }
 
-const InstallFolderCase InstallFolderCases[] = {
+const TInstallFolderCase InstallFolderCases[] = {
     {"PlainPath", true, REG_SZ, Sz("C:\\Program Files\\Jex"), "C:\\Program Files\\Jex\\", "C:\\Program Files\\Jex\\Bookmarks\\"},
     // Normalised: a literal path with two backslashes names no folder.
     {"TrailingBackslash", true, REG_SZ, Sz("C:\\Jex\\"), "C:\\Jex\\", "C:\\Jex\\Bookmarks\\"},
@@ -59,11 +59,11 @@ const InstallFolderCase InstallFolderCases[] = {
     {"KeyMissing", false, REG_NONE, "", "", ""},
 };
 
-class InstallFolder : public testing::TestWithParam<InstallFolderCase> {};
+class InstallFolder : public testing::TestWithParam<TInstallFolderCase> {};
 
 TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
-    const InstallFolderCase& c = GetParam();
-    const ScratchRegistry registry;
+    const TInstallFolderCase& c = GetParam();
+    const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
     if (c.createKey) {
         const HKEY user = registry.root(HKEY_CURRENT_USER);
@@ -81,13 +81,13 @@ TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolder, testing::ValuesIn(InstallFolderCases),
-                         [](const testing::TestParamInfo<InstallFolderCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TInstallFolderCase>& info) { return std::string(info.param.name); });
 
 TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
     // Written through the wide entry, as an installer of this system does.
     const std::wstring folder = L"C:\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c";
     for (const bool withNul : {true, false}) {
-        const ScratchRegistry registry;
+        const TScratchRegistry registry;
         ASSERT_TRUE(registry.ok());
         unique_hkey key;
         ASSERT_EQ(RegCreateKeyExW(registry.root(HKEY_CURRENT_USER), L"SOFTWARE\\Jex", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
@@ -103,14 +103,14 @@ TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
 }
 
 TEST(InstallFolderKey, IsOnlyReadNeverCreated) {
-    const ScratchRegistry registry;
+    const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
     LoadInstallFolder(OpenSettingsKey().get());
     EXPECT_TRUE(KeyIsEmpty(registry.root(HKEY_CURRENT_USER)));
 }
 
 TEST(InstallFolderKey, IsReadAtStartUp) {
-    const ScratchRegistry registry;
+    const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
     ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz("C:\\Jex")));
     StartUpModule();
@@ -122,13 +122,13 @@ TEST(InstallFolderKey, IsReadAtStartUp) {
 // Ways an installer or a user writes one folder; each must give the folder itself, so that
 // the store's literal paths find its bookmarks and the wizard, the bitmap rule and the help
 // page name the same folder.
-struct SpellingCase {
+struct TSpellingCase {
     const char* name;
     const char* suffix;  // after the temporary folder's path, which ends with a backslash
     bool forwardSlashes;
 };
 
-const SpellingCase SpellingCases[] = {
+const TSpellingCase SpellingCases[] = {
     {"AsInstalled", "Jex", false},
     {"TrailingBackslash", "Jex\\", false},
     {"ForwardSlashes", "Jex", true},
@@ -140,13 +140,13 @@ const SpellingCase SpellingCases[] = {
     {"DoubledTrailingBackslash", "Jex\\\\", false},
 };
 
-void PrintTo(const SpellingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSpellingCase& c, std::ostream* out) { *out << c.name; }
 
-class InstallFolderSpelling : public testing::TestWithParam<SpellingCase> {};
+class InstallFolderSpelling : public testing::TestWithParam<TSpellingCase> {};
 
 TEST_P(InstallFolderSpelling, NamesTheFolderItselfAndListsItsBookmarks) {
-    const SpellingCase& c = GetParam();
-    const TempFolder root;
+    const TSpellingCase& c = GetParam();
+    const TTempFolder root;
     ASSERT_FALSE(root.path().empty());
     const std::string install = root.MakeFolder("Jex");
     const std::string bookmarks = root.MakeFolder("Jex\\Bookmarks");
@@ -155,7 +155,7 @@ TEST_P(InstallFolderSpelling, NamesTheFolderItselfAndListsItsBookmarks) {
     std::string value = root.path() + c.suffix;
     if (c.forwardSlashes) std::replace(value.begin(), value.end(), '\\', '/');
 
-    const ScratchRegistry registry;
+    const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
     ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz(value)));
     ForgetLastBookmarkList();
@@ -173,15 +173,15 @@ TEST_P(InstallFolderSpelling, NamesTheFolderItselfAndListsItsBookmarks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolderSpelling, testing::ValuesIn(SpellingCases),
-                         [](const testing::TestParamInfo<SpellingCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TSpellingCase>& info) { return std::string(info.param.name); });
 
-struct UsableCase {
+struct TUsableCase {
     const char* bookmarksFolder;
     bool usable;
 };
 
 TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
-    const UsableCase cases[] = {
+    const TUsableCase cases[] = {
         {"C:\\Jex\\Bookmarks\\", true},   {"c:\\Jex\\\\Bookmarks\\", true}, {"\\\\server\\share\\Jex\\Bookmarks\\", true},
         {"", false},                      {"\\Bookmarks\\", false},         {"C:Bookmarks\\", false},
         {"Jex\\Bookmarks\\", false},      {"\\\\\\Bookmarks\\", false},     {"%ProgramFiles%\\Jex\\Bookmarks\\", false},
@@ -190,7 +190,7 @@ TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
         // A literal or device path is not normalised at start-up: no installation either.
         {"\\\\?\\C:\\Jex\\Bookmarks\\", false}, {"\\\\.\\C:\\Jex\\Bookmarks\\", false},
     };
-    for (const UsableCase& c : cases) {
+    for (const TUsableCase& c : cases) {
         shared::BookmarksFolder = Widen(c.bookmarksFolder);
         EXPECT_EQ(BookmarksFolderIsUsable(), c.usable) << c.bookmarksFolder;
     }

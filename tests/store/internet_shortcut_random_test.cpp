@@ -39,7 +39,7 @@ TEST(InternetShortcutRandom, WholeTextAndPiecesAgreeWithTheRule) {
         const std::string expected = ReferenceInternetShortcutAddress(text);
         ASSERT_EQ(ParseInternetShortcut(text), expected) << "case " << i << ": " << Printable(text);
 
-        InternetShortcutParser parser;
+        TInternetShortcutParser parser;
         size_t at = 0;
         while (at < text.size()) {
             const size_t piece = 1 + next() % 5;
@@ -56,7 +56,7 @@ TEST(InternetShortcutRandom, WholeTextAndPiecesAgreeWithTheRule) {
 // The reader takes the file in chunks; line ends and NULs that straddle a chunk boundary, and
 // files far larger than any shortcut, must read as the whole text does.
 TEST(InternetShortcutRandom, FilesReadAsTheirText) {
-    TempFolder folder;
+    TTempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     std::mt19937 next(Seed + 1);
     for (int i = 0; i < 300; ++i) {

@@ -19,13 +19,13 @@ namespace {
 
 using namespace std::string_literals;
 
-struct ParseCase {
+struct TParseCase {
     const char* what;
     std::string text;
     std::string address;
 };
 
-const ParseCase parseCases[] = {
+const TParseCase parseCases[] = {
     {"CR LF, empty third line", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n", "http://a/"},
     {"LF line ends", "[InternetShortcut]\nURL=http://a/\n\n", "http://a/"},
     {"CR line ends", "[InternetShortcut]\rURL=http://a/\r\r", "http://a/"},
@@ -58,7 +58,7 @@ const ParseCase parseCases[] = {
 };
 
 TEST(ParseInternetShortcut, FollowsTheThreeLineRule) {
-    for (const ParseCase& c : parseCases) EXPECT_EQ(ParseInternetShortcut(c.text), c.address) << c.what;
+    for (const TParseCase& c : parseCases) EXPECT_EQ(ParseInternetShortcut(c.text), c.address) << c.what;
 }
 
 class InternetShortcutFile : public testing::Test {
@@ -69,7 +69,7 @@ protected:
         EXPECT_TRUE(WriteFileBytes(path, bytes));
         return path;
     }
-    TempFolder temp_;
+    TTempFolder temp_;
     int count_ = 0;
 };
 
@@ -77,7 +77,7 @@ std::wstring Read(const std::string& path) { return ReadInternetShortcut(Widen(p
 
 TEST_F(InternetShortcutFile, ReadsTheSameAsTheText) {
     // The address comes back in UTF-16, decoded from the ANSI code page.
-    for (const ParseCase& c : parseCases) EXPECT_EQ(Read(Write(c.text)), Widen(c.address)) << c.what;
+    for (const TParseCase& c : parseCases) EXPECT_EQ(Read(Write(c.text)), Widen(c.address)) << c.what;
     EXPECT_EQ(Read(temp_ / "missing.url"), L"");
     EXPECT_EQ(Read(temp_.MakeFolder("folder.url")), L"");
     EXPECT_EQ(Read(""), L"");

@@ -18,9 +18,9 @@ namespace jex::test {
 namespace {
 
 TEST(OfflineShortcuts, AreReadOffTheHostsThreadAndNeverWaitedFor) {
-    StalledShare share;
+    TStalledShare share;
     ASSERT_EQ(share.problem(), "");
-    StoreFolder store;
+    TStoreFolder store;
     ASSERT_TRUE(store.ready());
     const std::wstring target = store.Target(L"Documents");
     ASSERT_TRUE(MakeShellLink(target, store.LinkFile(L"template")));
@@ -29,7 +29,7 @@ TEST(OfflineShortcuts, AreReadOffTheHostsThreadAndNeverWaitedFor) {
     const std::string folder = share.MakeFolder("offline bookmarks");
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(share.PutFile(folder, "Documents.lnk", bytes));
-    const ScopedBookmarksFolder scoped(folder + "\\");
+    const TScopedBookmarksFolder scoped(folder + "\\");
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     ASSERT_TRUE(GetFileAttributesExW((Widen(folder) + L"\\Documents.lnk").c_str(), GetFileExInfoStandard, &data));
     const std::vector<TShortcutFile> files = {{L"Documents.lnk", bytes.size(), data.ftLastWriteTime, FILE_ATTRIBUTE_OFFLINE, true}};

@@ -26,7 +26,7 @@ std::string Noise(size_t size, unsigned seed) {
 TEST(OneNameTwoFiles, ANameIsListedOnceAsTheLiveShortcutOrElseTheInternetBookmark) {
     const std::wstring absent = AbsentDriveRoot();
     ASSERT_FALSE(absent.empty());
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring target = store.Target(L"live");
     const std::wstring& folder = store.bookmarksFolder();

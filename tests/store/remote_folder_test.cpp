@@ -19,15 +19,15 @@ namespace {
 // Only a hang trips it.
 constexpr DWORD ListWatchdogMs = 60000;
 
-struct FolderPlace {
+struct TFolderPlace {
     const char* name;
     const wchar_t* parent;
     UINT driveType;  // 0: a share, whose type the module never asks
 };
 
-void PrintTo(const FolderPlace& place, std::ostream* out) { *out << place.name; }
+void PrintTo(const TFolderPlace& place, std::ostream* out) { *out << place.name; }
 
-const FolderPlace Places[] = {
+const TFolderPlace Places[] = {
     {"NetworkDrive", L"N:\\", DRIVE_REMOTE},
     {"UncShare", L"\\\\jexserver\\share\\", 0},
     {"RemovableMedium", L"F:\\", DRIVE_REMOVABLE},
@@ -39,14 +39,14 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
                                 TRUE) == CSTR_EQUAL;
 }
 
-class RemoteBookmarksFolder : public testing::TestWithParam<FolderPlace> {};
+class RemoteBookmarksFolder : public testing::TestWithParam<TFolderPlace> {};
 
 TEST_P(RemoteBookmarksFolder, ListsItsBookmarksWithoutLookingAtItOnTheHostThread) {
-    const FolderPlace& place = GetParam();
+    const TFolderPlace& place = GetParam();
     if (place.driveType) {
         ASSERT_EQ(GetDriveTypeW(place.parent), place.driveType) << Utf8(place.parent) << ": scripts/prefix-setup.d";
     }
-    const ModuleStore store(L"Jex", place.parent);
+    const TModuleStore store(L"Jex", place.parent);
     ASSERT_TRUE(store.ready());
     const std::wstring linked = store.Target(L"Linked");
     // The system's shell-link object saves a name outside the ANSI code page in a form that
@@ -54,11 +54,11 @@ TEST_P(RemoteBookmarksFolder, ListsItsBookmarksWithoutLookingAtItOnTheHostThread
     const std::wstring greek = store.Target(L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac");
     ASSERT_FALSE(store.Link(L"Linked", linked).empty());
     ASSERT_FALSE(store.Link(L"Greek", greek).empty());
-    const DiskCallRecorder recorder(store.module());
+    const TDiskCallRecorder recorder(store.module());
     ASSERT_GT(recorder.hooked(), 0u) << recorder.problem();
 
     const std::wstring elsewhere = store.Target(L"elsewhere");
-    std::unique_ptr<BuiltMenu> menu;
+    std::unique_ptr<TBuiltMenu> menu;
     for (const ULONGLONG deadline = GetTickCount64() + ListWatchdogMs;;) {
         menu = store.MenuOnBackground(elsewhere);
         ASSERT_TRUE(SUCCEEDED(menu->queried));
@@ -70,9 +70,9 @@ TEST_P(RemoteBookmarksFolder, ListsItsBookmarksWithoutLookingAtItOnTheHostThread
     EXPECT_EQ(Utf8(menu->object.HelpTextW(0)), Utf8(greek)) << "the shell-link object's answer";
     EXPECT_EQ(Utf8(menu->object.HelpTextW(1)), Utf8(linked));
 
-    std::vector<DiskCall> looks;
+    std::vector<TDiskCall> looks;
     const std::wstring folder = store.bookmarksFolder();
-    for (const DiskCall& call : recorder.Calls()) {
+    for (const TDiskCall& call : recorder.Calls()) {
         std::wstring path = call.path;
         if (StartsWithIgnoringCase(path, L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
         else if (StartsWithIgnoringCase(path, L"\\\\?\\")) path.erase(0, 4);
@@ -82,7 +82,7 @@ TEST_P(RemoteBookmarksFolder, ListsItsBookmarksWithoutLookingAtItOnTheHostThread
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, RemoteBookmarksFolder, testing::ValuesIn(Places),
-                         [](const testing::TestParamInfo<FolderPlace>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TFolderPlace>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace jex::test

@@ -32,7 +32,7 @@ TEST(Removal, TheSelectionsShortcutGoesWhateverItsCaseAndAttributes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        StoreFolder store;
+        TStoreFolder store;
         ASSERT_TRUE(store.ready());
         const std::wstring target = store.Target(L"Projects");
         const std::wstring link = store.Link(L"Projects", target);
@@ -52,7 +52,7 @@ TEST(Removal, TheSelectionsShortcutGoesWhateverItsCaseAndAttributes) {
 // A shortcut that another program has open for writing may be half written: it is not judged,
 // so it is not deleted.
 TEST(Removal, AShortcutOpenForWritingElsewhereIsNotDeleted) {
-    StoreFolder store;
+    TStoreFolder store;
     ASSERT_TRUE(store.ready());
     const std::wstring target = store.Target(L"Projects");
     const std::wstring link = store.Link(L"Projects", target);

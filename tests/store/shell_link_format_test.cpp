@@ -35,19 +35,19 @@ std::u16string DecodeAnsi(std::string_view bytes) {
     return text;
 }
 
-std::optional<ShellLinkFile> Read(const std::string& bytes) { return ReadShellLinkFile(bytes, DecodeAnsi); }
+std::optional<TShellLinkFile> Read(const std::string& bytes) { return ReadShellLinkFile(bytes, DecodeAnsi); }
 
 std::wstring Widen(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 std::wstring WidenAcp(const std::string& text) { return Widen(DecodeAnsi(text)); }
 
 // What the system's shell-link object reads from the same bytes, loaded from memory.
-struct ObjectReading {
+struct TObjectReading {
     HRESULT load = E_FAIL;
     std::wstring target;
 };
 
-ObjectReading ReadThroughObject(const std::string& bytes, WIN32_FIND_DATAW* findData = nullptr) {
-    ObjectReading reading;
+TObjectReading ReadThroughObject(const std::string& bytes, WIN32_FIND_DATAW* findData = nullptr) {
+    TObjectReading reading;
     com_ptr<IShellLinkW> link;
     com_ptr<IPersistStream> persist;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())) ||
@@ -73,11 +73,11 @@ std::wstring ItemListPath(std::string_view idList) {
     return path;
 }
 
-struct LinkStrings {
+struct TLinkStrings {
     std::wstring arguments, workingFolder, description, icon;
 };
 
-bool MakeShellLinkW(const std::wstring& target, const std::wstring& linkPath, const LinkStrings& strings = {}) {
+bool MakeShellLinkW(const std::wstring& target, const std::wstring& linkPath, const TLinkStrings& strings = {}) {
     com_ptr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())))
         return false;
@@ -106,7 +106,7 @@ constexpr std::uint32_t ForceNoLinkInfo = 0x100;
 
 // An item list of a real path, as the shell-link object writes it.
 std::string ItemListOf(const std::string& target) {
-    TempFolder temp;
+    TTempFolder temp;
     if (!MakeShellLink(target, temp / "items.lnk")) return {};
     const std::string bytes = ReadFileBytes(temp / "items.lnk");
     return bytes.size() > 0x4E ? bytes.substr(0x4E, GetU16(bytes, 0x4C)) : std::string();
@@ -114,7 +114,7 @@ std::string ItemListOf(const std::string& target) {
 
 class ShellLinkFormat : public testing::Test {
 protected:
-    TempFolder temp_;
+    TTempFolder temp_;
     const std::string file_ = temp_.MakeFile("target file.txt", "t");
     const std::string folder_ = temp_.MakeFolder("target folder");
     const std::wstring wideTemp_ = WidenAcp(temp_.path());
@@ -131,7 +131,7 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     const std::string longTarget = "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + "\\x.txt";
     for (const std::wstring& folder : {greek, cjk, spaces}) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
 
-    struct Case {
+    struct TCase {
         std::string what;
         std::wstring target;  // what the shortcut was made to
         std::function<bool(const std::wstring& linkPath)> make;
@@ -141,7 +141,7 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     const auto throughA = [](const std::string& target, const std::string& arguments = {}) {
         return [=](const std::wstring& link) { return MakeShellLink(target, Narrow(link), arguments); };
     };
-    const auto throughW = [](const std::wstring& target, const LinkStrings& strings = {}) {
+    const auto throughW = [](const std::wstring& target, const TLinkStrings& strings = {}) {
         return [=](const std::wstring& link) { return MakeShellLinkW(target, link, strings); };
     };
     const auto byHand = [](const std::string& target) {
@@ -149,14 +149,14 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     };
     const auto built = [](const std::string& target, std::uint32_t attributes) {
         return [=](const std::wstring& link) {
-            ShellLinkLayout layout;
+            TShellLinkLayout layout;
             layout.fileAttributes = attributes;
             layout.linkInfo.emplace().localBasePath = target;
             return WriteFileBytes(Narrow(link), ShellLinkBytes(layout));
         };
     };
     const std::wstring wideFile = WidenAcp(file_), wideFolder = WidenAcp(folder_);
-    const Case cases[] = {
+    const TCase cases[] = {
         {"file, IShellLinkA", wideFile, throughA(file_)},
         {"folder, IShellLinkA", wideFolder, throughA(folder_)},
         {"file with arguments, IShellLinkA", wideFile, throughA(file_, "-x \"quoted\"")},
@@ -183,7 +183,7 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
 
     const char* seeds = std::getenv("JEX_SHELL_LINK_SEEDS");
     int number = 0;
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::wstring linkPath = wideTemp_ + L"case" + std::to_wstring(++number) + L".lnk";
         ASSERT_TRUE(c.make(linkPath));
@@ -191,7 +191,7 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
         if (seeds) WriteFileBytes(std::string(seeds) + "\\object-" + std::to_string(number) + ".lnk", bytes);
         const auto link = Read(bytes);
         ASSERT_TRUE(link);
-        const ObjectReading object = ReadThroughObject(bytes);
+        const TObjectReading object = ReadThroughObject(bytes);
         ASSERT_EQ(object.load, S_OK);
         if (c.lostInAnsi) {
             EXPECT_TRUE(link->targetInItemList);
@@ -220,91 +220,91 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
     const std::string path = "C:\\dir\\f.txt";
     const std::u16string widePath = u"C:\\dir\\f.txt";
     const auto local = [&](const std::string& base = "C:\\dir\\f.txt") {
-        LinkInfoSpec info;
+        TLinkInfoSpec info;
         info.localBasePath = base;
         return info;
     };
     const auto unicodeLocal = [&](const std::string& ansi, const std::u16string& unicode) {
-        LinkInfoSpec info;
+        TLinkInfoSpec info;
         info.headerSize = 0x24;
         info.localBasePath = ansi;
         info.localBasePathUnicode = unicode;
         return info;
     };
-    NetworkLinkSpec share;
+    TNetworkLinkSpec share;
     share.netName = "\\\\server\\share";
-    NetworkLinkSpec mapped = share;
+    TNetworkLinkSpec mapped = share;
     mapped.deviceName = "X:";
     mapped.netNameUnicode = u"\\\\server\\share";
     mapped.deviceNameUnicode = u"X:";
 
-    enum class Expect { AsTheObject, InItemList };
-    struct Case {
+    enum class TExpect { AsTheObject, InItemList };
+    struct TCase {
         std::string what;
-        ShellLinkLayout layout;
-        Expect expect;
+        TShellLinkLayout layout;
+        TExpect expect;
         std::u16string target;  // the path written, where the reader gives one
         std::u16string environment = {};
     };
-    std::vector<Case> cases;
-    const auto add = [&](std::string what, Expect expect, std::u16string target, auto&& fill,
+    std::vector<TCase> cases;
+    const auto add = [&](std::string what, TExpect expect, std::u16string target, auto&& fill,
                          std::u16string environment = {}) {
-        Case c{std::move(what), {}, expect, std::move(target), std::move(environment)};
+        TCase c{std::move(what), {}, expect, std::move(target), std::move(environment)};
         fill(c.layout);
         cases.push_back(std::move(c));
     };
-    using S = ShellLinkLayout;
-    add("Unicode forms that repeat the ANSI ones", Expect::AsTheObject, widePath,
-        [&](S& s) { s.linkInfo = unicodeLocal(path, widePath); });
-    add("Unicode form of a name outside the code page", Expect::InItemList, u"",
-        [&](S& s) { s.linkInfo = unicodeLocal("C:\\dir\\??", u"C:\\dir\\\u0395\u03bb"); });
-    add("Unicode form that names another path", Expect::InItemList, u"",
-        [&](S& s) { s.linkInfo = unicodeLocal("C:\\a", u"C:\\b"); });
-    add("common path suffix", Expect::InItemList, u"", [&](S& s) {
+    using TLayout = TShellLinkLayout;
+    add("Unicode forms that repeat the ANSI ones", TExpect::AsTheObject, widePath,
+        [&](TLayout& s) { s.linkInfo = unicodeLocal(path, widePath); });
+    add("Unicode form of a name outside the code page", TExpect::InItemList, u"",
+        [&](TLayout& s) { s.linkInfo = unicodeLocal("C:\\dir\\??", u"C:\\dir\\\u0395\u03bb"); });
+    add("Unicode form that names another path", TExpect::InItemList, u"",
+        [&](TLayout& s) { s.linkInfo = unicodeLocal("C:\\a", u"C:\\b"); });
+    add("common path suffix", TExpect::InItemList, u"", [&](TLayout& s) {
         s.linkInfo = local("C:\\dir\\");
         s.linkInfo->commonPathSuffix = "f.txt";
     });
-    add("network share only", Expect::AsTheObject, u"", [&](S& s) {
+    add("network share only", TExpect::AsTheObject, u"", [&](TLayout& s) {
         s.linkInfo.emplace().volume = false;
         s.linkInfo->network = share;
         s.linkInfo->commonPathSuffix = "dir\\f.txt";
     });
-    add("local path and mapped share with Unicode names", Expect::AsTheObject, u"X:\\dir\\f.txt", [&](S& s) {
+    add("local path and mapped share with Unicode names", TExpect::AsTheObject, u"X:\\dir\\f.txt", [&](TLayout& s) {
         s.linkInfo = local("X:\\dir\\f.txt");
         s.linkInfo->network = mapped;
     });
-    add("environment block with HasExpString", Expect::AsTheObject, widePath, [&](S& s) {
+    add("environment block with HasExpString", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.extraFlags = HasExpString;
         s.linkInfo = local();
         s.extraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"%SystemRoot%\\w.exe");
     }, u"%SystemRoot%\\w.exe");
-    add("environment block with an ANSI form only", Expect::AsTheObject, u"", [&](S& s) {
+    add("environment block with an ANSI form only", TExpect::AsTheObject, u"", [&](TLayout& s) {
         s.extraFlags = HasExpString;
         s.extraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"");
     }, u"%SystemRoot%\\a.exe");
-    add("environment block without HasExpString", Expect::AsTheObject, widePath, [&](S& s) {
+    add("environment block without HasExpString", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.linkInfo = local();
         s.extraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"%SystemRoot%\\w.exe");
     });
-    add("HasExpString without a block", Expect::AsTheObject, widePath, [&](S& s) {
+    add("HasExpString without a block", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.extraFlags = HasExpString;
         s.linkInfo = local();
     });
-    add("item list only", Expect::AsTheObject, u"", [&](S& s) { s.idList = items; });
-    add("item list and an empty local path", Expect::AsTheObject, u"", [&](S& s) {
+    add("item list only", TExpect::AsTheObject, u"", [&](TLayout& s) { s.idList = items; });
+    add("item list and an empty local path", TExpect::AsTheObject, u"", [&](TLayout& s) {
         s.idList = items;
         s.linkInfo = local("");
     });
-    add("ANSI string data", Expect::AsTheObject, widePath, [&](S& s) {
+    add("ANSI string data", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.unicode = false;
         s.linkInfo = local();
         for (auto& text : s.strings) text = u"text";
     });
-    add("ForceNoLinkInfo, which Wine's object ignores", Expect::AsTheObject, widePath, [&](S& s) {
+    add("ForceNoLinkInfo, which Wine's object ignores", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.extraFlags = ForceNoLinkInfo;
         s.linkInfo = local();
     });
-    add("every extra block the format names", Expect::AsTheObject, widePath, [&](S& s) {
+    add("every extra block the format names", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.idList = items;
         s.linkInfo = local();
         std::string specialFolder = FillerBlock(0xA0000005, 0x10);
@@ -319,28 +319,28 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
                         EnvironmentBlock("i", u"i", 0xA0000007) + FillerBlock(0xA0000008, 0x88) +
                         FillerBlock(0xA0000009, 0x40) + knownFolder + vistaList + FillerBlock(0x12345678, 8);
     });
-    add("installer's link, which the object alone names", Expect::AsTheObject, u"", [&](S& s) {
+    add("installer's link, which the object alone names", TExpect::AsTheObject, u"", [&](TLayout& s) {
         s.extraFlags = 0x1000;  // HasDarwinID
         s.linkInfo = local();
         s.extraBlocks = EnvironmentBlock("[product]", u"[product]", 0xA0000006) + FillerBlock(0xA0000003, 0x60);
     });
-    add("long path prefix", Expect::AsTheObject, u"\\\\?\\C:\\dir\\f.txt",
-        [&](S& s) { s.linkInfo = local("\\\\?\\C:\\dir\\f.txt"); });
-    add("name of 255 characters", Expect::AsTheObject, u"C:\\" + std::u16string(255, u'n'),
-        [&](S& s) { s.linkInfo = local("C:\\" + std::string(255, 'n')); });
-    add("Unicode volume label", Expect::AsTheObject, widePath, [&](S& s) {
+    add("long path prefix", TExpect::AsTheObject, u"\\\\?\\C:\\dir\\f.txt",
+        [&](TLayout& s) { s.linkInfo = local("\\\\?\\C:\\dir\\f.txt"); });
+    add("name of 255 characters", TExpect::AsTheObject, u"C:\\" + std::u16string(255, u'n'),
+        [&](TLayout& s) { s.linkInfo = local("C:\\" + std::string(255, 'n')); });
+    add("Unicode volume label", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.linkInfo = local();
         s.linkInfo->volumeLabel = "LABEL";
         s.linkInfo->volumeLabelUnicode = u"LABEL";
     });
-    add("LinkInfo header longer than its fields", Expect::AsTheObject, widePath, [&](S& s) {
+    add("LinkInfo header longer than its fields", TExpect::AsTheObject, widePath, [&](TLayout& s) {
         s.linkInfo = unicodeLocal(path, widePath);
         s.linkInfo->headerSize = 0x2C;
     });
 
     const char* seeds = std::getenv("JEX_SHELL_LINK_SEEDS");
     int number = 0;
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes = ShellLinkBytes(c.layout);
         if (seeds) WriteFileBytes(std::string(seeds) + "\\hand-" + std::to_string(++number) + ".lnk", bytes);
@@ -349,10 +349,10 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
         EXPECT_EQ(link->target, c.target);
         EXPECT_EQ(link->environmentTarget, c.environment);
         EXPECT_EQ(link->idList, c.layout.idList);
-        EXPECT_EQ(link->targetInItemList, c.expect == Expect::InItemList);
-        const ObjectReading object = ReadThroughObject(bytes);
+        EXPECT_EQ(link->targetInItemList, c.expect == TExpect::InItemList);
+        const TObjectReading object = ReadThroughObject(bytes);
         ASSERT_EQ(object.load, S_OK);
-        if (c.expect == Expect::AsTheObject) {
+        if (c.expect == TExpect::AsTheObject) {
             EXPECT_EQ(Widen(link->target), object.target);
         }
     }
@@ -363,12 +363,12 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
 TEST_F(ShellLinkFormat, NamesLongerThanAFileNameAreRejected) {
     for (const std::string& target : {"C:\\" + std::string(256, 'n'), "C:\\" + std::string(300, 'n') + "\\x",
                                       "C:\\dir\\" + std::string(400, 'n')}) {
-        ShellLinkLayout layout;
+        TShellLinkLayout layout;
         layout.linkInfo.emplace().localBasePath = target;
         EXPECT_FALSE(Read(ShellLinkBytes(layout))) << target.size();
     }
     const std::string bytes = [] {
-        ShellLinkLayout layout;
+        TShellLinkLayout layout;
         layout.linkInfo.emplace().headerSize = 0x24;
         layout.linkInfo->localBasePath = "C:\\" + std::string(256, '?');
         layout.linkInfo->localBasePathUnicode = u"C:\\" + std::u16string(128, u'\u03a9') + u"\x3b1";
@@ -378,14 +378,14 @@ TEST_F(ShellLinkFormat, NamesLongerThanAFileNameAreRejected) {
 }
 
 // Where the structures of a valid file lie, found by walking it.
-struct Offsets {
+struct TOffsets {
     std::size_t idList = 0, linkInfo = 0, linkInfoSize = 0, volumeId = 0, network = 0;
     std::size_t lastString = 0, extra = 0, terminal = 0;
     std::vector<std::size_t> blocks;
 };
 
-Offsets Locate(const std::string& bytes) {
-    Offsets at;
+TOffsets Locate(const std::string& bytes) {
+    TOffsets at;
     const std::uint32_t flags = GetU32(bytes, 0x14);
     std::size_t next = 0x4C;
     if (flags & 0x1) {
@@ -415,16 +415,16 @@ Offsets Locate(const std::string& bytes) {
 
 // A link with every structure the format has, around a real item list.
 std::string FullLink(const std::string& items) {
-    ShellLinkLayout layout;
+    TShellLinkLayout layout;
     layout.extraFlags = HasExpString;
     layout.idList = items;
-    LinkInfoSpec& info = layout.linkInfo.emplace();
+    TLinkInfoSpec& info = layout.linkInfo.emplace();
     info.headerSize = 0x24;
     info.volumeLabel = "DISK";
     info.volumeLabelUnicode = u"DISK";
     info.localBasePath = "X:\\dir\\f.txt";
     info.localBasePathUnicode = u"X:\\dir\\f.txt";
-    NetworkLinkSpec& network = info.network.emplace();
+    TNetworkLinkSpec& network = info.network.emplace();
     network.netName = "\\\\server\\share";
     network.deviceName = "X:";
     network.netNameUnicode = u"\\\\server\\share";
@@ -464,122 +464,122 @@ protected:
 };
 
 TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
-    using Damage = std::function<void(std::string& bytes, const Offsets& at)>;
-    struct Case {
+    using TDamage = std::function<void(std::string& bytes, const TOffsets& at)>;
+    struct TCase {
         const char* what;
         bool onReal;  // else on the link with every structure
-        Damage damage;
+        TDamage damage;
     };
-    const auto u32 = [](std::size_t Offsets::*base, std::size_t offset, std::uint32_t value) {
-        return [=](std::string& b, const Offsets& at) { SetU32(b, at.*base + offset, value); };
+    const auto u32 = [](std::size_t TOffsets::*base, std::size_t offset, std::uint32_t value) {
+        return [=](std::string& b, const TOffsets& at) { SetU32(b, at.*base + offset, value); };
     };
-    const auto u32Size = [](std::size_t Offsets::*base, std::size_t offset, std::int64_t delta) {
-        return [=](std::string& b, const Offsets& at) {
+    const auto u32Size = [](std::size_t TOffsets::*base, std::size_t offset, std::int64_t delta) {
+        return [=](std::string& b, const TOffsets& at) {
             SetU32(b, at.*base + offset, static_cast<std::uint32_t>(GetU32(b, at.*base) + delta));
         };
     };
     const auto linkInfoRelative = [](std::size_t offset, std::int64_t delta) {
-        return [=](std::string& b, const Offsets& at) {
+        return [=](std::string& b, const TOffsets& at) {
             SetU32(b, at.linkInfo + offset, static_cast<std::uint32_t>(at.linkInfoSize + delta));
         };
     };
     const auto volumeRelative = [](std::size_t offset, std::int64_t delta) {
-        return [=](std::string& b, const Offsets& at) {
+        return [=](std::string& b, const TOffsets& at) {
             SetU32(b, at.volumeId + offset, static_cast<std::uint32_t>(GetU32(b, at.volumeId) + delta));
         };
     };
     const auto networkRelative = [](std::size_t offset, std::int64_t delta) {
-        return [=](std::string& b, const Offsets& at) {
+        return [=](std::string& b, const TOffsets& at) {
             SetU32(b, at.network + offset, static_cast<std::uint32_t>(GetU32(b, at.network) + delta));
         };
     };
     const auto firstBlock = [](std::uint32_t size) {
-        return [=](std::string& b, const Offsets& at) { SetU32(b, at.blocks.at(0), size); };
+        return [=](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.at(0), size); };
     };
-    const Case cases[] = {
-        {"header size changed", false, [](std::string& b, const Offsets&) { SetU32(b, 0, 0x4D); }},
-        {"class identifier changed", false, [](std::string& b, const Offsets&) { b[4] = 0x02; }},
+    const TCase cases[] = {
+        {"header size changed", false, [](std::string& b, const TOffsets&) { SetU32(b, 0, 0x4D); }},
+        {"class identifier changed", false, [](std::string& b, const TOffsets&) { b[4] = 0x02; }},
         {"item list size past the end of the file", true,
-         [](std::string& b, const Offsets& at) { SetU16(b, at.idList, 0xFFFF); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList, 0xFFFF); }},
         {"item list size short of its terminator", true,
-         [](std::string& b, const Offsets& at) { SetU16(b, at.idList, GetU16(b, at.idList) - 1); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList, GetU16(b, at.idList) - 1); }},
         {"item list unterminated", true,
-         [](std::string& b, const Offsets& at) { SetU16(b, at.idList + GetU16(b, at.idList), 2); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList + GetU16(b, at.idList), 2); }},
         {"item longer than its list", true,
-         [](std::string& b, const Offsets& at) { SetU16(b, at.idList + 2, GetU16(b, at.idList) + 2); }},
-        {"item size of one", true, [](std::string& b, const Offsets& at) { SetU16(b, at.idList + 2, 1); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList + 2, GetU16(b, at.idList) + 2); }},
+        {"item size of one", true, [](std::string& b, const TOffsets& at) { SetU16(b, at.idList + 2, 1); }},
         {"LinkInfo size past the end of the file", true,
-         [](std::string& b, const Offsets& at) { SetU32(b, at.linkInfo, static_cast<std::uint32_t>(b.size())); }},
-        {"LinkInfo size short of its header", true, u32(&Offsets::linkInfo, 0, 0x18)},
+         [](std::string& b, const TOffsets& at) { SetU32(b, at.linkInfo, static_cast<std::uint32_t>(b.size())); }},
+        {"LinkInfo size short of its header", true, u32(&TOffsets::linkInfo, 0, 0x18)},
         {"LinkInfo header size past LinkInfo", false, linkInfoRelative(4, 4)},
-        {"LinkInfo header size between its two forms", true, u32(&Offsets::linkInfo, 4, 0x20)},
+        {"LinkInfo header size between its two forms", true, u32(&TOffsets::linkInfo, 4, 0x20)},
         {"VolumeID offset past LinkInfo", true, linkInfoRelative(0xC, 0)},
-        {"VolumeID offset inside the LinkInfo header", true, u32(&Offsets::linkInfo, 0xC, 8)},
+        {"VolumeID offset inside the LinkInfo header", true, u32(&TOffsets::linkInfo, 0xC, 8)},
         {"local base path offset past LinkInfo", true, linkInfoRelative(0x10, 0)},
         {"network link offset past LinkInfo", false, linkInfoRelative(0x14, 0)},
         {"common path suffix offset past LinkInfo", true, linkInfoRelative(0x18, 0)},
         {"Unicode local base path offset past LinkInfo", false, linkInfoRelative(0x1C, 0)},
         {"Unicode common path suffix offset past LinkInfo", false, linkInfoRelative(0x20, 0)},
-        {"VolumeID without its flag", true, u32(&Offsets::linkInfo, 8, 0)},
-        {"network link without its flag", false, u32(&Offsets::linkInfo, 8, 1)},
+        {"VolumeID without its flag", true, u32(&TOffsets::linkInfo, 8, 0)},
+        {"network link without its flag", false, u32(&TOffsets::linkInfo, 8, 1)},
         {"last string of LinkInfo unterminated", false,
-         [](std::string& b, const Offsets& at) { b[at.linkInfo + at.linkInfoSize - 1] = 'x'; }},
+         [](std::string& b, const TOffsets& at) { b[at.linkInfo + at.linkInfoSize - 1] = 'x'; }},
         {"VolumeID size past LinkInfo", true,
-         [](std::string& b, const Offsets& at) {
+         [](std::string& b, const TOffsets& at) {
              SetU32(b, at.volumeId, static_cast<std::uint32_t>(at.linkInfo + at.linkInfoSize - at.volumeId + 1));
          }},
-        {"VolumeID size of its fixed fields", true, u32(&Offsets::volumeId, 0, 0x10)},
+        {"VolumeID size of its fixed fields", true, u32(&TOffsets::volumeId, 0, 0x10)},
         {"volume label size and offset changed", true,
-         [](std::string& b, const Offsets& at) {
+         [](std::string& b, const TOffsets& at) {
              SetU32(b, at.volumeId, 0x7FFF0000);
              SetU32(b, at.volumeId + 0xC, 0x7FFEFFF0);
          }},
         {"volume label offset past VolumeID", true, volumeRelative(0xC, 0)},
-        {"volume label offset inside VolumeID's fields", true, u32(&Offsets::volumeId, 0xC, 4)},
-        {"volume label unterminated", true, [](std::string& b, const Offsets& at) { b[at.volumeId + 0x10] = 'x'; }},
+        {"volume label offset inside VolumeID's fields", true, u32(&TOffsets::volumeId, 0xC, 4)},
+        {"volume label unterminated", true, [](std::string& b, const TOffsets& at) { b[at.volumeId + 0x10] = 'x'; }},
         {"Unicode volume label offset past VolumeID", false, volumeRelative(0x10, 0)},
-        {"Unicode volume label offset inside VolumeID's fields", false, u32(&Offsets::volumeId, 0x10, 0x12)},
-        {"network link size short of its fields", false, u32(&Offsets::network, 0, 0x10)},
+        {"Unicode volume label offset inside VolumeID's fields", false, u32(&TOffsets::volumeId, 0x10, 0x12)},
+        {"network link size short of its fields", false, u32(&TOffsets::network, 0, 0x10)},
         {"network link size past LinkInfo", false,
-         [](std::string& b, const Offsets& at) {
+         [](std::string& b, const TOffsets& at) {
              SetU32(b, at.network, static_cast<std::uint32_t>(at.linkInfo + at.linkInfoSize - at.network + 1));
          }},
         {"net name offset past the network link", false, networkRelative(8, 0)},
-        {"net name offset inside the Unicode fields", false, u32(&Offsets::network, 8, 0x18)},
+        {"net name offset inside the Unicode fields", false, u32(&TOffsets::network, 8, 0x18)},
         {"device name offset past the network link", false, networkRelative(0xC, 0)},
         {"Unicode net name offset past the network link", false, networkRelative(0x14, 0)},
         {"Unicode device name offset past the network link", false, networkRelative(0x18, 0)},
-        {"device name without ValidDevice", false, u32(&Offsets::network, 4, 2)},
+        {"device name without ValidDevice", false, u32(&TOffsets::network, 4, 2)},
         {"string count past the end of the file", true,
-         [](std::string& b, const Offsets& at) { SetU16(b, at.lastString, 0xFFFF); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.lastString, 0xFFFF); }},
         {"string count past the end, ANSI strings", true,
-         [](std::string& b, const Offsets& at) {
+         [](std::string& b, const TOffsets& at) {
              SetU32(b, 0x14, GetU32(b, 0x14) & ~0x80u);
              SetU16(b, at.lastString, static_cast<std::uint16_t>(b.size()));
          }},
         {"extra block size without room for a signature", false, firstBlock(7)},
         {"extra block size huge", false, firstBlock(0xFFFFFFF0)},
         {"extra block size past the end by one", false,
-         [](std::string& b, const Offsets& at) {
+         [](std::string& b, const TOffsets& at) {
              SetU32(b, at.blocks.back(), static_cast<std::uint32_t>(b.size() - at.blocks.back() + 1));
          }},
-        {"environment block size changed", false, u32Size(&Offsets::extra, 0, -4)},
+        {"environment block size changed", false, u32Size(&TOffsets::extra, 0, -4)},
         {"environment block ANSI target unterminated", false,
-         [](std::string& b, const Offsets& at) { std::memset(&b[at.extra + 8], 'a', 260); }},
+         [](std::string& b, const TOffsets& at) { std::memset(&b[at.extra + 8], 'a', 260); }},
         {"environment block Unicode target unterminated", false,
-         [](std::string& b, const Offsets& at) { std::memset(&b[at.extra + 8 + 260], 'a', 520); }},
+         [](std::string& b, const TOffsets& at) { std::memset(&b[at.extra + 8 + 260], 'a', 520); }},
         {"tracker block size changed", false,
-         [](std::string& b, const Offsets& at) { SetU32(b, at.blocks.at(1), 0x68); }},
+         [](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.at(1), 0x68); }},
         {"special folder offset inside an item", false,
-         [](std::string& b, const Offsets& at) { SetU32(b, at.blocks.at(2) + 0xC, 1); }},
+         [](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.at(2) + 0xC, 1); }},
         {"HasDarwinID without its block first", false,
-         [](std::string& b, const Offsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x1000); }},
+         [](std::string& b, const TOffsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x1000); }},
         {"the unused flag that Wine's object reads a block for", true,
-         [](std::string& b, const Offsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x800); }},
+         [](std::string& b, const TOffsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x800); }},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         std::string bytes = c.onReal ? real_ : full_;
-        const Offsets at = Locate(bytes);
+        const TOffsets at = Locate(bytes);
         c.damage(bytes, at);
         ASSERT_NE(bytes, c.onReal ? real_ : full_) << c.what;
         EXPECT_FALSE(Read(bytes)) << c.what;
@@ -590,19 +590,19 @@ TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
 // object, and what a writer put after it is never read.
 TEST_F(DamagedShellLinks, WhatFollowsTheTerminalBlockIsNeverRead) {
     const auto firstBlock = [](std::uint32_t size) {
-        return [size](std::string& b, const Offsets& at) { SetU32(b, at.blocks.front(), size); };
+        return [size](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.front(), size); };
     };
     const struct {
         const char* what;
         bool onReal;
-        std::function<void(std::string&, const Offsets&)> damage;
+        std::function<void(std::string&, const TOffsets&)> damage;
     } cases[] = {
         {"first extra block of size 0", false, firstBlock(0)},
         {"first extra block of size 1", false, firstBlock(1)},
         {"first extra block of size 3", false, firstBlock(3)},
-        {"bytes after the terminal block", true, [](std::string& b, const Offsets&) { b += "x"; }},
+        {"bytes after the terminal block", true, [](std::string& b, const TOffsets&) { b += "x"; }},
         {"a terminal block before the last blocks", false,
-         [](std::string& b, const Offsets& at) { b.insert(at.blocks.at(1), 4, '\0'); }},
+         [](std::string& b, const TOffsets& at) { b.insert(at.blocks.at(1), 4, '\0'); }},
     };
     for (const auto& c : cases) {
         const std::string& whole = c.onReal ? real_ : full_;
@@ -623,7 +623,7 @@ TEST_F(DamagedShellLinks, EveryTruncationIsRejected) {
 }
 
 TEST_F(DamagedShellLinks, FilesPastTheSizeCapAreRejected) {
-    ShellLinkLayout layout;
+    TShellLinkLayout layout;
     layout.linkInfo.emplace().localBasePath = "C:\\dir\\f.txt";
     const std::string head = ShellLinkBytes(layout);
     // The same link with one extra block that makes the file this long.
@@ -660,7 +660,7 @@ TEST_P(SeededDamage, WhatIsAcceptedTheObjectReadsTheSame) {
     std::mt19937 random(GetParam());
     int accepted = 0;
     for (const std::string& whole : {real_, full_}) {
-        const Offsets at = Locate(whole);
+        const TOffsets at = Locate(whole);
         for (int round = 0; round < copies; ++round) {
             std::string bytes = whole;
             for (int n = 1 + random() % 3; n > 0; --n) {
@@ -682,7 +682,7 @@ TEST_P(SeededDamage, WhatIsAcceptedTheObjectReadsTheSame) {
             if (!link) continue;
             ++accepted;
             WIN32_FIND_DATAW findData;
-            const ObjectReading object = ReadThroughObject(bytes, &findData);
+            const TObjectReading object = ReadThroughObject(bytes, &findData);
             EXPECT_EQ(object.load, S_OK) << Changes(whole, bytes);
             if (!link->targetInItemList) {
                 EXPECT_EQ(Widen(link->target), object.target) << Changes(whole, bytes);
@@ -705,7 +705,7 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
     const char16_t* unicodePaths[] = {u"C:\\dir\\f.txt", u"", u"C:\\\u0395", u"C:\\other"};
     int accepted = 0;
     for (int round = 0; round < 500; ++round) {
-        ShellLinkLayout layout;
+        TShellLinkLayout layout;
         for (int bit = 8; bit < 32; ++bit) {
             if (chance(6)) layout.extraFlags |= 1u << bit;
         }
@@ -714,7 +714,7 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
         layout.fileAttributes = random();
         if (chance(3)) layout.idList = items_;
         if (!chance(5)) {
-            LinkInfoSpec& info = layout.linkInfo.emplace();
+            TLinkInfoSpec& info = layout.linkInfo.emplace();
             info.headerSize = chance(3) ? 0x24 + 4 * (random() % 3) : 0x1C;
             info.volume = !chance(5);
             info.driveType = random() % 7;
@@ -725,7 +725,7 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
             if (chance(4)) info.commonPathSuffix = "suffix";
             if (chance(4)) info.commonPathSuffixUnicode = u"suffix";
             if (chance(3)) {
-                NetworkLinkSpec& network = info.network.emplace();
+                TNetworkLinkSpec& network = info.network.emplace();
                 network.netName = "\\\\server\\share";
                 if (chance(2)) network.deviceName = "X:";
                 if (chance(2)) {
@@ -757,7 +757,7 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
         const auto link = Read(bytes);
         if (!link) continue;
         ++accepted;
-        const ObjectReading object = ReadThroughObject(bytes);
+        const TObjectReading object = ReadThroughObject(bytes);
         EXPECT_EQ(object.load, S_OK) << round;
         if (!link->targetInItemList) {
             EXPECT_EQ(Widen(link->target), object.target) << round;

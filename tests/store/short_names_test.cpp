@@ -61,7 +61,7 @@ TEST_F(ShortcutFiles, ShortFormsSurelyDifferOnlyWhenTheyDo) {
     };
     for (const std::wstring& right : paths) {
         const std::wstring rightShort = ShortPath(right + L"\\");
-        ShortFormLookup last;
+        TShortFormLookup last;
         for (const std::wstring& left : paths) {
             const bool differ = ShortFormsSurelyDiffer(left + L"\\", right + L"\\");
             if (differ) {

@@ -17,38 +17,38 @@
 namespace jex::test {
 namespace {
 
-struct Listed {
+struct TListed {
     std::string name;
     std::string target;
-    bool operator==(const Listed&) const = default;
+    bool operator==(const TListed&) const = default;
 };
 
-void PrintTo(const Listed& listed, std::ostream* out) { *out << listed.name << " -> " << listed.target; }
+void PrintTo(const TListed& listed, std::ostream* out) { *out << listed.name << " -> " << listed.target; }
 
 class ShortcutCacheTest : public testing::Test {
 protected:
     void SetUp() override { ForgetShortcutReadings(); }
     void TearDown() override { ForgetShortcutReadings(); }
 
-    std::vector<Listed> Refresh() {
-        std::vector<Listed> listed;
+    std::vector<TListed> Refresh() {
+        std::vector<TListed> listed;
         for (const TBookmark& bookmark : RefreshBookmarkList()) listed.push_back({Narrow(bookmark.Name), Narrow(bookmark.Target)});
         return listed;
     }
     // How many shortcuts a refresh read from disk.
-    unsigned long ReadsOfRefresh(std::vector<Listed>& listed) {
+    unsigned long ReadsOfRefresh(std::vector<TListed>& listed) {
         const unsigned long before = ShortcutReadCount();
         listed = Refresh();
         return ShortcutReadCount() - before;
     }
 
-    TempFolder temp_;
+    TTempFolder temp_;
     const std::string bookmarks_ = temp_.MakeFolder("Bookmarks") + "\\";
     const std::string alpha_ = temp_.MakeFolder("Alpha");
     const std::string beta_ = temp_.MakeFolder("Beta");
     const std::string zeta_ = temp_.MakeFolder("Zeta");
     const std::string longer_ = temp_.MakeFolder("A folder with a longer name");
-    ScopedBookmarksFolder scoped_{bookmarks_};
+    TScopedBookmarksFolder scoped_{bookmarks_};
 };
 
 void ShiftWriteTime(const std::string& path, LONGLONG seconds) {
@@ -70,7 +70,7 @@ TEST_F(ShortcutCacheTest, AShortcutIsReadAgainOnlyWhenTheScanSeesItChanged) {
         const char* name;
         std::function<void()> change;
         unsigned long reads;
-        std::vector<Listed> listed;
+        std::vector<TListed> listed;
     } steps[] = {
         {"first scan", [] {}, 2, {{"One", alpha_}, {"Two", beta_}}},
         {"nothing changed", [] {}, 0, {{"One", alpha_}, {"Two", beta_}}},
@@ -94,7 +94,7 @@ TEST_F(ShortcutCacheTest, AShortcutIsReadAgainOnlyWhenTheScanSeesItChanged) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
-        std::vector<Listed> listed;
+        std::vector<TListed> listed;
         EXPECT_EQ(ReadsOfRefresh(listed), step.reads);
         EXPECT_EQ(listed, step.listed);
     }
@@ -109,7 +109,7 @@ TEST_F(ShortcutCacheTest, ALargeFolderReadsAsEachFileAlone) {
     const std::string toBeta = ReadFileBytes(bookmarks_ + "template.lnk");
     ASSERT_TRUE(DeleteFileA((bookmarks_ + "template.lnk").c_str()));
     ASSERT_GT(toBeta.size(), 0x4Eu);
-    ShellLinkLayout itemsOnly;
+    TShellLinkLayout itemsOnly;
     itemsOnly.idList = toBeta.substr(0x4E, GetU16(toBeta, 0x4C));
     const std::string kinds[] = {plain, ShellLinkBytes(itemsOnly), plain.substr(0, plain.size() / 2), "not a link", toBeta};
 

@@ -22,7 +22,7 @@ inline std::string RandomBytes(size_t size, unsigned seed) {
 
 class ShortcutFiles : public testing::Test {
 protected:
-    TempFolder temp_;
+    TTempFolder temp_;
     const std::string file_ = temp_.MakeFile("target file.txt", "t");
     const std::string folder_ = temp_.MakeFolder("target folder");
     const std::wstring wideTemp_ = Widen(temp_.path());

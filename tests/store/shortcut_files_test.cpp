@@ -41,7 +41,7 @@ TEST_F(ShortcutFiles, ResolveLeavesEnvironmentReferencesUnexpanded) {
 }
 
 TEST_F(ShortcutFiles, ResolveOfWhatIsNoShellLinkIsEmpty) {
-    struct Case {
+    struct TCase {
         const char* what;
         std::string bytes;
     } cases[] = {
@@ -50,7 +50,7 @@ TEST_F(ShortcutFiles, ResolveOfWhatIsNoShellLinkIsEmpty) {
         {"random bytes", RandomBytes(4096, 1)},
         {"a large random file", RandomBytes(1 << 20, 2)},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(Resolve(temp_.MakeFile("bad.lnk", c.bytes)), L"") << c.what;
     }
     EXPECT_EQ(Resolve(temp_ / "missing.lnk"), L"");

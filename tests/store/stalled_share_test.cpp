@@ -43,7 +43,7 @@ bool RecordTargetAttributes(const std::string& linkPath, DWORD attributes) {
     return WriteFileBytes(linkPath, bytes);
 }
 
-struct BuiltItem {
+struct TBuiltItem {
     std::wstring text;
     UINT offset = 0;
     std::wstring help;
@@ -51,10 +51,10 @@ struct BuiltItem {
 };
 
 // What the shell sees of one menu: each bookmark item's text and help text.
-struct BuiltMenu {
+struct TBuiltMenu {
     HRESULT result = E_PENDING;
     std::map<std::wstring, std::wstring> helpByText;
-    std::vector<BuiltItem> items;
+    std::vector<TBuiltItem> items;
     int itemCount = 0;
 };
 
@@ -67,8 +67,8 @@ SIZE BitmapSize(HBITMAP bitmap) {
 // One menu as the shell builds it, on the host thread: a new object, initialised on a folder's
 // background, its items and their help texts read back; then, when asked, the command of the
 // item showing chosenText.
-void BuildMenu(IClassFactory* factory, const std::string& folder, BuiltMenu& built, const wchar_t* chosenText = nullptr) {
-    DrivenContextMenu menu(factory);
+void BuildMenu(IClassFactory* factory, const std::string& folder, TBuiltMenu& built, const wchar_t* chosenText = nullptr) {
+    TDrivenContextMenu menu(factory);
     if (FAILED(built.result = menu.InitializeOnBackground(folder))) return;
     const unique_hmenu host(CreatePopupMenu());
     if (FAILED(built.result = menu.Query(host.get()))) return;
@@ -80,18 +80,18 @@ void BuildMenu(IClassFactory* factory, const std::string& folder, BuiltMenu& bui
         wchar_t text[512] = L"";
         GetMenuStringW(popup, i, text, 511, MF_BYPOSITION);
         const UINT id = GetMenuItemID(popup, i);
-        if (id == UINT(-1) || id < DrivenContextMenu::FirstCommandId) continue;
+        if (id == UINT(-1) || id < TDrivenContextMenu::FirstCommandId) continue;
         wchar_t help[1024] = L"";
-        menu.get()->GetCommandString(id - DrivenContextMenu::FirstCommandId, GCS_HELPTEXTW, nullptr,
+        menu.get()->GetCommandString(id - TDrivenContextMenu::FirstCommandId, GCS_HELPTEXTW, nullptr,
                                      reinterpret_cast<char*>(help), 1023);
         built.helpByText[text] = help;
         MENUITEMINFOW item = {};
         item.cbSize = sizeof item;
         item.fMask = MIIM_CHECKMARKS;
         GetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &item);
-        built.items.push_back({text, id - DrivenContextMenu::FirstCommandId, help, BitmapSize(item.hbmpUnchecked)});
+        built.items.push_back({text, id - TDrivenContextMenu::FirstCommandId, help, BitmapSize(item.hbmpUnchecked)});
     }
-    for (const BuiltItem& item : built.items) {
+    for (const TBuiltItem& item : built.items) {
         if (chosenText && item.text == chosenText) built.result = menu.Invoke(item.offset);
     }
 }
@@ -126,12 +126,12 @@ protected:
     }
 
     // Builds one menu on the host thread; false when the watchdog fired.
-    bool Build(const com_ptr<IClassFactory>& factory, const std::shared_ptr<BuiltMenu>& built) {
+    bool Build(const com_ptr<IClassFactory>& factory, const std::shared_ptr<TBuiltMenu>& built) {
         const std::string folder = install_.unbookmarkedFolder();
         return host_.Run([factory, folder, built] { BuildMenu(factory.get(), folder, *built); }, MenuWatchdogMs);
     }
 
-    void ExpectEveryBookmarkListedAndKept(const BuiltMenu& built) {
+    void ExpectEveryBookmarkListedAndKept(const TBuiltMenu& built) {
         ASSERT_TRUE(SUCCEEDED(built.result));
         // The bookmarks, a separator and the Add item.
         EXPECT_EQ(built.itemCount, StalledCount + LiveCount + 2);
@@ -148,10 +148,10 @@ protected:
         for (const std::string& link : links_) EXPECT_TRUE(PathExists(link)) << "deleted: " << link;
     }
 
-    StalledShare share_;
-    InstallFolderRedirect redirect_;
-    BookmarkInstall install_{LiveCount};
-    HostThread host_;
+    TStalledShare share_;
+    TInstallFolderRedirect redirect_;
+    TBookmarkInstall install_{LiveCount};
+    THostThread host_;
     std::map<std::wstring, std::wstring> stalled_;
     std::map<std::wstring, std::wstring> live_;
     std::vector<std::string> links_;
@@ -159,7 +159,7 @@ protected:
 
 TEST_F(StalledShareMenu, FirstAndNextMenuListEveryBookmarkAndDeleteNone) {
     ASSERT_TRUE(host_.started());
-    JexModule module;
+    TJexModule module;
     ASSERT_TRUE(module.loaded());
     // A build the watchdog gives up on is still inside the module.
     ASSERT_TRUE(PinModule(module.handle()));
@@ -169,7 +169,7 @@ TEST_F(StalledShareMenu, FirstAndNextMenuListEveryBookmarkAndDeleteNone) {
     const char* const menus[] = {"first menu", "next menu"};
     for (const char* which : menus) {
         SCOPED_TRACE(which);
-        const auto built = std::make_shared<BuiltMenu>();
+        const auto built = std::make_shared<TBuiltMenu>();
         const DWORD start = GetTickCount();
         ASSERT_TRUE(Build(factory, built))
             << which << " not built within " << MenuWatchdogMs / 1000 << " s: the build waits on the stalled share";
@@ -179,9 +179,9 @@ TEST_F(StalledShareMenu, FirstAndNextMenuListEveryBookmarkAndDeleteNone) {
 }
 
 // "Pins -> S:\slow\x\Bookmarks [14x13]", a line an item.
-std::string Describe(const BuiltMenu& built) {
+std::string Describe(const TBuiltMenu& built) {
     std::string text;
-    for (const BuiltItem& item : built.items) {
+    for (const TBuiltItem& item : built.items) {
         text += "  " + Utf8(item.text) + " -> " + Utf8(item.help);
         if (item.bitmap.cx) text += " [" + std::to_string(item.bitmap.cx) + "x" + std::to_string(item.bitmap.cy) + "]";
         text += "\n";
@@ -241,13 +241,13 @@ protected:
         ASSERT_TRUE(host_.started());
         // The host's thread, as the module sees it.
         ASSERT_TRUE(host_.Run([this] { hostThread_ = GetCurrentThreadId(); }, MenuWatchdogMs));
-        module_ = std::make_unique<JexModule>();
+        module_ = std::make_unique<TJexModule>();
         ASSERT_TRUE(module_->loaded());
         // A worker waiting on the share is still inside the module when the test ends.
         ASSERT_TRUE(PinModule(module_->handle()));
         factory_ = ContextMenuFactoryOf(*module_);
         ASSERT_TRUE(factory_);
-        recorder_ = std::make_unique<DiskCallRecorder>(module_->handle());
+        recorder_ = std::make_unique<TDiskCallRecorder>(module_->handle());
         ASSERT_GT(recorder_->hooked(), 0u) << recorder_->problem();
     }
 
@@ -261,7 +261,7 @@ protected:
 
     // Builds one menu on the host thread, on the background of folder (by default a local one
     // that no bookmark names); false when the watchdog fired.
-    bool Build(const std::shared_ptr<BuiltMenu>& built, const wchar_t* chosenText = nullptr, std::string folder = {}) {
+    bool Build(const std::shared_ptr<TBuiltMenu>& built, const wchar_t* chosenText = nullptr, std::string folder = {}) {
         if (folder.empty()) folder = local_.path();
         const com_ptr<IClassFactory> factory = factory_;
         return host_.Run([factory, folder, built, chosenText] { BuildMenu(factory.get(), folder, *built, chosenText); },
@@ -272,8 +272,8 @@ protected:
     // type is no look at its files.
     void ExpectNoLookAtTheShareOnTheHostThread() {
         const std::wstring root = Widen(share_.root());
-        std::vector<DiskCall> looks;
-        for (const DiskCall& call : recorder_->Calls()) {
+        std::vector<TDiskCall> looks;
+        for (const TDiskCall& call : recorder_->Calls()) {
             if (call.thread != hostThread_ || std::string(call.function) == "GetDriveTypeW") continue;
             std::wstring path = call.path;
             if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
@@ -291,18 +291,18 @@ protected:
         return CompareStringOrdinal(left.c_str(), -1, right.c_str(), -1, TRUE) == CSTR_EQUAL;
     }
 
-    StalledShare share_;
-    InstallFolderRedirect redirect_;
-    TempFolder local_;
-    HostThread host_;
+    TStalledShare share_;
+    TInstallFolderRedirect redirect_;
+    TTempFolder local_;
+    THostThread host_;
     std::string install_;
     std::string bookmarks_;
     std::map<std::wstring, std::wstring> expected_;
     std::vector<std::string> files_;
     DWORD hostThread_ = 0;
-    std::unique_ptr<JexModule> module_;
+    std::unique_ptr<TJexModule> module_;
     com_ptr<IClassFactory> factory_;
-    std::unique_ptr<DiskCallRecorder> recorder_;
+    std::unique_ptr<TDiskCallRecorder> recorder_;
 };
 
 TEST_F(StalledBookmarksFolder, WithoutAListYetMenusShowNoneAndAddStartsTheWizard) {
@@ -311,13 +311,13 @@ TEST_F(StalledBookmarksFolder, WithoutAListYetMenusShowNoneAndAddStartsTheWizard
     const char* const menus[] = {"first menu", "next menu"};
     for (const char* which : menus) {
         SCOPED_TRACE(which);
-        const auto built = std::make_shared<BuiltMenu>();
+        const auto built = std::make_shared<TBuiltMenu>();
         ASSERT_TRUE(Build(built)) << which << " not built within " << MenuWatchdogMs / 1000 << " s: the build waits on the share";
         ASSERT_TRUE(SUCCEEDED(built->result));
         ASSERT_EQ(built->items.size(), 1u) << "only the Add item, the process having no list yet:\n" << Describe(*built);
         EXPECT_EQ(Utf8(built->items[0].text), Utf8(add));
     }
-    const auto chosen = std::make_shared<BuiltMenu>();
+    const auto chosen = std::make_shared<TBuiltMenu>();
     ASSERT_TRUE(Build(chosen, add)) << "Add not carried out within " << MenuWatchdogMs / 1000 << " s";
     EXPECT_EQ(chosen->result, S_OK) << "Add";
     EXPECT_NE(FindWizard(), nullptr) << "Add started no wizard";
@@ -328,10 +328,10 @@ TEST_F(StalledBookmarksFolder, WithoutAListYetMenusShowNoneAndAddStartsTheWizard
 TEST_F(StalledBookmarksFolder, MenusShowTheLastListWhileTheShareStalls) {
     // While the share answers, the workers' list and the internet shortcut's address come
     // within a menu or two.
-    auto built = std::make_shared<BuiltMenu>();
+    auto built = std::make_shared<TBuiltMenu>();
     const auto complete = [&] {
         if (built->items.size() != expected_.size() + 2) return false;
-        for (const BuiltItem& item : built->items) {
+        for (const TBuiltItem& item : built->items) {
             const auto wanted = expected_.find(item.text);
             if (wanted != expected_.end() && item.help != wanted->second) return false;
         }
@@ -339,14 +339,14 @@ TEST_F(StalledBookmarksFolder, MenusShowTheLastListWhileTheShareStalls) {
     };
     const ULONGLONG deadline = GetTickCount64() + MenuWatchdogMs;
     for (;;) {
-        built = std::make_shared<BuiltMenu>();
+        built = std::make_shared<TBuiltMenu>();
         ASSERT_TRUE(Build(built));
         if (complete() || GetTickCount64() >= deadline) break;
         Sleep(20);
     }
     ASSERT_EQ(built->items.size(), expected_.size() + 2) << "the bookmarks, a separator and Add:\n" << Describe(*built);
     const std::string listed = Describe(*built);
-    for (const BuiltItem& item : built->items) {
+    for (const TBuiltItem& item : built->items) {
         const auto wanted = expected_.find(item.text);
         if (wanted == expected_.end()) continue;
         EXPECT_EQ(Utf8(item.help), Utf8(wanted->second)) << Utf8(item.text);
@@ -358,7 +358,7 @@ TEST_F(StalledBookmarksFolder, MenusShowTheLastListWhileTheShareStalls) {
     const char* const menus[] = {"first menu on the stalled share", "next menu"};
     for (const char* which : menus) {
         SCOPED_TRACE(which);
-        const auto stalled = std::make_shared<BuiltMenu>();
+        const auto stalled = std::make_shared<TBuiltMenu>();
         ASSERT_TRUE(Build(stalled)) << which << " not built within " << MenuWatchdogMs / 1000 << " s";
         ASSERT_TRUE(SUCCEEDED(stalled->result));
         EXPECT_EQ(Describe(*stalled), listed) << "the last list the process had, the address last read";
@@ -367,9 +367,9 @@ TEST_F(StalledBookmarksFolder, MenusShowTheLastListWhileTheShareStalls) {
 
     // Choosing a folder bookmark, and Remove on its folder: carried out, or not, without the
     // host's thread waiting on the share.
-    const auto opened = std::make_shared<BuiltMenu>();
+    const auto opened = std::make_shared<TBuiltMenu>();
     ASSERT_TRUE(Build(opened, L"Work")) << "a folder bookmark not opened within " << MenuWatchdogMs / 1000 << " s";
-    const auto removed = std::make_shared<BuiltMenu>();
+    const auto removed = std::make_shared<TBuiltMenu>();
     ASSERT_TRUE(Build(removed, L"Remove", Narrow(expected_[L"Work"])))
         << "Remove not carried out within " << MenuWatchdogMs / 1000 << " s";
     ExpectNoLookAtTheShareOnTheHostThread();

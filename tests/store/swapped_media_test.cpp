@@ -17,17 +17,17 @@
 namespace jex::test {
 namespace {
 
-enum class Made {
+enum class TMade {
     Live,       // the folder is there
     Gone,       // linked through IShellLinkW while there, then removed: the medium changed
     LinkInfo,   // a link holding only the stored path (no item list), for targets never there
 };
 
-struct Medium {
+struct TMedium {
     const char* what;
     std::wstring target;
-    Made made;
-    Outcome expected;
+    TMade made;
+    TOutcome expected;
 };
 
 TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
@@ -39,40 +39,40 @@ TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
     const std::wstring absent = AbsentDriveRoot();
     ASSERT_FALSE(absent.empty());
 
-    ModuleStore store;
+    TModuleStore store;
     ASSERT_TRUE(store.ready());
     const std::wstring temp = store.Target(L"");
-    const Medium media[] = {
-        {"folder on the second CD-ROM's disc", L"E:\\Second Disc Folder", Made::Live, Outcome::Listed},
-        {"folder on the removable medium", L"F:\\Removable Folder", Made::Live, Outcome::Listed},
-        {"folder on the network drive", L"N:\\Share Folder", Made::Live, Outcome::Listed},
-        {"folder on a UNC share", L"\\\\jexserver\\share\\Share Folder", Made::Live, Outcome::Listed},
-        {"folder of another disc in the second CD-ROM drive", L"E:\\" + UniqueName(L"other disc"), Made::Gone, Outcome::Kept},
-        {"folder of another removable medium", L"F:\\" + UniqueName(L"other medium"), Made::Gone, Outcome::Kept},
-        {"folder that the network drive's share lost", L"N:\\" + UniqueName(L"lost"), Made::Gone, Outcome::Kept},
-        {"folder that the UNC share lost", L"\\\\jexserver\\share\\" + UniqueName(L"lost"), Made::Gone, Outcome::Kept},
-        {"first CD-ROM in lower case, another disc", L"d:\\" + UniqueName(L"other disc"), Made::LinkInfo, Outcome::Kept},
-        {"absent drive", absent + L"docs\\letter.txt", Made::LinkInfo, Outcome::Kept},
-        {"unknown server", L"\\\\jex-no-such-server\\share\\docs", Made::LinkInfo, Outcome::Kept},
-        {"folder gone from C:", temp + UniqueName(L"gone"), Made::Gone, Outcome::Deleted},
-        {"c: in lower case, never there", L"c:\\" + UniqueName(L"never there"), Made::LinkInfo, Outcome::Deleted},
+    const TMedium media[] = {
+        {"folder on the second CD-ROM's disc", L"E:\\Second Disc Folder", TMade::Live, TOutcome::Listed},
+        {"folder on the removable medium", L"F:\\Removable Folder", TMade::Live, TOutcome::Listed},
+        {"folder on the network drive", L"N:\\Share Folder", TMade::Live, TOutcome::Listed},
+        {"folder on a UNC share", L"\\\\jexserver\\share\\Share Folder", TMade::Live, TOutcome::Listed},
+        {"folder of another disc in the second CD-ROM drive", L"E:\\" + UniqueName(L"other disc"), TMade::Gone, TOutcome::Kept},
+        {"folder of another removable medium", L"F:\\" + UniqueName(L"other medium"), TMade::Gone, TOutcome::Kept},
+        {"folder that the network drive's share lost", L"N:\\" + UniqueName(L"lost"), TMade::Gone, TOutcome::Kept},
+        {"folder that the UNC share lost", L"\\\\jexserver\\share\\" + UniqueName(L"lost"), TMade::Gone, TOutcome::Kept},
+        {"first CD-ROM in lower case, another disc", L"d:\\" + UniqueName(L"other disc"), TMade::LinkInfo, TOutcome::Kept},
+        {"absent drive", absent + L"docs\\letter.txt", TMade::LinkInfo, TOutcome::Kept},
+        {"unknown server", L"\\\\jex-no-such-server\\share\\docs", TMade::LinkInfo, TOutcome::Kept},
+        {"folder gone from C:", temp + UniqueName(L"gone"), TMade::Gone, TOutcome::Deleted},
+        {"c: in lower case, never there", L"c:\\" + UniqueName(L"never there"), TMade::LinkInfo, TOutcome::Deleted},
     };
     std::vector<std::wstring> names;
-    for (const Medium& medium : media) {
+    for (const TMedium& medium : media) {
         const std::wstring name = L"Bookmark " + std::to_wstring(names.size());
         names.push_back(name);
         const std::wstring link = store.LinkFile(name);
         switch (medium.made) {
-        case Made::Live:
+        case TMade::Live:
             ASSERT_TRUE(PathExists(medium.target)) << medium.what;
             ASSERT_TRUE(MakeShellLink(medium.target, link)) << medium.what;
             break;
-        case Made::Gone:
+        case TMade::Gone:
             ASSERT_TRUE(CreateDirectoryW(medium.target.c_str(), nullptr)) << medium.what;
             ASSERT_TRUE(MakeShellLink(medium.target, link)) << medium.what;
             ASSERT_TRUE(RemoveDirectoryW(medium.target.c_str())) << medium.what;
             break;
-        case Made::LinkInfo:
+        case TMade::LinkInfo:
             ASSERT_TRUE(MakeRawShellLink(Utf8(medium.target), link)) << medium.what;
             break;
         }
@@ -97,13 +97,13 @@ TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
         std::string listedLate, notYetDeleted;
         for (size_t i = 0; i < std::size(media); ++i) {
             const bool listed = OffsetOf(menu->bookmarks, names[i]) >= 0;
-            const Outcome outcome = listed ? Outcome::Listed
-                                           : PathExists(store.LinkFile(names[i])) ? Outcome::Kept : Outcome::Deleted;
-            if (media[i].expected == Outcome::Kept && outcome == Outcome::Listed) {
+            const TOutcome outcome = listed ? TOutcome::Listed
+                                           : PathExists(store.LinkFile(names[i])) ? TOutcome::Kept : TOutcome::Deleted;
+            if (media[i].expected == TOutcome::Kept && outcome == TOutcome::Listed) {
                 listedLate += std::string(listedLate.empty() ? "" : "; ") + media[i].what;
                 continue;
             }
-            if (media[i].expected == Outcome::Deleted && outcome == Outcome::Kept) {
+            if (media[i].expected == TOutcome::Deleted && outcome == TOutcome::Kept) {
                 notYetDeleted += std::string(notYetDeleted.empty() ? "" : "; ") + media[i].what;
                 continue;
             }

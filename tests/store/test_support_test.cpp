@@ -42,14 +42,14 @@ std::string StoredPath(const std::string& linkPath) {
 TEST(TestSupport, TempFolderIsRemovedWithHiddenAndReadOnlyContent) {
     std::string kept;
     {
-        TempFolder temp;
+        TTempFolder temp;
         ASSERT_FALSE(temp.path().empty());
         kept = temp.path();
         ASSERT_TRUE(PathExists(temp.MakeFolder("inner")));
         const std::string file = temp.MakeFile("inner\\locked.txt", "x");
         ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
         ASSERT_TRUE(SetFileAttributesA(temp.MakeFolder("inner\\sub").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
-        TempFolder other;
+        TTempFolder other;
         EXPECT_NE(other.path(), temp.path());
     }
     EXPECT_FALSE(PathExists(kept));
@@ -58,7 +58,7 @@ TEST(TestSupport, TempFolderIsRemovedWithHiddenAndReadOnlyContent) {
 TEST(TestSupport, TempFolderIsRemovedWithWideDeviceAndLongNames) {
     std::string kept;
     {
-        TempFolder temp;
+        TTempFolder temp;
         ASSERT_FALSE(temp.path().empty());
         kept = temp.path();
         const std::wstring root = Widen(temp.path());
@@ -80,7 +80,7 @@ TEST(TestSupport, TempFolderIsRemovedWhenTheCurrentFolderIsInIt) {
     ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
     std::string kept;
     {
-        const TempFolder temp;
+        const TTempFolder temp;
         ASSERT_FALSE(temp.path().empty());
         kept = temp.path();
         ASSERT_TRUE(SetCurrentDirectoryA(temp.MakeFolder("inner").c_str()));
@@ -95,7 +95,7 @@ TEST(TestSupport, TempFolderIsRemovedWhenTheCurrentFolderIsInIt) {
 // the one listed second then leads into the other. A temp folder's own name must be no such name,
 // whatever other test processes keep beside it.
 TEST(TestSupport, TempFolderIsItsOwnShortName) {
-    const TempFolder temp;
+    const TTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
     char shortForm[MAX_PATH + 1] = "";
     const DWORD length = GetShortPathNameA(temp.path().c_str(), shortForm, MAX_PATH);
@@ -104,7 +104,7 @@ TEST(TestSupport, TempFolderIsItsOwnShortName) {
 }
 
 TEST(TestSupport, LinksReadBackWithTheirStoredTarget) {
-    TempFolder temp;
+    TTempFolder temp;
     const std::string target = temp.MakeFile("target.txt", "t");
     ASSERT_TRUE(MakeShellLink(target, temp / "saved.lnk"));
     EXPECT_EQ(StoredPath(temp / "saved.lnk"), target);
@@ -115,12 +115,12 @@ TEST(TestSupport, LinksReadBackWithTheirStoredTarget) {
 }
 
 TEST(TestSupport, InternetShortcutAndScopedFolder) {
-    TempFolder temp;
+    TTempFolder temp;
     ASSERT_TRUE(WriteInternetShortcut(temp / "a.url", "http://example.com/"));
     EXPECT_EQ(ReadFileBytes(temp / "a.url"), "[InternetShortcut]\r\nURL=http://example.com/\r\n\r\n");
     shared::BookmarksFolder = L"before\\";
     {
-        ScopedBookmarksFolder scoped(temp.path());
+        TScopedBookmarksFolder scoped(temp.path());
         EXPECT_EQ(shared::BookmarksFolder, Widen(temp.path()));
     }
     EXPECT_EQ(shared::BookmarksFolder, L"before\\");
@@ -141,7 +141,7 @@ protected:
         return ReadFileBytes(path);
     }
 
-    TempFolder temp_;
+    TTempFolder temp_;
     const std::string file_ = temp_.MakeFile("target file.txt", "t");
     const std::string folder_ = temp_.MakeFolder("target folder");
 };
@@ -156,26 +156,26 @@ void PutDword(std::string& bytes, size_t at, uint32_t value) {
 TEST_F(LinkOracle, JudgesTheStoredTarget) {
     const struct {
         std::string target;
-        LinkVerdict verdict;
+        TLinkVerdict verdict;
     } cases[] = {
-        {file_, LinkVerdict::Live},
-        {folder_, LinkVerdict::Live},
-        {"C:\\", LinkVerdict::Live},
-        {temp_ / "never made.txt", LinkVerdict::Dead},
-        {"c:\\jex no such folder\\a.txt", LinkVerdict::Dead},
-        {"C:\\jex no such folder\\", LinkVerdict::Dead},
-        {"C:\\jex no such folder\\a.", LinkVerdict::Unknown},
-        {"C:\\jex no such folder\\a*.txt", LinkVerdict::Unknown},
-        {"C:\\jex no such folder/a.txt", LinkVerdict::Unknown},
-        {"C:\\jex no such folder\\..\\a.txt", LinkVerdict::Unknown},
-        {"D:\\jex no such file.txt", LinkVerdict::Unknown},
-        {"Z:\\jex no such file.txt", LinkVerdict::Unknown},
-        {"\\\\jex-no-such-server\\share\\a.txt", LinkVerdict::Unknown},
-        {"%USERPROFILE%\\a.txt", LinkVerdict::Unknown},
-        {"docs\\a.txt", LinkVerdict::Unknown},
-        {"", LinkVerdict::Unknown},
-        {"C:\\" + std::string(MAX_PATH - 5, 'x'), LinkVerdict::Dead},
-        {"C:\\" + std::string(MAX_PATH - 4, 'x'), LinkVerdict::Unknown},
+        {file_, TLinkVerdict::Live},
+        {folder_, TLinkVerdict::Live},
+        {"C:\\", TLinkVerdict::Live},
+        {temp_ / "never made.txt", TLinkVerdict::Dead},
+        {"c:\\jex no such folder\\a.txt", TLinkVerdict::Dead},
+        {"C:\\jex no such folder\\", TLinkVerdict::Dead},
+        {"C:\\jex no such folder\\a.", TLinkVerdict::Unknown},
+        {"C:\\jex no such folder\\a*.txt", TLinkVerdict::Unknown},
+        {"C:\\jex no such folder/a.txt", TLinkVerdict::Unknown},
+        {"C:\\jex no such folder\\..\\a.txt", TLinkVerdict::Unknown},
+        {"D:\\jex no such file.txt", TLinkVerdict::Unknown},
+        {"Z:\\jex no such file.txt", TLinkVerdict::Unknown},
+        {"\\\\jex-no-such-server\\share\\a.txt", TLinkVerdict::Unknown},
+        {"%USERPROFILE%\\a.txt", TLinkVerdict::Unknown},
+        {"docs\\a.txt", TLinkVerdict::Unknown},
+        {"", TLinkVerdict::Unknown},
+        {"C:\\" + std::string(MAX_PATH - 5, 'x'), TLinkVerdict::Dead},
+        {"C:\\" + std::string(MAX_PATH - 4, 'x'), TLinkVerdict::Unknown},
     };
     for (const auto& c : cases) {
         const std::string raw = RawBytes(c.target);
@@ -186,9 +186,9 @@ TEST_F(LinkOracle, JudgesTheStoredTarget) {
     for (const std::string& target : {file_, folder_, temp_ / "never made.txt"}) {
         EXPECT_EQ(LinkInfoLocalBasePath(SavedBytes(target)), std::optional<std::string>(target)) << "saved: " << target;
     }
-    EXPECT_EQ(JudgeLinkBytes(SavedBytes(file_)), LinkVerdict::Live);
-    EXPECT_EQ(JudgeLinkBytes(SavedBytes(temp_ / "never made.txt")), LinkVerdict::Dead);
-    EXPECT_EQ(JudgeLinkFile(Widen(temp_ / "no such link.lnk")), LinkVerdict::Unknown);
+    EXPECT_EQ(JudgeLinkBytes(SavedBytes(file_)), TLinkVerdict::Live);
+    EXPECT_EQ(JudgeLinkBytes(SavedBytes(temp_ / "never made.txt")), TLinkVerdict::Dead);
+    EXPECT_EQ(JudgeLinkFile(Widen(temp_ / "no such link.lnk")), TLinkVerdict::Unknown);
 }
 
 TEST_F(LinkOracle, ALinkCutShortReadsNothing) {
@@ -235,7 +235,7 @@ TEST_F(LinkOracle, FieldsOutOfBoundsOrNamingTheTargetOtherwiseReadNothing) {
         std::string damaged = whole;
         PutDword(damaged, c.at, c.value);
         EXPECT_EQ(LinkInfoLocalBasePath(damaged), std::nullopt) << c.what;
-        EXPECT_EQ(JudgeLinkBytes(damaged), LinkVerdict::Unknown) << c.what;
+        EXPECT_EQ(JudgeLinkBytes(damaged), TLinkVerdict::Unknown) << c.what;
     }
     // The suffix moved onto the empty volume label still reads; the path without its NUL does not.
     std::string moved = whole;
@@ -289,17 +289,17 @@ int Crash(const std::vector<std::wstring>&) {
     return 0;
 }
 
-const ChildEntry startOne("start-one", StartOneProcess);
-const ChildEntry crash("crash", Crash);
+const TChildEntry startOne("start-one", StartOneProcess);
+const TChildEntry crash("crash", Crash);
 
 // A child's descendants are counted, and a crashed child is told from one that ended its work.
 // (A crash starts the prefix's crash debugger, which counts too.)
 TEST(TestSupport, ChildEntriesRunInAJobThatCountsWhatTheyStart) {
-    const ProcessResult started = RunChild("start-one", {});
+    const TProcessResult started = RunChild("start-one", {});
     ASSERT_TRUE(started.finished);
     EXPECT_EQ(started.output, "done\n");
     EXPECT_EQ(started.processesStarted, 1u);
-    const ProcessResult crashed = RunChild("crash", {});
+    const TProcessResult crashed = RunChild("crash", {});
     ASSERT_TRUE(crashed.finished);
     EXPECT_EQ(crashed.output.find("done"), std::string::npos);
 }

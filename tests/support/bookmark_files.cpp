@@ -156,10 +156,10 @@ bool MakeFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-ScopedBookmarksFolder::ScopedBookmarksFolder(const std::string& folder) : saved_(shared::BookmarksFolder) {
+TScopedBookmarksFolder::TScopedBookmarksFolder(const std::string& folder) : saved_(shared::BookmarksFolder) {
     shared::BookmarksFolder = Widen(folder);
 }
 
-ScopedBookmarksFolder::~ScopedBookmarksFolder() { shared::BookmarksFolder = saved_; }
+TScopedBookmarksFolder::~TScopedBookmarksFolder() { shared::BookmarksFolder = saved_; }
 
 }  // namespace jex::test

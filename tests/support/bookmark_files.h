@@ -31,12 +31,12 @@ bool PathExists(const std::wstring& path);
 bool MakeFolder(const std::wstring& path);
 
 // Sets shared::BookmarksFolder for the lifetime of the object and puts the old value back.
-class ScopedBookmarksFolder {
+class TScopedBookmarksFolder {
 public:
-    explicit ScopedBookmarksFolder(const std::string& folder);
-    ~ScopedBookmarksFolder();
-    ScopedBookmarksFolder(const ScopedBookmarksFolder&) = delete;
-    ScopedBookmarksFolder& operator=(const ScopedBookmarksFolder&) = delete;
+    explicit TScopedBookmarksFolder(const std::string& folder);
+    ~TScopedBookmarksFolder();
+    TScopedBookmarksFolder(const TScopedBookmarksFolder&) = delete;
+    TScopedBookmarksFolder& operator=(const TScopedBookmarksFolder&) = delete;
 
 private:
     std::wstring saved_;

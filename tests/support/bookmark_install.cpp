@@ -8,9 +8,9 @@
 
 namespace jex::test {
 
-InstallFolderRedirect::InstallFolderRedirect() : override_(HKEY_CURRENT_USER, scratch_.get()) {}
+TInstallFolderRedirect::TInstallFolderRedirect() : override_(HKEY_CURRENT_USER, scratch_.get()) {}
 
-bool InstallFolderRedirect::Set(const std::string& installFolder) {
+bool TInstallFolderRedirect::Set(const std::string& installFolder) {
     unique_hkey key;
     if (RegCreateKeyExA(scratch_.get(), "SOFTWARE\\Jex", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
         ERROR_SUCCESS)
@@ -19,7 +19,7 @@ bool InstallFolderRedirect::Set(const std::string& installFolder) {
                           static_cast<DWORD>(installFolder.size() + 1)) == ERROR_SUCCESS;
 }
 
-bool InstallFolderRedirect::Set(const std::wstring& installFolder) {
+bool TInstallFolderRedirect::Set(const std::wstring& installFolder) {
     unique_hkey key;
     if (RegCreateKeyExW(scratch_.get(), L"SOFTWARE\\Jex", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
         ERROR_SUCCESS)
@@ -28,7 +28,7 @@ bool InstallFolderRedirect::Set(const std::wstring& installFolder) {
                           static_cast<DWORD>((installFolder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-BookmarkInstall::BookmarkInstall(int liveLinks, int groups) {
+TBookmarkInstall::TBookmarkInstall(int liveLinks, int groups) {
     if (root_.path().empty()) return;
     root_.MakeFolder("Jex");
     root_.MakeFolder("Jex\\Bookmarks");
@@ -51,8 +51,8 @@ BookmarkInstall::BookmarkInstall(int liveLinks, int groups) {
     }
 }
 
-std::string BookmarkInstall::installFolder() const { return root_ / "Jex"; }
-std::string BookmarkInstall::bookmarksFolder() const { return root_ / "Jex\\Bookmarks\\"; }
-std::string BookmarkInstall::unbookmarkedFolder() const { return root_ / "elsewhere"; }
+std::string TBookmarkInstall::installFolder() const { return root_ / "Jex"; }
+std::string TBookmarkInstall::bookmarksFolder() const { return root_ / "Jex\\Bookmarks\\"; }
+std::string TBookmarkInstall::unbookmarkedFolder() const { return root_ / "elsewhere"; }
 
 }  // namespace jex::test

@@ -11,9 +11,9 @@
 
 namespace jex::test {
 
-class InstallFolderRedirect {
+class TInstallFolderRedirect {
 public:
-    InstallFolderRedirect();
+    TInstallFolderRedirect();
     bool active() const noexcept { return override_.active(); }
     // Takes effect at the module's next load.
     bool Set(const std::string& installFolder);
@@ -21,15 +21,15 @@ public:
     bool Set(const std::wstring& installFolder);
 
 private:
-    ScratchKey scratch_;
-    PredefinedKeyOverride override_;
+    TScratchKey scratch_;
+    TPredefinedKeyOverride override_;
 };
 
-class BookmarkInstall {
+class TBookmarkInstall {
 public:
     // liveLinks shell links "Bookmark NNNN.lnk", each to a folder of its own; with groups, spread
     // over that many groups "Group NN" in turn.
-    explicit BookmarkInstall(int liveLinks = 0, int groups = 0);
+    explicit TBookmarkInstall(int liveLinks = 0, int groups = 0);
 
     bool ready() const noexcept { return ready_; }
     // Without a trailing backslash, as the installer records it.
@@ -41,7 +41,7 @@ public:
     const std::vector<std::string>& liveTargets() const noexcept { return targets_; }
 
 private:
-    TempFolder root_;
+    TTempFolder root_;
     std::vector<std::string> targets_;
     bool ready_ = false;
 };

@@ -11,8 +11,8 @@ namespace {
 
 constexpr wchar_t EntrySwitch[] = L"--jex-child=";
 
-std::map<std::string, ChildMain>& Entries() {
-    static std::map<std::string, ChildMain> entries;
+std::map<std::string, TChildMain>& Entries() {
+    static std::map<std::string, TChildMain> entries;
     return entries;
 }
 
@@ -30,9 +30,9 @@ std::wstring ThisProgram() {
 
 }  // namespace
 
-ChildEntry::ChildEntry(const char* name, ChildMain main) { Entries()[name] = main; }
+TChildEntry::TChildEntry(const char* name, TChildMain main) { Entries()[name] = main; }
 
-ProcessResult RunChild(const char* name, const std::vector<std::wstring>& arguments, DWORD timeoutMs) {
+TProcessResult RunChild(const char* name, const std::vector<std::wstring>& arguments, DWORD timeoutMs) {
     std::wstring line = Quoted(ThisProgram()) + L" " + EntrySwitch + std::wstring(name, name + strlen(name));
     for (const std::wstring& argument : arguments) line += L" " + Quoted(argument);
     return RunProcessInJob(line, timeoutMs);

@@ -11,17 +11,17 @@
 namespace jex::test {
 
 // Runs in the child, COM initialised on its thread; the result is the child's exit code.
-using ChildMain = int (*)(const std::vector<std::wstring>& arguments);
+using TChildMain = int (*)(const std::vector<std::wstring>& arguments);
 
 // Registers an entry under a name unique in the program; declare at namespace scope.
-class ChildEntry {
+class TChildEntry {
 public:
-    ChildEntry(const char* name, ChildMain main);
+    TChildEntry(const char* name, TChildMain main);
 };
 
 // Runs the entry in a new process of this program, in a job of its own (descendants counted,
 // everything ended at the deadline).
-ProcessResult RunChild(const char* name, const std::vector<std::wstring>& arguments, DWORD timeoutMs = 60000);
+TProcessResult RunChild(const char* name, const std::vector<std::wstring>& arguments, DWORD timeoutMs = 60000);
 
 // For main: when the command line asks for an entry, runs it and sets its exit code.
 bool RunChildEntryIfAsked(int& exitCode);

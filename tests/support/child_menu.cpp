@@ -27,18 +27,18 @@ std::string Hex(HRESULT hr) {
 
 int BuildMenu(const std::vector<std::wstring>& arguments) {
     if (arguments.size() < 2) return 2;
-    InstallFolderRedirect redirect;
+    TInstallFolderRedirect redirect;
     if (!redirect.active() || !redirect.Set(arguments[0])) return 3;
-    JexModule module;
+    TJexModule module;
     if (!module.loaded()) return 4;
     {
-        DrivenContextMenu menu(ContextMenuFactoryOf(module).get());
+        TDrivenContextMenu menu(ContextMenuFactoryOf(module).get());
         const unique_hmenu host(CreatePopupMenu());
         if (menu.InitializeOnBackground(arguments[1]) != S_OK) return 5;
         const HRESULT queried = menu.Query(host.get());
         Report("queried " + Hex(queried));
-        const std::vector<MenuEntry> items = BookmarkItems(BookmarkMenuEntries(host.get(), DrivenContextMenu::FirstCommandId));
-        for (const MenuEntry& item : items) Report("bookmark " + Utf8(item.text));
+        const std::vector<TShownEntry> items = BookmarkItems(BookmarkMenuEntries(host.get(), TDrivenContextMenu::FirstCommandId));
+        for (const TShownEntry& item : items) Report("bookmark " + Utf8(item.text));
         if (arguments.size() > 2) {
             const int offset = OffsetOf(items, arguments[2]);
             if (offset < 0) return 6;
@@ -57,7 +57,7 @@ int BuildMenu(const std::vector<std::wstring>& arguments) {
     return 0;
 }
 
-const ChildEntry buildMenu("build-menu", BuildMenu);
+const TChildEntry buildMenu("build-menu", BuildMenu);
 
 bool StartsWith(const std::string& line, const std::string& prefix, std::string& rest) {
     if (line.compare(0, prefix.size(), prefix) != 0) return false;
@@ -74,9 +74,9 @@ std::wstring FromUtf8(const std::string& text) {
 
 }  // namespace
 
-ChildMenu RunMenuInChild(const std::wstring& installFolder, const std::wstring& folder, const std::wstring& chosen,
+TChildMenu RunMenuInChild(const std::wstring& installFolder, const std::wstring& folder, const std::wstring& chosen,
                          DWORD timeoutMs) {
-    ChildMenu result;
+    TChildMenu result;
     std::vector<std::wstring> arguments{installFolder, folder};
     if (!chosen.empty()) arguments.push_back(chosen);
     result.process = RunChild("build-menu", arguments, timeoutMs);

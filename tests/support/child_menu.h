@@ -8,8 +8,8 @@
 
 namespace jex::test {
 
-struct ChildMenu {
-    ProcessResult process;
+struct TChildMenu {
+    TProcessResult process;
     // What the child reported: QueryContextMenu's result, the bookmark items' texts, and
     // InvokeCommand's result when a bookmark was chosen.
     bool queried = false;
@@ -24,7 +24,7 @@ struct ChildMenu {
 // Records installFolder, loads the module, initialises an object on the background of folder
 // and builds its menu; then, when chosen is given, invokes that bookmark's item and dispatches
 // messages for a second and a half.
-ChildMenu RunMenuInChild(const std::wstring& installFolder, const std::wstring& folder, const std::wstring& chosen = {},
+TChildMenu RunMenuInChild(const std::wstring& installFolder, const std::wstring& folder, const std::wstring& chosen = {},
                          DWORD timeoutMs = 60000);
 
 }  // namespace jex::test

@@ -27,8 +27,8 @@ std::basic_string<Char> QuotedIfNeeded(const std::basic_string<Char>& argument) 
 // Starts the program with its output on a pipe (suspended when a job is to take it), then
 // collects that output until it ends or the deadline passes.
 template <typename Start>
-ProcessResult Run(Start&& start, HANDLE job, DWORD timeoutMs) {
-    ProcessResult result;
+TProcessResult Run(Start&& start, HANDLE job, DWORD timeoutMs) {
+    TProcessResult result;
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
     unique_handle readEnd, writeEnd;
     if (!CreatePipe(readEnd.put(), writeEnd.put(), &inheritable, 0)) return result;
@@ -83,7 +83,7 @@ ProcessResult Run(Start&& start, HANDLE job, DWORD timeoutMs) {
 std::string Quoted(const std::string& argument) { return QuotedIfNeeded(argument); }
 std::wstring Quoted(const std::wstring& argument) { return QuotedIfNeeded(argument); }
 
-ProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs) {
+TProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs) {
     return Run(
         [&](HANDLE output, PROCESS_INFORMATION& info) {
             STARTUPINFOA startup = {};
@@ -99,7 +99,7 @@ ProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs) {
         nullptr, timeoutMs);
 }
 
-ProcessResult RunProcessInJob(const std::wstring& commandLine, DWORD timeoutMs) {
+TProcessResult RunProcessInJob(const std::wstring& commandLine, DWORD timeoutMs) {
     const unique_handle job(CreateJobObjectW(nullptr, nullptr));
     if (!job) return {};
     // Whatever is still running when the test is done ends with it.

@@ -7,7 +7,7 @@
 
 namespace jex::test {
 
-struct ProcessResult {
+struct TProcessResult {
     bool started = false;
     bool finished = false;  // false: killed at the deadline
     DWORD exitCode = 0;
@@ -16,10 +16,10 @@ struct ProcessResult {
     DWORD processesStarted = 0;
 };
 
-ProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs = 60000);
+TProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs = 60000);
 // The program and everything it starts run in one job object: the descendants are counted,
 // and at the deadline all of them are ended.
-ProcessResult RunProcessInJob(const std::wstring& commandLine, DWORD timeoutMs = 60000);
+TProcessResult RunProcessInJob(const std::wstring& commandLine, DWORD timeoutMs = 60000);
 
 // The argument quoted for a command line when it needs to be.
 std::string Quoted(const std::string& argument);

@@ -9,7 +9,7 @@ namespace jex::test {
 namespace {
 
 SRWLOCK callsLock = SRWLOCK_INIT;
-std::vector<DiskCall> calls;
+std::vector<TDiskCall> calls;
 HANDLE offThreadCall = nullptr;
 DWORD watchedThread = 0;
 
@@ -76,12 +76,12 @@ HANDLE WINAPI RecordFindFirstChangeNotificationW(LPCWSTR a, BOOL b, DWORD c) {
     return FindFirstChangeNotificationW(a, b, c);
 }
 
-struct Recorder {
+struct TRecorder {
     const char* function;
     void* address;
 };
 
-const Recorder Recorders[] = {
+const TRecorder Recorders[] = {
     {"CreateFileW", reinterpret_cast<void*>(&RecordCreateFileW)},
     {"ReadFile", reinterpret_cast<void*>(&RecordReadFile)},
     {"FindFirstFileW", reinterpret_cast<void*>(&RecordFindFirstFileW)},
@@ -96,8 +96,8 @@ const Recorder Recorders[] = {
     {"FindFirstChangeNotificationW", reinterpret_cast<void*>(&RecordFindFirstChangeNotificationW)},
 };
 
-const Recorder* RecorderOf(const char* function) {
-    for (const Recorder& recorder : Recorders) {
+const TRecorder* RecorderOf(const char* function) {
+    for (const TRecorder& recorder : Recorders) {
         if (std::strcmp(recorder.function, function) == 0) return &recorder;
     }
     return nullptr;
@@ -113,7 +113,7 @@ bool Write(void** entry, void* value) {
 
 }  // namespace
 
-DiskCallRecorder::DiskCallRecorder(HMODULE module) {
+TDiskCallRecorder::TDiskCallRecorder(HMODULE module) {
     auto* const base = reinterpret_cast<BYTE*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     if (!module || dos->e_magic != IMAGE_DOS_SIGNATURE) {
@@ -138,7 +138,7 @@ DiskCallRecorder::DiskCallRecorder(HMODULE module) {
         for (; names->u1.AddressOfData; ++names, ++entries) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
             const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            const Recorder* recorder = RecorderOf(reinterpret_cast<const char*>(byName->Name));
+            const TRecorder* recorder = RecorderOf(reinterpret_cast<const char*>(byName->Name));
             if (!recorder) continue;
             void* original = *entries;
             if (Write(entries, recorder->address)) hooked_.push_back({entries, original});
@@ -148,8 +148,8 @@ DiskCallRecorder::DiskCallRecorder(HMODULE module) {
     if (hooked_.empty()) problem_ = "the module imports none of the file functions";
 }
 
-DiskCallRecorder::~DiskCallRecorder() {
-    for (const Slot& slot : hooked_) Write(slot.entry, slot.original);
+TDiskCallRecorder::~TDiskCallRecorder() {
+    for (const TSlot& slot : hooked_) Write(slot.entry, slot.original);
     AcquireSRWLockExclusive(&callsLock);
     calls.clear();
     watchedThread = 0;
@@ -158,14 +158,14 @@ DiskCallRecorder::~DiskCallRecorder() {
     ReleaseSRWLockExclusive(&callsLock);
 }
 
-std::vector<DiskCall> DiskCallRecorder::Calls() const {
+std::vector<TDiskCall> TDiskCallRecorder::Calls() const {
     AcquireSRWLockShared(&callsLock);
-    std::vector<DiskCall> copy = calls;
+    std::vector<TDiskCall> copy = calls;
     ReleaseSRWLockShared(&callsLock);
     return copy;
 }
 
-void DiskCallRecorder::Clear() {
+void TDiskCallRecorder::Clear() {
     AcquireSRWLockExclusive(&callsLock);
     calls.clear();
     watchedThread = 0;
@@ -173,10 +173,10 @@ void DiskCallRecorder::Clear() {
     ReleaseSRWLockExclusive(&callsLock);
 }
 
-bool DiskCallRecorder::WaitForCallOffThread(DWORD thread, DWORD timeoutMs) const {
+bool TDiskCallRecorder::WaitForCallOffThread(DWORD thread, DWORD timeoutMs) const {
     AcquireSRWLockExclusive(&callsLock);
     watchedThread = thread;
-    for (const DiskCall& call : calls) {
+    for (const TDiskCall& call : calls) {
         if (call.thread != thread && offThreadCall) SetEvent(offThreadCall);
     }
     const HANDLE event = offThreadCall;
@@ -184,9 +184,9 @@ bool DiskCallRecorder::WaitForCallOffThread(DWORD thread, DWORD timeoutMs) const
     return event && WaitForSingleObject(event, timeoutMs) == WAIT_OBJECT_0;
 }
 
-std::string Describe(const std::vector<DiskCall>& calls) {
+std::string Describe(const std::vector<TDiskCall>& calls) {
     std::string text;
-    for (const DiskCall& call : calls) {
+    for (const TDiskCall& call : calls) {
         char line[128];
         std::snprintf(line, sizeof line, " on thread 0x%lx, error mode 0x%x\n", static_cast<unsigned long>(call.thread),
                       call.errorMode);

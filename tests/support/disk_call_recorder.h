@@ -9,7 +9,7 @@
 
 namespace jex::test {
 
-struct DiskCall {
+struct TDiskCall {
     const char* function;
     // The path it was given; empty for a call on an open handle.
     std::wstring path;
@@ -17,34 +17,34 @@ struct DiskCall {
     UINT errorMode;
 };
 
-class DiskCallRecorder {
+class TDiskCallRecorder {
 public:
     // One recorder at a time, over a loaded module; the table is put back when it goes.
-    explicit DiskCallRecorder(HMODULE module);
-    ~DiskCallRecorder();
-    DiskCallRecorder(const DiskCallRecorder&) = delete;
-    DiskCallRecorder& operator=(const DiskCallRecorder&) = delete;
+    explicit TDiskCallRecorder(HMODULE module);
+    ~TDiskCallRecorder();
+    TDiskCallRecorder(const TDiskCallRecorder&) = delete;
+    TDiskCallRecorder& operator=(const TDiskCallRecorder&) = delete;
 
     // How many of the module's imports were redirected; what could not be, when none was.
     size_t hooked() const noexcept { return hooked_.size(); }
     const std::string& problem() const noexcept { return problem_; }
 
-    std::vector<DiskCall> Calls() const;
+    std::vector<TDiskCall> Calls() const;
     void Clear();
     // Waits until a call from a thread other than `thread` has been recorded; false when
     // none came within timeoutMs.
     bool WaitForCallOffThread(DWORD thread, DWORD timeoutMs) const;
 
 private:
-    struct Slot {
+    struct TSlot {
         void** entry;
         void* original;
     };
-    std::vector<Slot> hooked_;
+    std::vector<TSlot> hooked_;
     std::string problem_;
 };
 
 // "GetFileAttributesW C:\x on thread 0x1c, error mode 0x8000", a line a call.
-std::string Describe(const std::vector<DiskCall>& calls);
+std::string Describe(const std::vector<TDiskCall>& calls);
 
 }  // namespace jex::test

@@ -16,31 +16,31 @@ std::string FailedCall(HRESULT hr) {
 
 }  // namespace
 
-com_ptr<IClassFactory> ContextMenuFactoryOf(const JexModule& module) {
+com_ptr<IClassFactory> ContextMenuFactoryOf(const TJexModule& module) {
     com_ptr<IClassFactory> factory;
     module.GetClassObject(CLSID_JexContextMenu, IID_IClassFactory, factory.put_void());
     return factory;
 }
 
-DrivenContextMenu::DrivenContextMenu(IClassFactory* factory) {
+TDrivenContextMenu::TDrivenContextMenu(IClassFactory* factory) {
     if (!factory || FAILED(factory->CreateInstance(nullptr, IID_IShellExtInit, init_.put_void()))) return;
     init_.query_to(IID_IContextMenu, menu_);
 }
 
-HRESULT DrivenContextMenu::InitializeOnBackground(const std::string& folder) {
+HRESULT TDrivenContextMenu::InitializeOnBackground(const std::string& folder) {
     return InitializeOnBackground(Widen(folder));
 }
 
-HRESULT DrivenContextMenu::InitializeOnBackground(const std::wstring& folder) {
+HRESULT TDrivenContextMenu::InitializeOnBackground(const std::wstring& folder) {
     const unique_item_list list(ILCreateFromPathW(folder.c_str()));
     return list ? InitializeOnBackground(list.get()) : E_FAIL;
 }
 
-HRESULT DrivenContextMenu::InitializeOnBackground(PCIDLIST_ABSOLUTE folder) {
+HRESULT TDrivenContextMenu::InitializeOnBackground(PCIDLIST_ABSOLUTE folder) {
     return init_ ? init_->Initialize(folder, nullptr, nullptr) : E_UNEXPECTED;
 }
 
-HRESULT DrivenContextMenu::InitializeOnItems(const std::vector<std::wstring>& paths) {
+HRESULT TDrivenContextMenu::InitializeOnItems(const std::vector<std::wstring>& paths) {
     if (!init_) return E_UNEXPECTED;
     if (paths.empty()) return E_INVALIDARG;
     std::vector<unique_item_list> lists;
@@ -64,15 +64,15 @@ HRESULT DrivenContextMenu::InitializeOnItems(const std::vector<std::wstring>& pa
     return init_->Initialize(nullptr, data.get(), nullptr);
 }
 
-HRESULT DrivenContextMenu::Query(HMENU host, UINT flags, UINT index) {
+HRESULT TDrivenContextMenu::Query(HMENU host, UINT flags, UINT index) {
     return menu_ ? menu_->QueryContextMenu(host, index, FirstCommandId, LastCommandId, flags) : E_UNEXPECTED;
 }
 
-HRESULT DrivenContextMenu::CommandString(UINT offset, UINT type, char* buffer, UINT count) {
+HRESULT TDrivenContextMenu::CommandString(UINT offset, UINT type, char* buffer, UINT count) {
     return menu_ ? menu_->GetCommandString(offset, type, nullptr, buffer, count) : E_UNEXPECTED;
 }
 
-std::wstring DrivenContextMenu::HelpTextW(UINT offset) {
+std::wstring TDrivenContextMenu::HelpTextW(UINT offset) {
     wchar_t text[1024] = L"";
     const HRESULT hr = CommandString(offset, GCS_HELPTEXTW, reinterpret_cast<char*>(text), ARRAYSIZE(text));
     if (FAILED(hr)) return Widen(FailedCall(hr));
@@ -80,7 +80,7 @@ std::wstring DrivenContextMenu::HelpTextW(UINT offset) {
     return text;
 }
 
-std::string DrivenContextMenu::HelpTextA(UINT offset) {
+std::string TDrivenContextMenu::HelpTextA(UINT offset) {
     char text[2048] = "";
     const HRESULT hr = CommandString(offset, GCS_HELPTEXTA, text, sizeof text);
     if (FAILED(hr)) return FailedCall(hr);
@@ -88,7 +88,7 @@ std::string DrivenContextMenu::HelpTextA(UINT offset) {
     return text;
 }
 
-HRESULT DrivenContextMenu::Invoke(UINT offset) {
+HRESULT TDrivenContextMenu::Invoke(UINT offset) {
     if (!menu_) return E_UNEXPECTED;
     CMINVOKECOMMANDINFO info = {};
     info.cbSize = sizeof info;

@@ -13,20 +13,20 @@
 
 namespace jex::test {
 
-class JexModule;
+class TJexModule;
 
 // An item list the shell made for us (ILCreateFromPathW, SHParseDisplayName).
 using unique_item_list = unique_any<null_handle_traits<PIDLIST_ABSOLUTE, ILFree>>;
 
 // The module's class factory, or empty.
-com_ptr<IClassFactory> ContextMenuFactoryOf(const JexModule& module);
+com_ptr<IClassFactory> ContextMenuFactoryOf(const TJexModule& module);
 
-class DrivenContextMenu {
+class TDrivenContextMenu {
 public:
     static constexpr UINT FirstCommandId = 100;
     static constexpr UINT LastCommandId = 0x7FFF;
 
-    explicit DrivenContextMenu(IClassFactory* factory);
+    explicit TDrivenContextMenu(IClassFactory* factory);
 
     bool created() const noexcept { return bool(menu_); }
     // IShellExtInit::Initialize with the folder's item list and no data object.

@@ -9,16 +9,16 @@ constexpr UINT RunItemMessage = WM_APP + 1;
 
 }  // namespace
 
-struct HostThread::Item {
+struct THostThread::TItem {
     std::function<void()> work;
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ~Item() {
+    ~TItem() {
         if (done) CloseHandle(done);
     }
 };
 
-DWORD WINAPI HostThread::Main(void* parameter) {
-    auto* self = static_cast<HostThread*>(parameter);
+DWORD WINAPI THostThread::Main(void* parameter) {
+    auto* self = static_cast<THostThread*>(parameter);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MSG message;
     // The queue exists once the thread has peeked at it; only then may items be posted.
@@ -27,8 +27,8 @@ DWORD WINAPI HostThread::Main(void* parameter) {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.hwnd == nullptr && message.message == RunItemMessage) {
             // The poster's reference, handed over with the message.
-            std::shared_ptr<Item> item(std::move(*reinterpret_cast<std::shared_ptr<Item>*>(message.lParam)));
-            delete reinterpret_cast<std::shared_ptr<Item>*>(message.lParam);
+            std::shared_ptr<TItem> item(std::move(*reinterpret_cast<std::shared_ptr<TItem>*>(message.lParam)));
+            delete reinterpret_cast<std::shared_ptr<TItem>*>(message.lParam);
             item->work();
             SetEvent(item->done);
             continue;
@@ -40,14 +40,14 @@ DWORD WINAPI HostThread::Main(void* parameter) {
     return 0;
 }
 
-HostThread::HostThread() {
+THostThread::THostThread() {
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!ready_) return;
     thread_ = CreateThread(nullptr, 0, Main, this, 0, &threadId_);
     if (thread_) WaitForSingleObject(ready_, INFINITE);
 }
 
-HostThread::~HostThread() {
+THostThread::~THostThread() {
     if (thread_) {
         if (!overran_ && PostThreadMessageW(threadId_, WM_QUIT, 0, 0)) WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
@@ -55,12 +55,12 @@ HostThread::~HostThread() {
     if (ready_) CloseHandle(ready_);
 }
 
-bool HostThread::Run(std::function<void()> work, DWORD timeoutMs) {
+bool THostThread::Run(std::function<void()> work, DWORD timeoutMs) {
     if (!thread_ || overran_) return false;
-    auto item = std::make_shared<Item>();
+    auto item = std::make_shared<TItem>();
     if (!item->done) return false;
     item->work = std::move(work);
-    auto* posted = new std::shared_ptr<Item>(item);
+    auto* posted = new std::shared_ptr<TItem>(item);
     if (!PostThreadMessageW(threadId_, RunItemMessage, 0, reinterpret_cast<LPARAM>(posted))) {
         delete posted;
         return false;

@@ -9,14 +9,14 @@
 
 namespace jex::test {
 
-class HostThread {
+class THostThread {
 public:
-    HostThread();
+    THostThread();
     // Waits for the thread to end, unless an item overran its watchdog: then the thread is
     // left to the end of the process.
-    ~HostThread();
-    HostThread(const HostThread&) = delete;
-    HostThread& operator=(const HostThread&) = delete;
+    ~THostThread();
+    THostThread(const THostThread&) = delete;
+    THostThread& operator=(const THostThread&) = delete;
 
     bool started() const noexcept { return thread_ != nullptr; }
     // Runs work on the thread; false when it has not finished within timeoutMs (it then keeps
@@ -25,7 +25,7 @@ public:
     bool Run(std::function<void()> work, DWORD timeoutMs);
 
 private:
-    struct Item;
+    struct TItem;
     static DWORD WINAPI Main(void* parameter);
 
     HANDLE thread_ = nullptr;

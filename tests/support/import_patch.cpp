@@ -37,7 +37,7 @@ void** ImportEntry(HMODULE module, const char* dll, const char* function) {
 
 }  // namespace
 
-ImportPatch::ImportPatch(HMODULE module, const char* dll, const char* function, void* replacement) {
+TImportPatch::TImportPatch(HMODULE module, const char* dll, const char* function, void* replacement) {
     void** entry = ImportEntry(module, dll, function);
     if (!entry) return;
     void* original = *entry;
@@ -46,7 +46,7 @@ ImportPatch::ImportPatch(HMODULE module, const char* dll, const char* function, 
     original_ = original;
 }
 
-ImportPatch::~ImportPatch() {
+TImportPatch::~TImportPatch() {
     if (entry_) Write(entry_, original_);
 }
 

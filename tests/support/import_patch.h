@@ -5,13 +5,13 @@
 
 namespace jex::test {
 
-class ImportPatch {
+class TImportPatch {
 public:
     // module's import of function from dll (named case-insensitively) now calls replacement.
-    ImportPatch(HMODULE module, const char* dll, const char* function, void* replacement);
-    ~ImportPatch();
-    ImportPatch(const ImportPatch&) = delete;
-    ImportPatch& operator=(const ImportPatch&) = delete;
+    TImportPatch(HMODULE module, const char* dll, const char* function, void* replacement);
+    ~TImportPatch();
+    TImportPatch(const TImportPatch&) = delete;
+    TImportPatch& operator=(const TImportPatch&) = delete;
 
     bool patched() const noexcept { return entry_ != nullptr; }
     // The function the entry held, for the replacement to call on.

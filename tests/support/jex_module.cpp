@@ -26,17 +26,17 @@ std::string RegisteredModulePath(const std::string& path) {
     return length > 0 && length <= MAX_PATH ? std::string(shortPath, length) : std::string();
 }
 
-JexModule::JexModule(const std::string& path) : JexModule(LoadLibraryA(path.c_str())) {}
-JexModule::JexModule(const std::wstring& path) : JexModule(LoadLibraryW(path.c_str())) {}
+TJexModule::TJexModule(const std::string& path) : TJexModule(LoadLibraryA(path.c_str())) {}
+TJexModule::TJexModule(const std::wstring& path) : TJexModule(LoadLibraryW(path.c_str())) {}
 
-JexModule::JexModule(HMODULE module) : module_(module) {
-    getClassObject_ = Export<GetClassObjectFn>(module_.get(), "DllGetClassObject");
-    canUnloadNow_ = Export<PlainExportFn>(module_.get(), "DllCanUnloadNow");
-    registerServer_ = Export<PlainExportFn>(module_.get(), "DllRegisterServer");
-    unregisterServer_ = Export<PlainExportFn>(module_.get(), "DllUnregisterServer");
+TJexModule::TJexModule(HMODULE module) : module_(module) {
+    getClassObject_ = Export<TGetClassObjectFn>(module_.get(), "DllGetClassObject");
+    canUnloadNow_ = Export<TPlainExportFn>(module_.get(), "DllCanUnloadNow");
+    registerServer_ = Export<TPlainExportFn>(module_.get(), "DllRegisterServer");
+    unregisterServer_ = Export<TPlainExportFn>(module_.get(), "DllUnregisterServer");
 }
 
-JexModule::~JexModule() {
+TJexModule::~TJexModule() {
     const HMODULE module = module_.release();
     if (!module) return;
     FreeLibrary(module);
@@ -52,15 +52,15 @@ JexModule::~JexModule() {
     }
 }
 
-bool JexModule::loaded() const noexcept {
+bool TJexModule::loaded() const noexcept {
     return getClassObject_ && canUnloadNow_ && registerServer_ && unregisterServer_;
 }
 
-HRESULT JexModule::GetClassObject(REFCLSID classId, REFIID iid, void** ppv) const {
+HRESULT TJexModule::GetClassObject(REFCLSID classId, REFIID iid, void** ppv) const {
     return getClassObject_ ? getClassObject_(classId, iid, ppv) : E_UNEXPECTED;
 }
-HRESULT JexModule::CanUnloadNow() const { return canUnloadNow_ ? canUnloadNow_() : E_UNEXPECTED; }
-HRESULT JexModule::RegisterServer() const { return registerServer_ ? registerServer_() : E_UNEXPECTED; }
-HRESULT JexModule::UnregisterServer() const { return unregisterServer_ ? unregisterServer_() : E_UNEXPECTED; }
+HRESULT TJexModule::CanUnloadNow() const { return canUnloadNow_ ? canUnloadNow_() : E_UNEXPECTED; }
+HRESULT TJexModule::RegisterServer() const { return registerServer_ ? registerServer_() : E_UNEXPECTED; }
+HRESULT TJexModule::UnregisterServer() const { return unregisterServer_ ? unregisterServer_() : E_UNEXPECTED; }
 
 }  // namespace jex::test

@@ -17,18 +17,18 @@ std::string RegisteredModulePath(const std::string& path = BuiltModulePath());
 // Full path of the folder the test programs and tools live in, with a trailing backslash.
 std::string BinaryFolder();
 
-class JexModule {
+class TJexModule {
 public:
-    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    using PlainExportFn = HRESULT(STDAPICALLTYPE*)();
+    using TGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    using TPlainExportFn = HRESULT(STDAPICALLTYPE*)();
 
-    explicit JexModule(const std::string& path = BuiltModulePath());
+    explicit TJexModule(const std::string& path = BuiltModulePath());
     // For a path the ANSI forms cannot take (longer than MAX_PATH, characters outside the code page).
-    explicit JexModule(const std::wstring& path);
+    explicit TJexModule(const std::wstring& path);
     // Frees the module, and waits a little for the threads of its own that still hold it.
-    ~JexModule();
-    JexModule(const JexModule&) = delete;
-    JexModule& operator=(const JexModule&) = delete;
+    ~TJexModule();
+    TJexModule(const TJexModule&) = delete;
+    TJexModule& operator=(const TJexModule&) = delete;
 
     bool loaded() const noexcept;
     HMODULE handle() const noexcept { return module_.get(); }
@@ -39,13 +39,13 @@ public:
     HRESULT UnregisterServer() const;
 
 private:
-    explicit JexModule(HMODULE module);
+    explicit TJexModule(HMODULE module);
 
     unique_hmodule module_;
-    GetClassObjectFn getClassObject_ = nullptr;
-    PlainExportFn canUnloadNow_ = nullptr;
-    PlainExportFn registerServer_ = nullptr;
-    PlainExportFn unregisterServer_ = nullptr;
+    TGetClassObjectFn getClassObject_ = nullptr;
+    TPlainExportFn canUnloadNow_ = nullptr;
+    TPlainExportFn registerServer_ = nullptr;
+    TPlainExportFn unregisterServer_ = nullptr;
 };
 
 }  // namespace jex::test

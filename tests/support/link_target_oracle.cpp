@@ -34,9 +34,9 @@ constexpr std::size_t VolumeIdHeaderSize = 0x10;
 constexpr std::size_t LargestFileRead = 64u << 20;
 
 // A window on the bytes whose every read is checked; a failed read leaves it failed.
-class Reader {
+class TReader {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit TReader(std::string_view bytes) : bytes_(bytes) {}
 
     bool ok() const noexcept { return ok_; }
     std::size_t at() const noexcept { return at_; }
@@ -70,7 +70,7 @@ private:
 };
 
 std::uint32_t Dword(std::string_view block, std::size_t offset) {
-    Reader reader(block);
+    TReader reader(block);
     reader.Skip(offset);
     const std::uint32_t value = reader.Read(4);
     return reader.ok() ? value : 0;
@@ -85,7 +85,7 @@ std::optional<std::string> StringAt(std::string_view block, std::size_t offset) 
 }
 
 bool ItemListIsWhole(std::string_view list) {
-    Reader reader(list);
+    TReader reader(list);
     for (;;) {
         const std::uint32_t itemSize = reader.Read(2);
         if (!reader.ok()) return false;
@@ -115,7 +115,7 @@ std::optional<std::string> LocalBasePathOf(std::string_view info) {
     return StringAt(info, pathOffset);
 }
 
-bool StringDataIsWhole(Reader& reader, std::uint32_t linkFlags) {
+bool StringDataIsWhole(TReader& reader, std::uint32_t linkFlags) {
     const std::size_t unitSize = linkFlags & IsUnicode ? 2 : 1;
     for (const std::uint32_t flag : {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation}) {
         if ((linkFlags & flag) == 0) continue;
@@ -126,7 +126,7 @@ bool StringDataIsWhole(Reader& reader, std::uint32_t linkFlags) {
 }
 
 // Whole up to the terminal block, and without a block that names the target another way.
-bool ExtraDataIsWhole(Reader& reader) {
+bool ExtraDataIsWhole(TReader& reader) {
     constexpr std::uint32_t EnvironmentVariableBlock = 0xA0000001;
     constexpr std::uint32_t DarwinBlock = 0xA0000006;
     for (;;) {
@@ -164,7 +164,7 @@ bool IsPlainPathOnDriveC(const std::wstring& path) {
 std::optional<std::string> LinkInfoLocalBasePath(std::string_view bytes) {
     static const unsigned char shellLinkClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-    Reader reader(bytes);
+    TReader reader(bytes);
     if (reader.Read(4) != HeaderSize) return std::nullopt;
     const std::string_view clsid = reader.Take(sizeof shellLinkClsid);
     if (!reader.ok() || std::memcmp(clsid.data(), shellLinkClsid, sizeof shellLinkClsid) != 0) return std::nullopt;
@@ -188,37 +188,37 @@ std::optional<std::string> LinkInfoLocalBasePath(std::string_view bytes) {
     return path;
 }
 
-void PrintTo(LinkVerdict verdict, std::ostream* out) {
-    *out << (verdict == LinkVerdict::Live ? "Live" : verdict == LinkVerdict::Dead ? "Dead" : "Unknown");
+void PrintTo(TLinkVerdict verdict, std::ostream* out) {
+    *out << (verdict == TLinkVerdict::Live ? "Live" : verdict == TLinkVerdict::Dead ? "Dead" : "Unknown");
 }
 
-LinkVerdict JudgeLinkBytes(std::string_view bytes) {
+TLinkVerdict JudgeLinkBytes(std::string_view bytes) {
     const std::optional<std::string> stored = LinkInfoLocalBasePath(bytes);
-    if (!stored || stored->empty()) return LinkVerdict::Unknown;
+    if (!stored || stored->empty()) return TLinkVerdict::Unknown;
     std::wstring path;
     const int count = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, stored->data(), static_cast<int>(stored->size()), nullptr, 0);
-    if (count <= 0) return LinkVerdict::Unknown;
+    if (count <= 0) return TLinkVerdict::Unknown;
     path.resize(static_cast<std::size_t>(count));
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, stored->data(), static_cast<int>(stored->size()), path.data(), count);
-    if (GetFileAttributesW(LiteralPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return LinkVerdict::Live;
+    if (GetFileAttributesW(LiteralPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return TLinkVerdict::Live;
     // The module reads a target into MAX_PATH + 1 characters, one of them kept for the NUL.
     if (path.size() >= MAX_PATH - 1 || !IsPlainPathOnDriveC(path) || GetDriveTypeW(L"C:\\") != DRIVE_FIXED)
-        return LinkVerdict::Unknown;
-    return LinkVerdict::Dead;
+        return TLinkVerdict::Unknown;
+    return TLinkVerdict::Dead;
 }
 
-LinkVerdict JudgeLinkFile(const std::wstring& linkPath) {
+TLinkVerdict JudgeLinkFile(const std::wstring& linkPath) {
     const unique_file file(CreateFileW(LiteralPath(linkPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return LinkVerdict::Unknown;
+    if (!file) return TLinkVerdict::Unknown;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > static_cast<LONGLONG>(LargestFileRead)) return LinkVerdict::Unknown;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > static_cast<LONGLONG>(LargestFileRead)) return TLinkVerdict::Unknown;
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
         if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size()) - done, &got, nullptr) || got == 0)
-            return LinkVerdict::Unknown;
+            return TLinkVerdict::Unknown;
         done += got;
     }
     return JudgeLinkBytes(bytes);

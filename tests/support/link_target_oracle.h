@@ -17,14 +17,14 @@ namespace jex::test {
 // target.
 std::optional<std::string> LinkInfoLocalBasePath(std::string_view bytes);
 
-enum class LinkVerdict { Live, Dead, Unknown };
-void PrintTo(LinkVerdict verdict, std::ostream* out);
+enum class TLinkVerdict { Live, Dead, Unknown };
+void PrintTo(TLinkVerdict verdict, std::ostream* out);
 
 // Live: the local base path was read and something is there. Dead: the path was read whole,
 // is shorter than the module's path buffer, is a plain path under C:\ (a fixed drive) and
 // nothing is there. Unknown otherwise.
-LinkVerdict JudgeLinkBytes(std::string_view bytes);
+TLinkVerdict JudgeLinkBytes(std::string_view bytes);
 // The same for a link file, read through its literal path; Unknown when it cannot be read.
-LinkVerdict JudgeLinkFile(const std::wstring& linkPath);
+TLinkVerdict JudgeLinkFile(const std::wstring& linkPath);
 
 }  // namespace jex::test

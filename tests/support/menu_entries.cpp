@@ -2,15 +2,15 @@
 
 namespace jex::test {
 
-std::vector<MenuEntry> MenuEntries(HMENU menu, UINT firstId) {
-    std::vector<MenuEntry> entries;
+std::vector<TShownEntry> MenuEntries(HMENU menu, UINT firstId) {
+    std::vector<TShownEntry> entries;
     const int count = menu ? GetMenuItemCount(menu) : 0;
     for (int i = 0; i < count; ++i) {
         MENUITEMINFOW info = {};
         info.cbSize = sizeof info;
         info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
         if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
-        MenuEntry entry;
+        TShownEntry entry;
         entry.separator = (info.fType & MFT_SEPARATOR) != 0;
         entry.popup = info.hSubMenu != nullptr;
         if (!entry.popup && info.wID >= firstId) entry.offset = static_cast<int>(info.wID - firstId);
@@ -26,7 +26,7 @@ std::vector<MenuEntry> MenuEntries(HMENU menu, UINT firstId) {
     return entries;
 }
 
-std::vector<MenuEntry> BookmarkMenuEntries(HMENU host, UINT firstId) {
+std::vector<TShownEntry> BookmarkMenuEntries(HMENU host, UINT firstId) {
     const int count = GetMenuItemCount(host);
     for (int i = 0; i < count; ++i) {
         if (const HMENU popup = GetSubMenu(host, i)) return MenuEntries(popup, firstId);
@@ -34,24 +34,24 @@ std::vector<MenuEntry> BookmarkMenuEntries(HMENU host, UINT firstId) {
     return MenuEntries(host, firstId);
 }
 
-std::vector<MenuEntry> BookmarkItems(const std::vector<MenuEntry>& entries) {
-    std::vector<MenuEntry> items;
-    for (const MenuEntry& entry : entries) {
+std::vector<TShownEntry> BookmarkItems(const std::vector<TShownEntry>& entries) {
+    std::vector<TShownEntry> items;
+    for (const TShownEntry& entry : entries) {
         if (entry.separator) return items;
         items.push_back(entry);
     }
     return {};
 }
 
-std::vector<std::wstring> Texts(const std::vector<MenuEntry>& entries) {
+std::vector<std::wstring> Texts(const std::vector<TShownEntry>& entries) {
     std::vector<std::wstring> texts;
-    for (const MenuEntry& entry : entries) texts.push_back(entry.text);
+    for (const TShownEntry& entry : entries) texts.push_back(entry.text);
     return texts;
 }
 
-int OffsetOf(const std::vector<MenuEntry>& entries, const std::wstring& text) {
+int OffsetOf(const std::vector<TShownEntry>& entries, const std::wstring& text) {
     int found = -1;
-    for (const MenuEntry& entry : entries) {
+    for (const TShownEntry& entry : entries) {
         if (entry.text != text) continue;
         if (found >= 0) return -1;
         found = entry.offset;

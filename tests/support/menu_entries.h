@@ -8,7 +8,7 @@
 
 namespace jex::test {
 
-struct MenuEntry {
+struct TShownEntry {
     std::wstring text;  // as stored, accelerator marks ("&", "&&") included
     int offset = -1;    // identifier - idCmdFirst; -1 for an item without an identifier
     bool separator = false;
@@ -16,16 +16,16 @@ struct MenuEntry {
 };
 
 // The items of menu, in position order; offsets relative to firstId.
-std::vector<MenuEntry> MenuEntries(HMENU menu, UINT firstId);
+std::vector<TShownEntry> MenuEntries(HMENU menu, UINT firstId);
 // The items of the "Bookmarks" popup of host, or of host itself when there is no popup (the
 // menu built in line).
-std::vector<MenuEntry> BookmarkMenuEntries(HMENU host, UINT firstId);
+std::vector<TShownEntry> BookmarkMenuEntries(HMENU host, UINT firstId);
 // The bookmark items of a menu outside the desktop: the entries before the separator; none
 // when there is no separator (no bookmarks, only the action item).
-std::vector<MenuEntry> BookmarkItems(const std::vector<MenuEntry>& entries);
+std::vector<TShownEntry> BookmarkItems(const std::vector<TShownEntry>& entries);
 // The texts of entries, in order.
-std::vector<std::wstring> Texts(const std::vector<MenuEntry>& entries);
+std::vector<std::wstring> Texts(const std::vector<TShownEntry>& entries);
 // The offset of the one entry showing text; -1 when none or several do.
-int OffsetOf(const std::vector<MenuEntry>& entries, const std::wstring& text);
+int OffsetOf(const std::vector<TShownEntry>& entries, const std::wstring& text);
 
 }  // namespace jex::test

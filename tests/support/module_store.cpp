@@ -6,12 +6,12 @@
 
 namespace jex::test {
 
-void BuiltMenu::Read() {
-    entries = BookmarkMenuEntries(host.get(), DrivenContextMenu::FirstCommandId);
+void TBuiltMenu::Read() {
+    entries = BookmarkMenuEntries(host.get(), TDrivenContextMenu::FirstCommandId);
     bookmarks = BookmarkItems(entries);
 }
 
-ModuleStore::ModuleStore(const std::wstring& installName, const std::wstring& parent) {
+TModuleStore::TModuleStore(const std::wstring& installName, const std::wstring& parent) {
     if (!redirect_.active() || root_.path().empty()) return;
     const std::wstring root = Widen(root_.path());
     if (!parent.empty()) {
@@ -26,13 +26,13 @@ ModuleStore::ModuleStore(const std::wstring& installName, const std::wstring& pa
     if (!CreateDirectoryW(install_.c_str(), nullptr) || !CreateDirectoryW(bookmarks_.c_str(), nullptr) ||
         !CreateDirectoryW(targets_.c_str(), nullptr) || !redirect_.Set(install_))
         return;
-    module_ = std::make_unique<JexModule>();
+    module_ = std::make_unique<TJexModule>();
     if (!module_->loaded()) return;
     factory_ = ContextMenuFactoryOf(*module_);
     module_->GetClassObject(CLSID_JexExplorerCommand, IID_IClassFactory, commandFactory_.put_void());
 }
 
-ModuleStore::~ModuleStore() {
+TModuleStore::~TModuleStore() {
     commandFactory_.reset();
     factory_.reset();
     module_.reset();
@@ -47,32 +47,32 @@ ModuleStore::~ModuleStore() {
     RemoveFolderTree(ownFolder_.substr(0, ownFolder_.size() - 1));
 }
 
-std::wstring ModuleStore::Target(const std::wstring& name) const {
+std::wstring TModuleStore::Target(const std::wstring& name) const {
     const std::wstring path = targets_ + name;
     CreateDirectoryW(path.c_str(), nullptr);
     return path;
 }
 
-std::wstring ModuleStore::Link(const std::wstring& name, const std::wstring& target) const {
+std::wstring TModuleStore::Link(const std::wstring& name, const std::wstring& target) const {
     const std::wstring path = LinkFile(name);
     return MakeShellLink(target, path) ? path : std::wstring();
 }
 
-std::wstring ModuleStore::Url(const std::wstring& name, const std::string& url) const {
+std::wstring TModuleStore::Url(const std::wstring& name, const std::string& url) const {
     const std::wstring path = UrlFile(name);
     return WriteInternetShortcut(path, url) ? path : std::wstring();
 }
 
-std::unique_ptr<BuiltMenu> ModuleStore::MenuOnBackground(const std::wstring& folder) const {
-    auto menu = std::make_unique<BuiltMenu>(factory_.get());
+std::unique_ptr<TBuiltMenu> TModuleStore::MenuOnBackground(const std::wstring& folder) const {
+    auto menu = std::make_unique<TBuiltMenu>(factory_.get());
     menu->initialized = menu->object.InitializeOnBackground(folder);
     if (SUCCEEDED(menu->initialized)) menu->queried = menu->object.Query(menu->host.get());
     menu->Read();
     return menu;
 }
 
-std::unique_ptr<BuiltMenu> ModuleStore::MenuOnItems(const std::vector<std::wstring>& paths) const {
-    auto menu = std::make_unique<BuiltMenu>(factory_.get());
+std::unique_ptr<TBuiltMenu> TModuleStore::MenuOnItems(const std::vector<std::wstring>& paths) const {
+    auto menu = std::make_unique<TBuiltMenu>(factory_.get());
     menu->initialized = menu->object.InitializeOnItems(paths);
     if (SUCCEEDED(menu->initialized)) menu->queried = menu->object.Query(menu->host.get());
     menu->Read();

@@ -19,29 +19,29 @@
 namespace jex::test {
 
 // One menu of one context-menu object, as the shell built it.
-struct BuiltMenu {
-    explicit BuiltMenu(IClassFactory* factory) : object(factory), host(CreatePopupMenu()) {}
+struct TBuiltMenu {
+    explicit TBuiltMenu(IClassFactory* factory) : object(factory), host(CreatePopupMenu()) {}
 
     // Reads the host menu back after a query.
     void Read();
 
-    DrivenContextMenu object;
+    TDrivenContextMenu object;
     unique_hmenu host;
     HRESULT initialized = E_UNEXPECTED;
     HRESULT queried = E_UNEXPECTED;
-    std::vector<MenuEntry> entries;    // the "Bookmarks" popup
-    std::vector<MenuEntry> bookmarks;  // its bookmark items
+    std::vector<TShownEntry> entries;    // the "Bookmarks" popup
+    std::vector<TShownEntry> bookmarks;  // its bookmark items
 };
 
-class ModuleStore {
+class TModuleStore {
 public:
     // The install folder is installName (a wide name, recorded as a wide REG_SZ) inside a new
     // temporary folder, or inside a new folder of parent (which ends with a backslash; the
     // folder goes with the store).
-    explicit ModuleStore(const std::wstring& installName = L"Jex", const std::wstring& parent = {});
-    ~ModuleStore();
-    ModuleStore(const ModuleStore&) = delete;
-    ModuleStore& operator=(const ModuleStore&) = delete;
+    explicit TModuleStore(const std::wstring& installName = L"Jex", const std::wstring& parent = {});
+    ~TModuleStore();
+    TModuleStore(const TModuleStore&) = delete;
+    TModuleStore& operator=(const TModuleStore&) = delete;
 
     // Folders made, install folder recorded, module loaded.
     bool ready() const noexcept { return bool(factory_); }
@@ -65,17 +65,17 @@ public:
 
     // A new object initialised on the folder's background (or on the items, through their
     // data object), its menu built into an empty host menu.
-    std::unique_ptr<BuiltMenu> MenuOnBackground(const std::wstring& folder) const;
-    std::unique_ptr<BuiltMenu> MenuOnItems(const std::vector<std::wstring>& paths) const;
+    std::unique_ptr<TBuiltMenu> MenuOnBackground(const std::wstring& folder) const;
+    std::unique_ptr<TBuiltMenu> MenuOnItems(const std::vector<std::wstring>& paths) const;
 
 private:
-    InstallFolderRedirect redirect_;
-    TempFolder root_;
+    TInstallFolderRedirect redirect_;
+    TTempFolder root_;
     std::wstring ownFolder_;
     std::wstring install_;
     std::wstring bookmarks_;
     std::wstring targets_;
-    std::unique_ptr<JexModule> module_;
+    std::unique_ptr<TJexModule> module_;
     // Released before the module is unloaded.
     com_ptr<IClassFactory> factory_;
     com_ptr<IClassFactory> commandFactory_;

@@ -6,12 +6,12 @@
 
 namespace jex::test {
 
-PatientOpenFolders::PatientOpenFolders(const ShellWindowsStandIn& standIn) : standIn_(standIn) {
+TPatientOpenFolders::TPatientOpenFolders(const TShellWindowsStandIn& standIn) : standIn_(standIn) {
     ForgetOpenFoldersQuestions();
     SetOpenFoldersDeadlines({60000, 60000});
 }
 
-PatientOpenFolders::~PatientOpenFolders() {
+TPatientOpenFolders::~TPatientOpenFolders() {
     standIn_.ReleaseItems();
     for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
     EXPECT_FALSE(OpenFoldersQuestionRunning()) << "a question was still being answered 10 s after the stand-in's waits ended";

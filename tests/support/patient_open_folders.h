@@ -9,15 +9,15 @@ namespace jex::test {
 // answers as long as they take, so that a test sees them however busy the machine. When it
 // goes, the stand-in's waits end, the question being answered is let finish (the next test must
 // not share it), and the module's own deadlines are back.
-class PatientOpenFolders {
+class TPatientOpenFolders {
 public:
-    explicit PatientOpenFolders(const ShellWindowsStandIn& standIn);
-    ~PatientOpenFolders();
-    PatientOpenFolders(const PatientOpenFolders&) = delete;
-    PatientOpenFolders& operator=(const PatientOpenFolders&) = delete;
+    explicit TPatientOpenFolders(const TShellWindowsStandIn& standIn);
+    ~TPatientOpenFolders();
+    TPatientOpenFolders(const TPatientOpenFolders&) = delete;
+    TPatientOpenFolders& operator=(const TPatientOpenFolders&) = delete;
 
 private:
-    const ShellWindowsStandIn& standIn_;
+    const TShellWindowsStandIn& standIn_;
 };
 
 }  // namespace jex::test

@@ -67,8 +67,8 @@ long long HeapBusyBytes() {
 
 }  // namespace
 
-ProcessResources MeasureProcessResources() {
-    ProcessResources resources;
+TProcessResources MeasureProcessResources() {
+    TProcessResources resources;
     const HANDLE process = GetCurrentProcess();
     resources.gdiObjects = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
     resources.userObjects = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
@@ -93,7 +93,7 @@ long FreeTlsSlots() {
     return static_cast<long>(slots.size());
 }
 
-std::string Describe(const ProcessResources& r) {
+std::string Describe(const TProcessResources& r) {
     return "GDI " + std::to_string(r.gdiObjects) + ", USER " + std::to_string(r.userObjects) + ", handles " +
            std::to_string(r.handles) + ", private bytes " + std::to_string(r.privateBytes) + ", heap bytes " +
            std::to_string(r.heapBytes);

@@ -6,7 +6,7 @@
 
 namespace jex::test {
 
-struct ProcessResources {
+struct TProcessResources {
     long gdiObjects = 0;
     long userObjects = 0;
     long handles = 0;
@@ -16,9 +16,9 @@ struct ProcessResources {
     long long heapBytes = 0;
 };
 
-ProcessResources MeasureProcessResources();
+TProcessResources MeasureProcessResources();
 // TLS slots the process can still allocate (every one is taken, counted and given back).
 long FreeTlsSlots();
-std::string Describe(const ProcessResources& resources);
+std::string Describe(const TProcessResources& resources);
 
 }  // namespace jex::test

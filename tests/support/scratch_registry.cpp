@@ -8,7 +8,7 @@ namespace {
 
 constexpr char TestsRoot[] = "Software\\JexTests";
 
-void ReadTreeInto(HKEY key, const std::string& prefix, RegistryTree& tree) {
+void ReadTreeInto(HKEY key, const std::string& prefix, TRegistryTree& tree) {
     DWORD subkeys = 0, maxSubkey = 0, values = 0, maxName = 0, maxData = 0;
     if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName, &maxData,
                          nullptr, nullptr) != ERROR_SUCCESS)
@@ -67,7 +67,7 @@ void PrintQuoted(const std::string& bytes, std::ostream& out) {
 
 }  // namespace
 
-void PrintTo(const RegistryValue& value, std::ostream* out) {
+void PrintTo(const TRegistryValue& value, std::ostream* out) {
     if (const char* name = TypeName(value.type)) *out << name;
     else *out << "type " << value.type;
     const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
@@ -81,7 +81,7 @@ void PrintTo(const RegistryValue& value, std::ostream* out) {
     }
 }
 
-ScratchKey::ScratchKey(DWORD options) {
+TScratchKey::TScratchKey(DWORD options) {
     static unsigned counter = 0;
     path_ = std::string(TestsRoot) + "\\" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
     RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
@@ -92,7 +92,7 @@ ScratchKey::ScratchKey(DWORD options) {
     RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr, key_.put(), nullptr);
 }
 
-ScratchKey::~ScratchKey() {
+TScratchKey::~TScratchKey() {
     key_.reset();
     RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
     RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
@@ -100,10 +100,10 @@ ScratchKey::~ScratchKey() {
     RegDeleteKeyA(HKEY_CURRENT_USER, TestsRoot);
 }
 
-PredefinedKeyOverride::PredefinedKeyOverride(HKEY predefined, HKEY target)
+TPredefinedKeyOverride::TPredefinedKeyOverride(HKEY predefined, HKEY target)
     : predefined_(predefined), active_(target && RegOverridePredefKey(predefined, target) == ERROR_SUCCESS) {}
 
-PredefinedKeyOverride::~PredefinedKeyOverride() {
+TPredefinedKeyOverride::~TPredefinedKeyOverride() {
     if (active_) RegOverridePredefKey(predefined_, nullptr);
 }
 
@@ -117,7 +117,7 @@ unique_hkey CreateSubkey(HKEY parent, const char* name) {
 
 }  // namespace
 
-ScratchRegistry::ScratchRegistry()
+TScratchRegistry::TScratchRegistry()
     : classesRoot_(CreateSubkey(scratch_.get(), "HKCR")),
       currentUser_(CreateSubkey(scratch_.get(), "HKCU")),
       localMachine_(CreateSubkey(scratch_.get(), "HKLM")),
@@ -125,28 +125,28 @@ ScratchRegistry::ScratchRegistry()
       userOverride_(HKEY_CURRENT_USER, currentUser_.get()),
       machineOverride_(HKEY_LOCAL_MACHINE, localMachine_.get()) {}
 
-bool ScratchRegistry::ok() const noexcept {
+bool TScratchRegistry::ok() const noexcept {
     return classesOverride_.active() && userOverride_.active() && machineOverride_.active();
 }
 
-HKEY ScratchRegistry::root(HKEY predefined) const noexcept {
+HKEY TScratchRegistry::root(HKEY predefined) const noexcept {
     if (predefined == HKEY_CLASSES_ROOT) return classesRoot_.get();
     if (predefined == HKEY_CURRENT_USER) return currentUser_.get();
     if (predefined == HKEY_LOCAL_MACHINE) return localMachine_.get();
     return nullptr;
 }
 
-ReadOnlyRoot::ReadOnlyRoot(HKEY writable) {
+TReadOnlyRoot::TReadOnlyRoot(HKEY writable) {
     RegCreateKeyExA(writable, "refusing", 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr, key_.put(), nullptr);
 }
 
-RegistryTree ReadRegistryTree(HKEY root) {
-    RegistryTree tree;
+TRegistryTree ReadRegistryTree(HKEY root) {
+    TRegistryTree tree;
     ReadTreeInto(root, "", tree);
     return tree;
 }
 
-bool ReadRegistryValue(HKEY root, const std::string& key, const std::string& name, RegistryValue& value) {
+bool ReadRegistryValue(HKEY root, const std::string& key, const std::string& name, TRegistryValue& value) {
     unique_hkey opened;
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return false;
     DWORD size = 0;
@@ -170,7 +170,7 @@ bool KeyIsEmpty(HKEY key) {
 }
 
 std::string ReadText(HKEY root, const std::string& key, const std::string& name) {
-    RegistryValue value;
+    TRegistryValue value;
     if (!ReadRegistryValue(root, key, name, value)) return {};
     const size_t end = value.data.find('\0');
     return value.data.substr(0, end);
@@ -185,6 +185,6 @@ bool WriteRegistryValue(HKEY root, const std::string& key, const std::string& na
                           static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
 }
 
-RegistryValue SzValue(const std::string& text) { return {REG_SZ, text + std::string(1, '\0')}; }
+TRegistryValue SzValue(const std::string& text) { return {REG_SZ, text + std::string(1, '\0')}; }
 
 }  // namespace jex::test

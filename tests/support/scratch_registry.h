@@ -13,12 +13,12 @@
 namespace jex::test {
 
 // A new key under HKEY_CURRENT_USER\Software\JexTests, deleted with everything below it.
-class ScratchKey {
+class TScratchKey {
 public:
-    explicit ScratchKey(DWORD options = REG_OPTION_NON_VOLATILE);
-    ~ScratchKey();
-    ScratchKey(const ScratchKey&) = delete;
-    ScratchKey& operator=(const ScratchKey&) = delete;
+    explicit TScratchKey(DWORD options = REG_OPTION_NON_VOLATILE);
+    ~TScratchKey();
+    TScratchKey(const TScratchKey&) = delete;
+    TScratchKey& operator=(const TScratchKey&) = delete;
 
     HKEY get() const noexcept { return key_.get(); }
     // Relative to HKEY_CURRENT_USER.
@@ -30,12 +30,12 @@ private:
 };
 
 // While it lives, the process's predefined key reads and writes target instead.
-class PredefinedKeyOverride {
+class TPredefinedKeyOverride {
 public:
-    PredefinedKeyOverride(HKEY predefined, HKEY target);
-    ~PredefinedKeyOverride();
-    PredefinedKeyOverride(const PredefinedKeyOverride&) = delete;
-    PredefinedKeyOverride& operator=(const PredefinedKeyOverride&) = delete;
+    TPredefinedKeyOverride(HKEY predefined, HKEY target);
+    ~TPredefinedKeyOverride();
+    TPredefinedKeyOverride(const TPredefinedKeyOverride&) = delete;
+    TPredefinedKeyOverride& operator=(const TPredefinedKeyOverride&) = delete;
 
     bool active() const noexcept { return active_; }
 
@@ -47,54 +47,54 @@ private:
 // A scratch key for each of HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, with
 // the process's predefined keys redirected onto them while it lives: registration code writes
 // there instead of into the prefix's real registry.
-class ScratchRegistry {
+class TScratchRegistry {
 public:
-    ScratchRegistry();
-    ScratchRegistry(const ScratchRegistry&) = delete;
-    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
+    TScratchRegistry();
+    TScratchRegistry(const TScratchRegistry&) = delete;
+    TScratchRegistry& operator=(const TScratchRegistry&) = delete;
 
     bool ok() const noexcept;
     // The scratch key standing in for a predefined key.
     HKEY root(HKEY predefined) const noexcept;
 
 private:
-    ScratchKey scratch_;
+    TScratchKey scratch_;
     unique_hkey classesRoot_, currentUser_, localMachine_;
     // Declared last: the redirections end before the scratch keys are deleted.
-    PredefinedKeyOverride classesOverride_, userOverride_, machineOverride_;
+    TPredefinedKeyOverride classesOverride_, userOverride_, machineOverride_;
 };
 
 // A key below writable that the registry refuses to create subkeys under. Windows refuses
 // for want of KEY_CREATE_SUB_KEY on the handle; Wine does not look at the parent handle's
 // access, but refuses a non-volatile key below a volatile one (ERROR_CHILD_MUST_BE_VOLATILE).
-class ReadOnlyRoot {
+class TReadOnlyRoot {
 public:
-    explicit ReadOnlyRoot(HKEY writable);
+    explicit TReadOnlyRoot(HKEY writable);
     HKEY get() const noexcept { return key_.get(); }
 
 private:
     unique_hkey key_;
 };
 
-// What Wine answers for a non-volatile key created below a volatile one, a ReadOnlyRoot's.
+// What Wine answers for a non-volatile key created below a volatile one, a TReadOnlyRoot's.
 constexpr HRESULT RefusedBelowAVolatileKey = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
 
-struct RegistryValue {
+struct TRegistryValue {
     DWORD type = REG_NONE;
     std::string data;  // the stored bytes, terminating NULs included
-    bool operator==(const RegistryValue&) const = default;
+    bool operator==(const TRegistryValue&) const = default;
 };
 
 // Every key and value below root: keys map to themselves with type REG_NONE
 // ("Key" -> {}), values to "Key|Name" (an empty name is the default value).
-using RegistryTree = std::map<std::string, RegistryValue>;
-RegistryTree ReadRegistryTree(HKEY root);
+using TRegistryTree = std::map<std::string, TRegistryValue>;
+TRegistryTree ReadRegistryTree(HKEY root);
 
 // For failures: a value as its type and text (REG_SZ "Jex").
-void PrintTo(const RegistryValue& value, std::ostream* out);
+void PrintTo(const TRegistryValue& value, std::ostream* out);
 
 // One value, or nothing when the key or value is missing.
-bool ReadRegistryValue(HKEY root, const std::string& key, const std::string& name, RegistryValue& value);
+bool ReadRegistryValue(HKEY root, const std::string& key, const std::string& name, TRegistryValue& value);
 bool KeyExists(HKEY root, const std::string& key);
 // No subkeys and no values.
 bool KeyIsEmpty(HKEY key);
@@ -103,6 +103,6 @@ std::string ReadText(HKEY root, const std::string& key, const std::string& name 
 // Creates the key and sets a value of any type from raw bytes.
 bool WriteRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data);
 // A REG_SZ as stored by RegSetValueExA with the text's length plus one.
-RegistryValue SzValue(const std::string& text);
+TRegistryValue SzValue(const std::string& text);
 
 }  // namespace jex::test

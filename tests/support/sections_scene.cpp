@@ -6,7 +6,7 @@ namespace jex::test {
 
 TSectionsScene::TSectionsScene() {
     StartUpModule();
-    if (!Files.path().empty()) bookmarks_ = std::make_unique<ScopedBookmarksFolder>(Files.MakeFolder("Bookmarks") + "\\");
+    if (!Files.path().empty()) bookmarks_ = std::make_unique<TScopedBookmarksFolder>(Files.MakeFolder("Bookmarks") + "\\");
 }
 
 std::string TSectionsScene::Problem() const {
@@ -15,7 +15,7 @@ std::string TSectionsScene::Problem() const {
 }
 
 bool TSectionsScene::Play(const std::vector<std::wstring>& folders) const {
-    std::vector<PlayedWindow> played;
+    std::vector<TStandInWindow> played;
     for (const std::wstring& folder : folders) played.push_back({window_.get(), folder, 0});
     return StandIn.Play(played);
 }

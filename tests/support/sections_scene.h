@@ -26,13 +26,13 @@ public:
     // The scene's window shows these folders, in this order, as the system's list tells it.
     bool Play(const std::vector<std::wstring>& folders) const;
 
-    const ShellWindowsStandIn StandIn;
-    const TempFolder Files;
+    const TShellWindowsStandIn StandIn;
+    const TTempFolder Files;
 
 private:
-    std::unique_ptr<ScopedBookmarksFolder> bookmarks_;
-    const TopLevelWindow window_{"CabinetWClass"};
-    const PatientOpenFolders patient_{StandIn};
+    std::unique_ptr<TScopedBookmarksFolder> bookmarks_;
+    const TTopLevelWindow window_{"CabinetWClass"};
+    const TPatientOpenFolders patient_{StandIn};
 };
 
 }  // namespace jex::test

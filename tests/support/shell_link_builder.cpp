@@ -14,7 +14,7 @@ std::string Terminated(const std::u16string& text) { return Utf16Bytes(text) + s
 
 std::uint32_t Size32(const std::string& bytes) { return static_cast<std::uint32_t>(bytes.size()); }
 
-std::string VolumeIdBytes(const LinkInfoSpec& layout) {
+std::string VolumeIdBytes(const TLinkInfoSpec& layout) {
     const bool unicode = layout.volumeLabelUnicode.has_value();
     const std::uint32_t fixed = unicode ? 0x14 : 0x10;
     std::string data = Terminated(layout.volumeLabel);
@@ -29,7 +29,7 @@ std::string VolumeIdBytes(const LinkInfoSpec& layout) {
     return bytes + data;
 }
 
-std::string NetworkBytes(const NetworkLinkSpec& layout) {
+std::string NetworkBytes(const TNetworkLinkSpec& layout) {
     const bool unicode = !layout.netNameUnicode.empty() || !layout.deviceNameUnicode.empty();
     const bool device = !layout.deviceName.empty();
     const std::uint32_t fixed = unicode ? 0x1C : 0x14;
@@ -90,7 +90,7 @@ std::string Utf16Bytes(const std::u16string& text) {
     return bytes;
 }
 
-std::string LinkInfoBytes(const LinkInfoSpec& layout) {
+std::string LinkInfoBytes(const TLinkInfoSpec& layout) {
     const bool unicode = layout.headerSize >= 0x24;
     const std::uint32_t fields = unicode ? 0x24 : 0x1C;
     // Header bytes past the known fields are left zero.
@@ -132,7 +132,7 @@ std::string LinkInfoBytes(const LinkInfoSpec& layout) {
     return bytes + body;
 }
 
-std::string ShellLinkBytes(const ShellLinkLayout& layout) {
+std::string ShellLinkBytes(const TShellLinkLayout& layout) {
     std::uint32_t flags = layout.extraFlags;
     if (!layout.idList.empty()) flags |= HasLinkTargetIdList;
     if (layout.linkInfo) flags |= HasLinkInfo;

@@ -16,7 +16,7 @@ void SetU16(std::string& bytes, std::size_t at, std::uint16_t value);
 // The UTF-16 code units of text, little-endian, with no terminator.
 std::string Utf16Bytes(const std::u16string& text);
 
-struct NetworkLinkSpec {
+struct TNetworkLinkSpec {
     std::string netName;
     std::string deviceName;  // empty: no ValidDevice
     std::u16string netNameUnicode;     // written, with the device's, when either is non-empty
@@ -24,7 +24,7 @@ struct NetworkLinkSpec {
     std::uint32_t providerType = 0x00020000;  // WNNC_NET_LANMAN
 };
 
-struct LinkInfoSpec {
+struct TLinkInfoSpec {
     std::uint32_t headerSize = 0x1C;  // 0x24 adds the offsets of the Unicode forms
     bool volume = true;               // VolumeID and LocalBasePath
     std::uint32_t driveType = 3;      // DRIVE_FIXED
@@ -32,34 +32,28 @@ struct LinkInfoSpec {
     std::optional<std::u16string> volumeLabelUnicode;
     std::string localBasePath;
     std::u16string localBasePathUnicode;  // with headerSize 0x24
-    std::optional<NetworkLinkSpec> network;
+    std::optional<TNetworkLinkSpec> network;
     std::string commonPathSuffix;
     std::u16string commonPathSuffixUnicode;  // with headerSize 0x24
 };
 
-std::string LinkInfoBytes(const LinkInfoSpec& layout);
+std::string LinkInfoBytes(const TLinkInfoSpec& layout);
 
-// The StringData entries in their order in the file.
-enum StringDataIndex {
-    NameString,
-    RelativePathString,
-    WorkingDirString,
-    ArgumentsString,
-    IconLocationString,
-    StringDataCount
-};
+// The StringData entries, in their order in the file: name, relative path, working folder,
+// arguments, icon location.
+constexpr int StringDataCount = 5;
 
-struct ShellLinkLayout {
+struct TShellLinkLayout {
     std::uint32_t extraFlags = 0;  // besides the presence bits, which the builder sets
     std::uint32_t fileAttributes = 0x20;
     std::string idList;  // the item list with its terminator; absent when empty
-    std::optional<LinkInfoSpec> linkInfo;
+    std::optional<TLinkInfoSpec> linkInfo;
     std::optional<std::u16string> strings[StringDataCount];
     bool unicode = true;        // strings in UTF-16 (IsUnicode), else as bytes of the low units
     std::string extraBlocks;    // whole blocks; the terminal block is appended
 };
 
-std::string ShellLinkBytes(const ShellLinkLayout& layout);
+std::string ShellLinkBytes(const TShellLinkLayout& layout);
 
 // The block with these fields; size 0x314.
 std::string EnvironmentBlock(const std::string& ansi, const std::u16string& unicode,

@@ -7,9 +7,9 @@
 namespace jex::test {
 namespace {
 
-using CoCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+using TCoCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
 
-CoCreateInstanceFn realCoCreateInstance = nullptr;
+TCoCreateInstanceFn realCoCreateInstance = nullptr;
 volatile LONG shellLinks = 0;
 volatile LONG holdMilliseconds = 0;
 
@@ -51,22 +51,22 @@ void WriteSlot(void** slot, void* value) {
 
 }  // namespace
 
-ShellLinkCounter::ShellLinkCounter(HMODULE module) {
+TShellLinkCounter::TShellLinkCounter(HMODULE module) {
     if (!module || !(slot_ = FindImportSlot(module, "ole32.dll", "CoCreateInstance"))) return;
     original_ = *slot_;
-    realCoCreateInstance = reinterpret_cast<CoCreateInstanceFn>(original_);
+    realCoCreateInstance = reinterpret_cast<TCoCreateInstanceFn>(original_);
     WriteSlot(slot_, reinterpret_cast<void*>(&CountingCoCreateInstance));
     reset();
 }
 
-ShellLinkCounter::~ShellLinkCounter() {
+TShellLinkCounter::~TShellLinkCounter() {
     if (slot_) WriteSlot(slot_, original_);
     HoldEach(0);
 }
 
-long ShellLinkCounter::count() const noexcept { return shellLinks; }
-void ShellLinkCounter::reset() noexcept { InterlockedExchange(&shellLinks, 0); }
-void ShellLinkCounter::HoldEach(DWORD milliseconds) noexcept {
+long TShellLinkCounter::count() const noexcept { return shellLinks; }
+void TShellLinkCounter::reset() noexcept { InterlockedExchange(&shellLinks, 0); }
+void TShellLinkCounter::HoldEach(DWORD milliseconds) noexcept {
     InterlockedExchange(&holdMilliseconds, static_cast<LONG>(milliseconds));
 }
 

@@ -7,12 +7,12 @@
 
 namespace jex::test {
 
-class ShellLinkCounter {
+class TShellLinkCounter {
 public:
-    explicit ShellLinkCounter(HMODULE module);
-    ~ShellLinkCounter();
-    ShellLinkCounter(const ShellLinkCounter&) = delete;
-    ShellLinkCounter& operator=(const ShellLinkCounter&) = delete;
+    explicit TShellLinkCounter(HMODULE module);
+    ~TShellLinkCounter();
+    TShellLinkCounter(const TShellLinkCounter&) = delete;
+    TShellLinkCounter& operator=(const TShellLinkCounter&) = delete;
 
     // False when the module does not import CoCreateInstance from ole32.
     bool hooked() const noexcept { return slot_ != nullptr; }

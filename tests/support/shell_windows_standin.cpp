@@ -22,7 +22,7 @@ std::wstring RegisteredServer() {
 
 }  // namespace
 
-ShellWindowsStandIn::ShellWindowsStandIn() {
+TShellWindowsStandIn::TShellWindowsStandIn() {
     const std::string file = BinaryFolder() + "shellwindows.dll";
     // Never freed: the module's pool thread may still be inside it when the test ends.
     const HMODULE module = LoadLibraryA(file.c_str());
@@ -30,9 +30,9 @@ ShellWindowsStandIn::ShellWindowsStandIn() {
         problem_ = "the stand-in " + file + " does not load";
         return;
     }
-    play_ = Export<PlayShellWindowsFn>(module, "PlayShellWindows");
-    use_ = Export<ShellWindowsUseFn>(module, "ShellWindowsUse");
-    release_ = Export<ReleaseShellWindowsItemsFn>(module, "ReleaseShellWindowsItems");
+    play_ = Export<TPlayShellWindowsFn>(module, "PlayShellWindows");
+    use_ = Export<TShellWindowsUseFn>(module, "ShellWindowsUse");
+    release_ = Export<TReleaseShellWindowsItemsFn>(module, "ReleaseShellWindowsItems");
     if (!play_ || !use_ || !release_) {
         problem_ = "the stand-in " + file + " lacks its exports";
         return;
@@ -45,26 +45,26 @@ ShellWindowsStandIn::ShellWindowsStandIn() {
                    Utf8(loaded) + "\" (scripts/prefix-setup.d/shell-windows-standin.sh registers it)";
 }
 
-ShellWindowsStandIn::~ShellWindowsStandIn() {
+TShellWindowsStandIn::~TShellWindowsStandIn() {
     if (!play_) return;
     play_(nullptr, 0);
     release_();
 }
 
-bool ShellWindowsStandIn::Play(const std::vector<PlayedWindow>& windows) const {
+bool TShellWindowsStandIn::Play(const std::vector<TStandInWindow>& windows) const {
     if (!play_) return false;
     std::vector<TPlayedWindow> played;
-    for (const PlayedWindow& window : windows) played.push_back({window.window, window.folder.c_str(), window.itemWait});
+    for (const TStandInWindow& window : windows) played.push_back({window.window, window.folder.c_str(), window.itemWait});
     return SUCCEEDED(play_(played.data(), static_cast<UINT>(played.size())));
 }
 
-TShellWindowsUse ShellWindowsStandIn::Use() const {
+TShellWindowsUse TShellWindowsStandIn::Use() const {
     TShellWindowsUse use = {};
     if (use_) use_(&use);
     return use;
 }
 
-void ShellWindowsStandIn::ReleaseItems() const {
+void TShellWindowsStandIn::ReleaseItems() const {
     if (release_) release_();
 }
 

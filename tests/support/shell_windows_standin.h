@@ -11,32 +11,32 @@
 
 namespace jex::test {
 
-struct PlayedWindow {
+struct TStandInWindow {
     HWND window = nullptr;
     std::wstring folder;  // a path, or a parsing name of a virtual folder
     DWORD itemWait = 0;   // milliseconds Item waits for it
 };
 
-class ShellWindowsStandIn {
+class TShellWindowsStandIn {
 public:
-    ShellWindowsStandIn();
+    TShellWindowsStandIn();
     // Plays no window and ends every wait.
-    ~ShellWindowsStandIn();
-    ShellWindowsStandIn(const ShellWindowsStandIn&) = delete;
-    ShellWindowsStandIn& operator=(const ShellWindowsStandIn&) = delete;
+    ~TShellWindowsStandIn();
+    TShellWindowsStandIn(const TShellWindowsStandIn&) = delete;
+    TShellWindowsStandIn& operator=(const TShellWindowsStandIn&) = delete;
 
     // Empty when the stand-in is loaded and is what the prefix serves for the class; otherwise
     // what is wrong.
     const std::string& problem() const noexcept { return problem_; }
-    bool Play(const std::vector<PlayedWindow>& windows) const;
+    bool Play(const std::vector<TStandInWindow>& windows) const;
     TShellWindowsUse Use() const;
     void ReleaseItems() const;
 
 private:
     std::string problem_;
-    PlayShellWindowsFn play_ = nullptr;
-    ShellWindowsUseFn use_ = nullptr;
-    ReleaseShellWindowsItemsFn release_ = nullptr;
+    TPlayShellWindowsFn play_ = nullptr;
+    TShellWindowsUseFn use_ = nullptr;
+    TReleaseShellWindowsItemsFn release_ = nullptr;
 };
 
 // The parsing name of This PC, a folder without a file-system path.

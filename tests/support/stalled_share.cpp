@@ -20,7 +20,7 @@ constexpr const char* AnsweringSuffix = ".answering";
 
 }  // namespace
 
-StalledShare::StalledShare() {
+TStalledShare::TStalledShare() {
     const std::string share = Environment("JEX_STALLED_SHARE");
     const std::string backing = Environment("JEX_STALLED_SHARE_BACKING");
     stallSeconds_ = std::atof(Environment("JEX_STALL_SECONDS").c_str());
@@ -43,14 +43,14 @@ StalledShare::StalledShare() {
     prefix_ = std::to_string(GetCurrentProcessId()) + "." + std::to_string(++instances) + " ";
 }
 
-StalledShare::~StalledShare() {
+TStalledShare::~TStalledShare() {
     for (const std::string& entry : entries_) {
         DeleteFileA((backingSlow_ + entry + AnsweringSuffix).c_str());
         RemoveFolderTree(backingSlow_ + entry);
     }
 }
 
-std::string StalledShare::MakeFolder(const std::string& name) {
+std::string TStalledShare::MakeFolder(const std::string& name) {
     if (!problem_.empty()) return {};
     const std::string entry = prefix_ + name;
     if (!WriteFileBytes(backingSlow_ + entry + AnsweringSuffix, {}) ||
@@ -60,25 +60,25 @@ std::string StalledShare::MakeFolder(const std::string& name) {
     return shareSlow_ + entry;
 }
 
-std::string StalledShare::BackingPathOf(const std::string& sharePath) const {
+std::string TStalledShare::BackingPathOf(const std::string& sharePath) const {
     if (sharePath.compare(0, shareSlow_.size(), shareSlow_) != 0) return {};
     return backingSlow_ + sharePath.substr(shareSlow_.size());
 }
 
-bool StalledShare::PutFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+bool TStalledShare::PutFile(const std::string& folder, const std::string& name, const std::string& bytes) {
     const std::string backing = BackingPathOf(folder);
     return !backing.empty() && WriteFileBytes(backing + "\\" + name, bytes);
 }
 
-std::string StalledShare::root() const { return shareSlow_.empty() ? std::string() : shareSlow_.substr(0, 3); }
+std::string TStalledShare::root() const { return shareSlow_.empty() ? std::string() : shareSlow_.substr(0, 3); }
 
-bool StalledShare::Answer() {
+bool TStalledShare::Answer() {
     bool answering = true;
     for (const std::string& entry : entries_) answering = WriteFileBytes(backingSlow_ + entry + AnsweringSuffix, {}) && answering;
     return answering;
 }
 
-bool StalledShare::Stall() {
+bool TStalledShare::Stall() {
     bool stalled = true;
     for (const std::string& entry : entries_)
         stalled = DeleteFileA((backingSlow_ + entry + AnsweringSuffix).c_str()) && stalled;

@@ -8,12 +8,12 @@
 
 namespace jex::test {
 
-class StalledShare {
+class TStalledShare {
 public:
-    StalledShare();
-    ~StalledShare();
-    StalledShare(const StalledShare&) = delete;
-    StalledShare& operator=(const StalledShare&) = delete;
+    TStalledShare();
+    ~TStalledShare();
+    TStalledShare(const TStalledShare&) = delete;
+    TStalledShare& operator=(const TStalledShare&) = delete;
 
     // Empty when the share is mounted on its network drive; otherwise what is wrong.
     const std::string& problem() const noexcept { return problem_; }

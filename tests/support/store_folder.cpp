@@ -20,43 +20,43 @@ void ForgetWhatTheStoreKept() {
 
 }  // namespace
 
-std::ostream& operator<<(std::ostream& out, Outcome outcome) {
+std::ostream& operator<<(std::ostream& out, TOutcome outcome) {
     switch (outcome) {
-    case Outcome::Listed: return out << "listed";
-    case Outcome::Kept: return out << "kept, not listed";
-    case Outcome::Deleted: return out << "deleted";
+    case TOutcome::Listed: return out << "listed";
+    case TOutcome::Kept: return out << "kept, not listed";
+    case TOutcome::Deleted: return out << "deleted";
     }
     return out << "?";
 }
 
-StoreFolder::StoreFolder()
+TStoreFolder::TStoreFolder()
     : bookmarks_(Widen(temp_.MakeFolder("Bookmarks") + "\\")),
       targets_(Widen(temp_.MakeFolder("Targets") + "\\")),
       scoped_(Narrow(bookmarks_)) {
     ForgetWhatTheStoreKept();
 }
 
-StoreFolder::~StoreFolder() { ForgetWhatTheStoreKept(); }
+TStoreFolder::~TStoreFolder() { ForgetWhatTheStoreKept(); }
 
-std::wstring StoreFolder::Target(const std::wstring& name) const {
+std::wstring TStoreFolder::Target(const std::wstring& name) const {
     const std::wstring path = targets_ + name;
     return MakeFolder(path) ? path : std::wstring();
 }
 
-std::wstring StoreFolder::Link(const std::wstring& name, const std::wstring& target) const {
+std::wstring TStoreFolder::Link(const std::wstring& name, const std::wstring& target) const {
     const std::wstring path = LinkFile(name);
     return MakeShellLink(target, path) ? path : std::wstring();
 }
 
-std::wstring StoreFolder::RawLink(const std::wstring& name, const std::wstring& target) const {
+std::wstring TStoreFolder::RawLink(const std::wstring& name, const std::wstring& target) const {
     const std::wstring path = LinkFile(name);
     return MakeRawShellLink(Narrow(target), path) ? path : std::wstring();
 }
 
-Outcome StoreFolder::OutcomeOf(const TBookmarkList& list, const std::wstring& name) const {
+TOutcome TStoreFolder::OutcomeOf(const TBookmarkList& list, const std::wstring& name) const {
     const bool listed = std::any_of(list.begin(), list.end(), [&](const TBookmark& bookmark) { return bookmark.Group + bookmark.Name == name; });
-    if (listed) return Outcome::Listed;
-    return PathExists(LinkFile(name)) ? Outcome::Kept : Outcome::Deleted;
+    if (listed) return TOutcome::Listed;
+    return PathExists(LinkFile(name)) ? TOutcome::Kept : TOutcome::Deleted;
 }
 
 std::wstring UniqueName(const std::wstring& name) {

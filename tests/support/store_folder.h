@@ -12,15 +12,15 @@
 namespace jex::test {
 
 // What a refresh of the list did with a bookmark's shortcut.
-enum class Outcome { Listed, Kept, Deleted };
-std::ostream& operator<<(std::ostream& out, Outcome outcome);
+enum class TOutcome { Listed, Kept, Deleted };
+std::ostream& operator<<(std::ostream& out, TOutcome outcome);
 
-class StoreFolder {
+class TStoreFolder {
 public:
-    StoreFolder();
-    ~StoreFolder();
-    StoreFolder(const StoreFolder&) = delete;
-    StoreFolder& operator=(const StoreFolder&) = delete;
+    TStoreFolder();
+    ~TStoreFolder();
+    TStoreFolder(const TStoreFolder&) = delete;
+    TStoreFolder& operator=(const TStoreFolder&) = delete;
 
     bool ready() const noexcept { return !temp_.path().empty(); }
     // Ends with a backslash.
@@ -36,13 +36,13 @@ public:
 
     // What the list does with name's shortcut (a name below the bookmarks folder, "Group\Name"):
     // listed, kept but not listed, or deleted.
-    Outcome OutcomeOf(const TBookmarkList& list, const std::wstring& name) const;
+    TOutcome OutcomeOf(const TBookmarkList& list, const std::wstring& name) const;
 
 private:
-    TempFolder temp_;
+    TTempFolder temp_;
     std::wstring bookmarks_;
     std::wstring targets_;
-    ScopedBookmarksFolder scoped_;
+    TScopedBookmarksFolder scoped_;
 };
 
 // A name no other test run in the prefix uses.

@@ -10,7 +10,7 @@
 
 namespace jex::test {
 
-TempFolder::TempFolder() {
+TTempFolder::TTempFolder() {
     char temp[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(MAX_PATH, temp);
     if (length == 0 || length > MAX_PATH) return;
@@ -29,7 +29,7 @@ TempFolder::TempFolder() {
     }
 }
 
-TempFolder::~TempFolder() {
+TTempFolder::~TTempFolder() {
     if (path_.empty()) return;
     // The process's current folder is held open and cannot be removed: a test that moved into
     // the folder is moved out.
@@ -43,13 +43,13 @@ TempFolder::~TempFolder() {
     RemoveFolderTree(path_.substr(0, path_.size() - 1));
 }
 
-std::string TempFolder::MakeFolder(const std::string& relative) const {
+std::string TTempFolder::MakeFolder(const std::string& relative) const {
     const std::string folder = path_ + relative;
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
 
-std::string TempFolder::MakeFile(const std::string& relative, const std::string& bytes) const {
+std::string TTempFolder::MakeFile(const std::string& relative, const std::string& bytes) const {
     const std::string file = path_ + relative;
     WriteFileBytes(file, bytes);
     return file;

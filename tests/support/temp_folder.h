@@ -5,12 +5,12 @@
 
 namespace jex::test {
 
-class TempFolder {
+class TTempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
 
     // Ends with a backslash; empty when the folder could not be created.
     const std::string& path() const noexcept { return path_; }

@@ -18,7 +18,7 @@ int& WindowsOfClass(const std::string& className) {
 
 }  // namespace
 
-TopLevelWindow::TopLevelWindow(const std::string& className, const std::string& title) : className_(className) {
+TTopLevelWindow::TTopLevelWindow(const std::string& className, const std::string& title) : className_(className) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -30,18 +30,18 @@ TopLevelWindow::TopLevelWindow(const std::string& className, const std::string& 
     Activate();
 }
 
-TopLevelWindow::~TopLevelWindow() {
+TTopLevelWindow::~TTopLevelWindow() {
     window_.reset();
     if (--WindowsOfClass(className_) == 0) UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
 }
 
-std::string TopLevelWindow::ClassName() const {
+std::string TTopLevelWindow::ClassName() const {
     char name[256] = "";
     if (window_) GetClassNameA(window_.get(), name, sizeof(name));
     return name;
 }
 
-bool TopLevelWindow::Activate() const {
+bool TTopLevelWindow::Activate() const {
     if (!window_) return false;
     SetForegroundWindow(window_.get());
     SetActiveWindow(window_.get());

@@ -9,12 +9,12 @@
 
 namespace jex::test {
 
-class TopLevelWindow {
+class TTopLevelWindow {
 public:
-    explicit TopLevelWindow(const std::string& className, const std::string& title = "");
-    ~TopLevelWindow();
-    TopLevelWindow(const TopLevelWindow&) = delete;
-    TopLevelWindow& operator=(const TopLevelWindow&) = delete;
+    explicit TTopLevelWindow(const std::string& className, const std::string& title = "");
+    ~TTopLevelWindow();
+    TTopLevelWindow(const TTopLevelWindow&) = delete;
+    TTopLevelWindow& operator=(const TTopLevelWindow&) = delete;
 
     HWND get() const noexcept { return window_.get(); }
     // Makes it the foreground and the active window of this thread; true when it is.

@@ -18,7 +18,7 @@ constexpr UINT GiveUpAfter = 120000;  // a stand-in left behind by a failed test
 
 HINSTANCE instance = nullptr;
 
-struct Wizard {
+struct TWizard {
     std::string folder;
     std::string target;
     bool naming = false;
@@ -64,7 +64,7 @@ bool SaveShortcut(const std::string& target, const std::string& path) {
     return SUCCEEDED(file->Save(widePath, TRUE));
 }
 
-void ShowNamePage(HWND dialog, Wizard& wizard, const std::string& received) {
+void ShowNamePage(HWND dialog, TWizard& wizard, const std::string& received) {
     wizard.naming = true;
     for (int id : {IDC_LOCATION_LABEL, IDC_LOCATION}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     for (int id : {IDC_NAME_LABEL, IDC_NAME, IDC_RECEIVED}) ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
@@ -75,7 +75,7 @@ void ShowNamePage(HWND dialog, Wizard& wizard, const std::string& received) {
     SendDlgItemMessageA(dialog, IDC_NAME, EM_SETSEL, 0, -1);
 }
 
-void Next(HWND dialog, Wizard& wizard) {
+void Next(HWND dialog, TWizard& wizard) {
     if (!wizard.naming) {
         const std::string received = ItemText(dialog, IDC_LOCATION);
         wizard.target = Unquoted(received);
@@ -89,13 +89,13 @@ void Next(HWND dialog, Wizard& wizard) {
 }
 
 INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* wizard = reinterpret_cast<Wizard*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    auto* wizard = reinterpret_cast<TWizard*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrA(dialog, DWLP_USER, lParam);
             SetTimer(dialog, GiveUpTimer, GiveUpAfter, nullptr);
             // TRUE would give the dialog the focus, and with it the foreground.
-            return !reinterpret_cast<Wizard*>(lParam)->background;
+            return !reinterpret_cast<TWizard*>(lParam)->background;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK && wizard) Next(dialog, *wizard);
             if (LOWORD(wParam) == IDCANCEL) DestroyWindow(dialog);
@@ -123,7 +123,7 @@ HWND ShowDecoy() {
 void RunWizard(const std::string& folder) {
     const std::string mode = Mode();
     if (mode == "absent") return;
-    Wizard wizard{folder, {}, false, mode == "background"};
+    TWizard wizard{folder, {}, false, mode == "background"};
     HWND decoy = wizard.background ? ShowDecoy() : nullptr;
     HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CREATE_SHORTCUT), nullptr, WizardProc,
                                      reinterpret_cast<LPARAM>(&wizard));

@@ -56,8 +56,8 @@ std::string LinkTarget(const std::string& linkPath) {
     return target;
 }
 
-std::vector<Bookmark> ListBookmarks(const std::string& folder) {
-    std::vector<Bookmark> bookmarks;
+std::vector<TBookmarkSpec> ListBookmarks(const std::string& folder) {
+    std::vector<TBookmarkSpec> bookmarks;
     std::vector<std::string> groups;
     for (const char* extension : {".lnk", ".url"}) {
         WIN32_FIND_DATAA found = {};
@@ -66,7 +66,7 @@ std::vector<Bookmark> ListBookmarks(const std::string& folder) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             std::string file = found.cFileName;
-            Bookmark bookmark;
+            TBookmarkSpec bookmark;
             bookmark.name = file.substr(0, file.size() - 4);
             if (lstrcmpA(extension, ".lnk") == 0) {
                 bookmark.target = LinkTarget(folder + file);
@@ -79,7 +79,7 @@ std::vector<Bookmark> ListBookmarks(const std::string& folder) {
         } while (FindNextFileA(search.get(), &found));
     }
     std::sort(bookmarks.begin(), bookmarks.end(),
-              [](const Bookmark& a, const Bookmark& b) { return lstrcmpiA(a.name.c_str(), b.name.c_str()) < 0; });
+              [](const TBookmarkSpec& a, const TBookmarkSpec& b) { return lstrcmpiA(a.name.c_str(), b.name.c_str()) < 0; });
     WIN32_FIND_DATAA found = {};
     unique_find search(FindFirstFileA((folder + "*").c_str(), &found));
     if (search) {
@@ -90,7 +90,7 @@ std::vector<Bookmark> ListBookmarks(const std::string& folder) {
     }
     std::sort(groups.begin(), groups.end(), [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
     for (const std::string& group : groups) {
-        for (Bookmark& inside : ListBookmarks(folder + group + "\\")) {
+        for (TBookmarkSpec& inside : ListBookmarks(folder + group + "\\")) {
             inside.group = group + "\\" + inside.group;
             bookmarks.push_back(std::move(inside));
         }

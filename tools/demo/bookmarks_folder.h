@@ -5,7 +5,7 @@
 
 namespace jex::demo {
 
-struct Bookmark {
+struct TBookmarkSpec {
     std::string name;
     std::string group;   // the group's folder below the bookmarks folder ("Clients\"), or empty
     std::string target;  // a ".lnk" file's target, or the address of a ".url" file
@@ -17,7 +17,7 @@ std::string InstalledBookmarksFolder();
 // The registered module (the class's InprocServer32), or empty.
 std::string RegisteredModulePath();
 // The bookmarks of the folder and of the groups in it, each level sorted by name.
-std::vector<Bookmark> ListBookmarks(const std::string& folder);
+std::vector<TBookmarkSpec> ListBookmarks(const std::string& folder);
 std::string LinkTarget(const std::string& linkPath);
 bool SamePath(std::string a, std::string b);
 

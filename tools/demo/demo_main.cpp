@@ -43,16 +43,16 @@ bool Check(bool passed, const std::string& what) {
     return passed;
 }
 
-struct Options {
+struct TOptions {
     std::string shots;  // Unix folder for the screenshots; none taken when empty
     bool interactive = false;
 };
 
-std::string ShotPath(const Options& options, const char* name) {
+std::string ShotPath(const TOptions& options, const char* name) {
     return options.shots.empty() ? std::string() : options.shots + "/" + name;
 }
 
-void Screenshot(const Options& options, const char* name, HWND window) {
+void Screenshot(const TOptions& options, const char* name, HWND window) {
     const std::string path = ShotPath(options, name);
     if (!path.empty()) Check(TakeScreenshot(path, WindowArea(window)), "screenshot " + path);
 }
@@ -76,15 +76,15 @@ void SetMenuScript(const std::string& choice, const std::string& menuShot) {
 }
 
 // Right-clicks the view and waits for what the hook saw.
-std::optional<Report> ChooseFromMenu(ReportListener& listener, HWND root, const std::string& choice,
+std::optional<TReport> ChooseFromMenu(TReportListener& listener, HWND root, const std::string& choice,
                                      const std::string& menuShot) {
     SetMenuScript(choice, menuShot);
     Say("  right-click in the file list, then choose " + choice);
-    std::optional<Report> report;
+    std::optional<TReport> report;
     if (Check(RightClickViewBackground(root), "right-click posted to the list")) report = listener.Wait(MenuReportTimeoutMs);
     SetMenuScript({}, {});
     if (!Check(report.has_value(), "the menu was shown and a report came back")) return std::nullopt;
-    Report& r = *report;
+    TReport& r = *report;
     Check(r["module-items"] == "yes", "the module added its items to the menu");
     if (r.count("failure")) Check(false, "menu: " + r["failure"]);
     const std::vector<std::string> levels = SplitChoice(choice);
@@ -102,23 +102,23 @@ std::string DisplayName(const std::string& path) {
     return info.szDisplayName;
 }
 
-std::vector<Bookmark> FolderBookmarks(const std::vector<Bookmark>& all) {
-    std::vector<Bookmark> folders;
-    for (const Bookmark& b : all)
+std::vector<TBookmarkSpec> FolderBookmarks(const std::vector<TBookmarkSpec>& all) {
+    std::vector<TBookmarkSpec> folders;
+    for (const TBookmarkSpec& b : all)
         if (b.isFolder && !SamePath(b.target, StartFolder)) folders.push_back(b);
     return folders;
 }
 
 // The menu's items that lead to a bookmark: "Bookmarks|Group|...|Name".
-std::string ChoiceOf(const Bookmark& bookmark) {
+std::string ChoiceOf(const TBookmarkSpec& bookmark) {
     std::string choice = "Bookmarks|";
     for (char c : bookmark.group) choice += c == '\\' ? '|' : c;
     return choice + bookmark.name;
 }
 
-void JumpInFileDialog(const Options& options, ReportListener& listener, const Bookmark& bookmark) {
+void JumpInFileDialog(const TOptions& options, TReportListener& listener, const TBookmarkSpec& bookmark) {
     Say("== 1. Jump in an open dialog (GetOpenFileNameA, Explorer style)");
-    FileDialog dialog(StartFolder, "Open - Jex demo");
+    TFileDialog dialog(StartFolder, "Open - Jex demo");
     if (!Check(dialog.window() != nullptr, "the dialog is open")) return;
     Say("  dialog folder: " + dialog.FolderPath());
     HWND box = dialog.FileNameBox();
@@ -134,17 +134,17 @@ void JumpInFileDialog(const Options& options, ReportListener& listener, const Bo
     Check(dialog.Close(), "the dialog closed");
 }
 
-void JumpToTheOpenFolder(const Options& options, ReportListener& listener) {
+void JumpToTheOpenFolder(const TOptions& options, TReportListener& listener) {
     Say("== 2. Jump in a dialog to the folder open in a wine explorer window");
     Check(AddRecentShortcuts({RecentFile, RecentFolder, OpenFolder}),
           std::string("the Recent folder names ") + RecentFile + ", " + RecentFolder + " and " + OpenFolder);
-    ExplorerWindow explorer(OpenFolder);
+    TExplorerWindow explorer(OpenFolder);
     if (!Check(explorer.window() != nullptr, "an explorer window shows " + std::string(OpenFolder))) return;
     // Wine fills no list of shell windows: the stand-in plays the explorer window in this
     // process, where the dialog's menu asks.
-    PlayedShellWindows shellWindows;
+    TPlayedShellWindows shellWindows;
     if (!Check(shellWindows.Play(explorer.window(), OpenFolder), "the list of shell windows names it (the stand-in plays it)")) return;
-    FileDialog dialog(StartFolder, "Open - Jex demo");
+    TFileDialog dialog(StartFolder, "Open - Jex demo");
     if (!Check(dialog.window() != nullptr, "a dialog is open on " + std::string(StartFolder))) return;
     HWND box = dialog.FileNameBox();
     if (!Check(box != nullptr, "the dialog has a file-name box")) return;
@@ -159,14 +159,14 @@ void JumpToTheOpenFolder(const Options& options, ReportListener& listener) {
     Check(explorer.Close(), "the explorer window closed");
 }
 
-void JumpInExplorer(const Options& options, ReportListener& listener, const Bookmark& bookmark) {
+void JumpInExplorer(const TOptions& options, TReportListener& listener, const TBookmarkSpec& bookmark) {
     Say("== 3. Jump in a wine explorer window" + std::string(bookmark.group.empty() ? "" : ", to a bookmark in a group"));
     const std::string choice = ChoiceOf(bookmark);
     const std::string menuShot = ShotPath(options, "explorer-menu.png");
     SetMenuScript(choice, menuShot);
-    ExplorerWindow explorer(StartFolder);
+    TExplorerWindow explorer(StartFolder);
     if (!Check(explorer.window() != nullptr, "the explorer window shows " + std::string(StartFolder) + ", hooked")) return;
-    std::optional<Report> report = ChooseFromMenu(listener, explorer.window(), choice, menuShot);
+    std::optional<TReport> report = ChooseFromMenu(listener, explorer.window(), choice, menuShot);
     if (!report) return;
     Check(SamePath((*report)["folder"], bookmark.target),
           "the explorer window moved to " + bookmark.target + " (it shows " + (*report)["folder"] + ")");
@@ -183,12 +183,12 @@ void JumpInExplorer(const Options& options, ReportListener& listener, const Book
 
 std::vector<std::string> LinksTo(const std::string& bookmarksFolder, const std::string& target) {
     std::vector<std::string> names;
-    for (const Bookmark& b : ListBookmarks(bookmarksFolder))
+    for (const TBookmarkSpec& b : ListBookmarks(bookmarksFolder))
         if (SamePath(b.target, target)) names.push_back(b.group + b.name);
     return names;
 }
 
-struct WizardWindow {
+struct TWizardWindow {
     static BOOL CALLBACK Find(HWND window, LPARAM param) {
         if (ClassName(window) != "#32770" || WindowTitle(window) != "Create Shortcut" || !IsWindowVisible(window))
             return TRUE;
@@ -199,7 +199,7 @@ struct WizardWindow {
 
 HWND FindWizard() {
     HWND wizard = nullptr;
-    EnumWindows(WizardWindow::Find, reinterpret_cast<LPARAM>(&wizard));
+    EnumWindows(TWizardWindow::Find, reinterpret_cast<LPARAM>(&wizard));
     return wizard;
 }
 
@@ -221,11 +221,11 @@ bool FinishWizard(HWND wizard) {
     return !IsWindow(wizard);
 }
 
-void AddAndRemove(ReportListener& listener, const std::string& bookmarksFolder) {
+void AddAndRemove(TReportListener& listener, const std::string& bookmarksFolder) {
     Say("== 4. Add and Remove through the menu");
     for (const std::string& stale : LinksTo(bookmarksFolder, AddedFolder))
         DeleteFileA((bookmarksFolder + stale + ".lnk").c_str());
-    FileDialog dialog(AddedFolder, "Open - Jex demo");
+    TFileDialog dialog(AddedFolder, "Open - Jex demo");
     if (!Check(dialog.window() != nullptr, std::string("a dialog is open on ") + AddedFolder)) return;
     if (!ChooseFromMenu(listener, dialog.window(), "Bookmarks|Add current folder", {})) return;
     HWND wizard = FindWizard();
@@ -244,11 +244,11 @@ void AddAndRemove(ReportListener& listener, const std::string& bookmarksFolder) 
     Check(dialog.Close(), "the dialog closed");
 }
 
-struct AboutWindow {
+struct TAboutWindow {
     DWORD process;
     HWND found = nullptr;
     static BOOL CALLBACK Find(HWND window, LPARAM param) {
-        auto* self = reinterpret_cast<AboutWindow*>(param);
+        auto* self = reinterpret_cast<TAboutWindow*>(param);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process != self->process || !IsWindowVisible(window) || ClassName(window) == "class_rundll32") return TRUE;
@@ -259,13 +259,13 @@ struct AboutWindow {
 
 // The desktop a person sees around a shaped window. A bare X server draws nothing behind a
 // window, so the cut-away parts of the About box would come out black.
-class DesktopBackdrop {
+class TDesktopBackdrop {
 public:
     // Just below `above` in the z-order, `margin` pixels wider on every side.
-    DesktopBackdrop(HWND above, int margin) : area_(WindowArea(above)) {
+    TDesktopBackdrop(HWND above, int margin) : area_(WindowArea(above)) {
         InflateRect(&area_, margin, margin);
         WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = &DesktopBackdrop::WindowProc;
+        windowClass.lpfnWndProc = &TDesktopBackdrop::WindowProc;
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = ClassName;
         RegisterClassA(&windowClass);
@@ -308,7 +308,7 @@ BOOL CALLBACK FindCloseLabel(HWND child, LPARAM param) {
     return FALSE;
 }
 
-void ShowAbout(const Options& options) {
+void ShowAbout(const TOptions& options) {
     Say("== 5. The About box (rundll32 jex.dll,ShowAboutBox)");
     const std::string module = RegisteredModulePath();
     if (!Check(!module.empty(), "the module is registered: " + module)) return;
@@ -321,14 +321,14 @@ void ShowAbout(const Options& options) {
         return;
     jex::unique_handle processHandle(process.hProcess);
     CloseHandle(process.hThread);
-    AboutWindow about{process.dwProcessId};
+    TAboutWindow about{process.dwProcessId};
     const DWORD deadline = GetTickCount() + 10000;
     while (!about.found && static_cast<int>(deadline - GetTickCount()) > 0 &&
            WaitForSingleObject(processHandle.get(), 100) == WAIT_TIMEOUT)
-        EnumWindows(AboutWindow::Find, reinterpret_cast<LPARAM>(&about));
+        EnumWindows(TAboutWindow::Find, reinterpret_cast<LPARAM>(&about));
     if (Check(about.found != nullptr, "the About box is shown")) {
         if (const std::string path = ShotPath(options, "about.png"); !path.empty()) {
-            const DesktopBackdrop desktop(about.found, 16);
+            const TDesktopBackdrop desktop(about.found, 16);
             PumpFor(500);  // its picture is drawn after it appears
             Check(desktop.shown() && TakeScreenshot(path, desktop.area()), "screenshot " + path + ", over the desktop");
         }
@@ -344,14 +344,14 @@ void ShowAbout(const Options& options) {
         TerminateProcess(processHandle.get(), 1);
 }
 
-int RunSession(const Options& options) {
+int RunSession(const TOptions& options) {
     const DWORD started = GetTickCount();
     Say("== 0. The installation");
     const std::string bookmarksFolder = InstalledBookmarksFolder();
     if (!Check(!bookmarksFolder.empty(), "install folder recorded; bookmarks in " + bookmarksFolder)) return 1;
-    const std::vector<Bookmark> bookmarks = ListBookmarks(bookmarksFolder);
-    for (const Bookmark& b : bookmarks) Say("  bookmark \"" + b.group + b.name + "\" -> " + b.target);
-    const std::vector<Bookmark> folders = FolderBookmarks(bookmarks);
+    const std::vector<TBookmarkSpec> bookmarks = ListBookmarks(bookmarksFolder);
+    for (const TBookmarkSpec& b : bookmarks) Say("  bookmark \"" + b.group + b.name + "\" -> " + b.target);
+    const std::vector<TBookmarkSpec> folders = FolderBookmarks(bookmarks);
     if (!Check(!folders.empty(), "there is a folder bookmark to jump to")) return 1;
     CreateDirectoryA("C:\\Jex demo", nullptr);
     CreateDirectoryA(StartFolder, nullptr);
@@ -362,11 +362,11 @@ int RunSession(const Options& options) {
     if (const HANDLE file = CreateFileA(RecentFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr); file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
 
-    ReportListener listener;
+    TReportListener listener;
     JumpInFileDialog(options, listener, folders.front());
     JumpToTheOpenFolder(options, listener);
     // The explorer jump goes through a group when there is one.
-    const auto grouped = std::find_if(folders.begin(), folders.end(), [](const Bookmark& b) { return !b.group.empty(); });
+    const auto grouped = std::find_if(folders.begin(), folders.end(), [](const TBookmarkSpec& b) { return !b.group.empty(); });
     JumpInExplorer(options, listener, grouped != folders.end() ? *grouped : folders.back());
     AddAndRemove(listener, bookmarksFolder);
     ShowAbout(options);
@@ -375,7 +375,7 @@ int RunSession(const Options& options) {
 
     if (options.interactive) {
         Say("== Your turn: right-click the dialog's file list; close the dialog to finish.");
-        FileDialog dialog(StartFolder, "Jex - right-click the file list");
+        TFileDialog dialog(StartFolder, "Jex - right-click the file list");
         dialog.WaitUntilClosed();
     }
     return Failures ? 1 : 0;
@@ -386,7 +386,7 @@ int RunSession(const Options& options) {
 int main(int argc, char** argv) {
     CoInitialize(nullptr);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    Options options;
+    TOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--shots" && i + 1 < args.size()) options.shots = args[++i];
         else if (args[i] == "--interactive") options.interactive = true;

@@ -2,14 +2,14 @@
 
 namespace jex::demo {
 
-std::string FormatReport(const Report& report) {
+std::string FormatReport(const TReport& report) {
     std::string text;
     for (const auto& [key, value] : report) text += key + "=" + value + "\n";
     return text;
 }
 
-Report ParseReport(const std::string& text) {
-    Report report;
+TReport ParseReport(const std::string& text) {
+    TReport report;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);

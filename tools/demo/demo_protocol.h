@@ -19,9 +19,9 @@ inline constexpr char ListenerVariable[] = "JEX_DEMO_LISTENER";
 inline constexpr ULONG_PTR ReportCopyDataId = 0x4A455852;  // "JEXR"
 
 // A report is "key=value" lines.
-using Report = std::map<std::string, std::string>;
-std::string FormatReport(const Report& report);
-Report ParseReport(const std::string& text);
+using TReport = std::map<std::string, std::string>;
+std::string FormatReport(const TReport& report);
+TReport ParseReport(const std::string& text);
 
 std::vector<std::string> SplitChoice(const std::string& text);
 std::string EnvironmentText(const char* name);

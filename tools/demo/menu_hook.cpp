@@ -29,10 +29,10 @@ constexpr UINT ShellFirst = 1, ShellLast = 0x7FFF, ModuleFirst = 0x8000, ModuleL
 // new folder have run by then.
 constexpr UINT ReportDelayMs = 1000;
 
-struct PidlDeleter {
+struct TPidlDeleter {
     void operator()(ITEMIDLIST* pidl) const noexcept { CoTaskMemFree(pidl); }
 };
-using unique_pidl = std::unique_ptr<ITEMIDLIST, PidlDeleter>;
+using unique_pidl = std::unique_ptr<ITEMIDLIST, TPidlDeleter>;
 
 // The file dialog answers on its top-level window, the explorer on its browser control.
 com_ptr<IShellBrowser> BrowserOf(HWND view) {
@@ -75,15 +75,15 @@ bool ClickedOnItem(HWND view, POINT screen) {
 }
 
 // What the session checks after a command: where the view is now and what its box holds.
-struct PendingReport {
+struct TPendingReport {
     HWND listener = nullptr;
     HWND root = nullptr;
     com_ptr<IShellBrowser> browser;
-    Report report;
+    TReport report;
 };
-std::unique_ptr<PendingReport> Pending;
+std::unique_ptr<TPendingReport> Pending;
 
-void SendReport(const PendingReport& pending, Report report) {
+void SendReport(const TPendingReport& pending, TReport report) {
     HWND edit = FirstVisibleChild(pending.root, "Edit");
     report["edit"] = edit ? WindowTitle(edit) : "";
     report["class"] = ClassName(pending.root);
@@ -98,7 +98,7 @@ void SendReport(const PendingReport& pending, Report report) {
 
 void CALLBACK ReportTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    if (std::unique_ptr<PendingReport> pending = std::move(Pending)) SendReport(*pending, pending->report);
+    if (std::unique_ptr<TPendingReport> pending = std::move(Pending)) SendReport(*pending, pending->report);
 }
 
 std::string HelpText(IContextMenu* menu, UINT offset) {
@@ -125,9 +125,9 @@ std::string ServicesOf(IShellBrowser* browser) {
 // What the shell gives a handler as its site: the view, whose IServiceProvider hands out the
 // view's browser as SID_SShellBrowser and SID_STopLevelBrowser. Wine's explorer browser has
 // no IServiceProvider of its own, so the browser alone would not do.
-class ViewSite final : public tools::TUnknownOf<ViewSite, IServiceProvider> {
+class TViewSite final : public tools::TUnknownOf<TViewSite, IServiceProvider> {
 public:
-    explicit ViewSite(com_ptr<IShellBrowser> browser) noexcept : browser_(std::move(browser)) {}
+    explicit TViewSite(com_ptr<IShellBrowser> browser) noexcept : browser_(std::move(browser)) {}
 
     void* Find(REFIID iid) noexcept {
         return IsEqualIID(iid, IID_IServiceProvider) ? static_cast<IServiceProvider*>(this) : nullptr;
@@ -143,7 +143,7 @@ public:
     }
 
 private:
-    ~ViewSite() override = default;
+    ~TViewSite() override = default;
     com_ptr<IShellBrowser> browser_;
 };
 
@@ -187,24 +187,24 @@ void ShowShellMenu(HWND view, POINT screen) {
     if (moduleMenu && FAILED(moduleMenu->QueryContextMenu(menu.get(), index, ModuleFirst, ModuleLast, CMF_NORMAL)))
         moduleMenu.reset();
     if (moduleMenu && browser) {
-        const com_ptr<IServiceProvider> site = com_ptr<IServiceProvider>::attach(new ViewSite(browser));
+        const com_ptr<IServiceProvider> site = com_ptr<IServiceProvider>::attach(new TViewSite(browser));
         SetSite(moduleMenu.get(), site.get());
     }
 
     const std::string choice = EnvironmentText(ChooseVariable);
-    std::unique_ptr<MenuDriver> driver;
+    std::unique_ptr<TMenuDriver> driver;
     if (!choice.empty())
-        driver = std::make_unique<MenuDriver>(MenuScript{SplitChoice(choice), EnvironmentText(MenuShotVariable)}, menu.get(),
+        driver = std::make_unique<TMenuDriver>(TMenuScript{SplitChoice(choice), EnvironmentText(MenuShotVariable)}, menu.get(),
                                               GetCurrentThreadId());
     const UINT id = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, view, nullptr);
 
-    Report report;
+    TReport report;
     report["selection"] = onItem ? "items" : "background";
     report["module-items"] = moduleMenu ? "yes" : "no";
     report["site"] = browser ? "the view, serving its browser (WM_GETISHELLBROWSER; on its own: " + ServicesOf(browser.get()) + ")"
                              : "none";
     if (driver) {
-        const MenuScriptOutcome outcome = driver->Finish();
+        const TMenuScriptOutcome outcome = driver->Finish();
         if (!outcome.failure.empty()) report["failure"] = outcome.failure;
         report["menu-shot"] = outcome.screenshotTaken ? "yes" : "no";
     }
@@ -230,7 +230,7 @@ void ShowShellMenu(HWND view, POINT screen) {
 
     const std::string listener = EnvironmentText(ListenerVariable);
     if (listener.empty()) return;
-    auto pending = std::make_unique<PendingReport>();
+    auto pending = std::make_unique<TPendingReport>();
     pending->listener = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(listener)));
     pending->root = root;
     pending->browser = browser;

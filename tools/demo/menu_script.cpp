@@ -10,13 +10,13 @@ namespace {
 
 constexpr DWORD StepTimeoutMs = 3000;
 
-struct MenuWindows {
+struct TMenuWindows {
     DWORD thread;
     std::vector<HWND> shown;  // in z-order, the top one first
 };
 
 BOOL CALLBACK CollectMenuWindow(HWND window, LPARAM param) {
-    auto* windows = reinterpret_cast<MenuWindows*>(param);
+    auto* windows = reinterpret_cast<TMenuWindows*>(param);
     if (ClassName(window) == "#32768" && IsWindowVisible(window) &&
         GetWindowThreadProcessId(window, nullptr) == windows->thread)
         windows->shown.push_back(window);
@@ -91,7 +91,7 @@ std::string DescribeMenu(HMENU menu, DWORD menuThread) {
         text += ItemText(menu, i);
         text += state & MF_HILITE ? "\" (highlighted)" : "\"";
     }
-    MenuWindows windows{menuThread, {}};
+    TMenuWindows windows{menuThread, {}};
     EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
     text += "; menus shown: " + std::to_string(windows.shown.size()) + "; foreground: ";
     HWND foreground = GetForegroundWindow();
@@ -106,16 +106,16 @@ std::string DescribeMenu(HMENU menu, DWORD menuThread) {
 
 }  // namespace
 
-MenuDriver::MenuDriver(MenuScript script, HMENU menu, DWORD menuThread)
+TMenuDriver::TMenuDriver(TMenuScript script, HMENU menu, DWORD menuThread)
     : script_(std::move(script)), menu_(menu), menuThread_(menuThread),
       mouseStill_(SetWindowsHookExA(WH_MSGFILTER, KeepMouseStill, nullptr, menuThread)) {
-    thread_ = CreateThread(nullptr, 0, &MenuDriver::Run, this, 0, nullptr);
+    thread_ = CreateThread(nullptr, 0, &TMenuDriver::Run, this, 0, nullptr);
     if (!thread_) outcome_.failure = "could not start the menu driver";
 }
 
-MenuDriver::~MenuDriver() { Finish(); }
+TMenuDriver::~TMenuDriver() { Finish(); }
 
-MenuScriptOutcome MenuDriver::Finish() {
+TMenuScriptOutcome TMenuDriver::Finish() {
     if (thread_) {
         // The menu loop runs on the caller's thread and has ended by now, so the driver only
         // has its last wait left.
@@ -127,15 +127,15 @@ MenuScriptOutcome MenuDriver::Finish() {
     return outcome_;
 }
 
-DWORD WINAPI MenuDriver::Run(void* self) {
-    static_cast<MenuDriver*>(self)->Drive();
+DWORD WINAPI TMenuDriver::Run(void* self) {
+    static_cast<TMenuDriver*>(self)->Drive();
     return 0;
 }
 
-HWND MenuDriver::TopMenuWindow(int wantedCount) const {
+HWND TMenuDriver::TopMenuWindow(int wantedCount) const {
     const DWORD deadline = GetTickCount() + StepTimeoutMs;
     do {
-        MenuWindows windows{menuThread_, {}};
+        TMenuWindows windows{menuThread_, {}};
         EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
         if (static_cast<int>(windows.shown.size()) >= wantedCount) return windows.shown.back();
         Sleep(20);
@@ -144,7 +144,7 @@ HWND MenuDriver::TopMenuWindow(int wantedCount) const {
 }
 
 // The menu loop reads every key message in its thread's queue, whatever window it is for.
-void MenuDriver::PressKey(WORD key) {
+void TMenuDriver::PressKey(WORD key) {
     if (keyTarget_ && PostMessageA(keyTarget_, WM_KEYDOWN, key, 0)) {
         PostMessageA(keyTarget_, WM_KEYUP, key, 0);
         return;
@@ -156,7 +156,7 @@ void MenuDriver::PressKey(WORD key) {
 // One key at a time, each waited for until the highlight has settled on the next item: a key
 // still queued when the item is reached would move past it, and Enter would choose the next one.
 // A submenu opened by a key highlights its first item by itself; that is waited for first.
-bool MenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
+bool TMenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
     const DWORD started = GetTickCount();
     int highlighted = opensHighlighted ? SettledHighlight(menu, -1) : HighlightedItem(menu);
     const int count = GetMenuItemCount(menu);
@@ -175,7 +175,7 @@ bool MenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
     return false;
 }
 
-void MenuDriver::Drive() {
+void TMenuDriver::Drive() {
     HMENU menu = menu_;
     for (std::size_t level = 0; level < script_.levels.size(); ++level) {
         const std::string& text = script_.levels[level];
@@ -206,7 +206,7 @@ void MenuDriver::Drive() {
             // Wine's z-order has the open menus on top, but on the X screen the window of
             // explorer.exe can end up stacked over the first one. Raised again, the first level
             // first, they show as the z-order says.
-            MenuWindows windows{menuThread_, {}};
+            TMenuWindows windows{menuThread_, {}};
             EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
             for (auto menu = windows.shown.rbegin(); menu != windows.shown.rend(); ++menu)
                 SetWindowPos(*menu, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

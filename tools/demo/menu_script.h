@@ -10,12 +10,12 @@
 
 namespace jex::demo {
 
-struct MenuScript {
+struct TMenuScript {
     std::vector<std::string> levels;  // item texts, outermost first
     std::string shotPath;             // screenshot while the last item is highlighted; may be empty
 };
 
-struct MenuScriptOutcome {
+struct TMenuScriptOutcome {
     bool chosen = false;
     std::string failure;
     bool screenshotTaken = false;
@@ -23,14 +23,14 @@ struct MenuScriptOutcome {
 
 // Starts the driver for the menu that `menuThread` is about to track: made on that thread, which
 // joins it with Finish once the menu has closed.
-class MenuDriver {
+class TMenuDriver {
 public:
-    MenuDriver(MenuScript script, HMENU menu, DWORD menuThread);
-    ~MenuDriver();
-    MenuDriver(const MenuDriver&) = delete;
-    MenuDriver& operator=(const MenuDriver&) = delete;
+    TMenuDriver(TMenuScript script, HMENU menu, DWORD menuThread);
+    ~TMenuDriver();
+    TMenuDriver(const TMenuDriver&) = delete;
+    TMenuDriver& operator=(const TMenuDriver&) = delete;
 
-    MenuScriptOutcome Finish();
+    TMenuScriptOutcome Finish();
 
 private:
     static DWORD WINAPI Run(void* self);
@@ -39,10 +39,10 @@ private:
     bool Highlight(HMENU menu, int position, bool opensHighlighted);
     void PressKey(WORD key);
 
-    MenuScript script_;
+    TMenuScript script_;
     HMENU menu_;
     DWORD menuThread_;
-    MenuScriptOutcome outcome_;
+    TMenuScriptOutcome outcome_;
     HWND keyTarget_ = nullptr;
     HANDLE thread_ = nullptr;
     unique_any<null_handle_traits<HHOOK, UnhookWindowsHookEx>> mouseStill_;

@@ -28,9 +28,9 @@ void PumpFor(DWORD milliseconds) {
     }
 }
 
-ReportListener::ReportListener() {
+TReportListener::TReportListener() {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = &ReportListener::WindowProc;
+    windowClass.lpfnWndProc = &TReportListener::WindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = ListenerClass;
     RegisterClassA(&windowClass);
@@ -38,12 +38,12 @@ ReportListener::ReportListener() {
     SetEnvironmentVariableA(ListenerVariable, std::to_string(reinterpret_cast<UINT_PTR>(window_)).c_str());
 }
 
-ReportListener::~ReportListener() {
+TReportListener::~TReportListener() {
     SetEnvironmentVariableA(ListenerVariable, nullptr);
     if (window_) DestroyWindow(window_);
 }
 
-std::optional<Report> ReportListener::Wait(DWORD timeoutMs) {
+std::optional<TReport> TReportListener::Wait(DWORD timeoutMs) {
     received_.reset();
     const DWORD deadline = GetTickCount() + timeoutMs;
     for (;;) {
@@ -55,12 +55,12 @@ std::optional<Report> ReportListener::Wait(DWORD timeoutMs) {
     }
 }
 
-LRESULT CALLBACK ReportListener::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TReportListener::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_COPYDATA) {
-        auto* self = reinterpret_cast<ReportListener*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<TReportListener*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (self && data && data->dwData == ReportCopyDataId && data->lpData && data->cbData > 0) {
             self->received_ = ParseReport(std::string(static_cast<const char*>(data->lpData), data->cbData - 1));

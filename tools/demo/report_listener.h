@@ -8,21 +8,21 @@
 
 namespace jex::demo {
 
-class ReportListener {
+class TReportListener {
 public:
-    ReportListener();
-    ~ReportListener();
-    ReportListener(const ReportListener&) = delete;
-    ReportListener& operator=(const ReportListener&) = delete;
+    TReportListener();
+    ~TReportListener();
+    TReportListener(const TReportListener&) = delete;
+    TReportListener& operator=(const TReportListener&) = delete;
 
     HWND window() const noexcept { return window_; }
     // Dispatches this thread's messages until a report arrives or the time is up.
-    std::optional<Report> Wait(DWORD timeoutMs);
+    std::optional<TReport> Wait(DWORD timeoutMs);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND window_ = nullptr;
-    std::optional<Report> received_;
+    std::optional<TReport> received_;
 };
 
 // Dispatches this thread's messages for about this long.

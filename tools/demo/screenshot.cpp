@@ -9,8 +9,8 @@ namespace {
 
 // Wine maps Z: to the Unix root in every prefix; wine_get_dos_file_name says so for certain.
 std::string WindowsPath(const std::string& unixPath) {
-    using ToDos = WCHAR*(CDECL*)(const char*);
-    auto toDos = reinterpret_cast<ToDos>(
+    using TToDos = WCHAR*(CDECL*)(const char*);
+    auto toDos = reinterpret_cast<TToDos>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
     if (toDos) {
         if (WCHAR* wide = toDos(unixPath.c_str())) {

@@ -22,14 +22,14 @@ std::string LastComponent(const std::string& path) {
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-struct ProcessWindow {
+struct TProcessWindow {
     DWORD process;
     std::string title;
     HWND found = nullptr;
 };
 
 BOOL CALLBACK FindExplorerWindow(HWND window, LPARAM param) {
-    auto* wanted = reinterpret_cast<ProcessWindow*>(param);
+    auto* wanted = reinterpret_cast<TProcessWindow*>(param);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (ClassName(window) != "ExplorerWClass" || process != wanted->process || WindowTitle(window) != wanted->title)
@@ -65,19 +65,19 @@ bool RightClickViewBackground(HWND root) {
     return PostMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, at) && PostMessageA(list, WM_RBUTTONUP, 0, at);
 }
 
-FileDialog::FileDialog(std::string startFolder, std::string title)
+TFileDialog::TFileDialog(std::string startFolder, std::string title)
     : startFolder_(std::move(startFolder)), title_(std::move(title)), ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    thread_.reset(CreateThread(nullptr, 0, &FileDialog::Run, this, 0, nullptr));
+    thread_.reset(CreateThread(nullptr, 0, &TFileDialog::Run, this, 0, nullptr));
     if (!thread_ || !ready_) return;
     HANDLE waits[] = {ready_.get(), thread_.get()};
     if (WaitForMultipleObjects(2, waits, FALSE, 10000) != WAIT_OBJECT_0) dialog_ = nullptr;
     PumpFor(300);  // the dialog fills its list after it reports itself ready
 }
 
-FileDialog::~FileDialog() { Close(); }
+TFileDialog::~TFileDialog() { Close(); }
 
-DWORD WINAPI FileDialog::Run(void* param) {
-    auto* self = static_cast<FileDialog*>(param);
+DWORD WINAPI TFileDialog::Run(void* param) {
+    auto* self = static_cast<TFileDialog*>(param);
     CoInitialize(nullptr);
     HHOOK hook = InstallMenuHook(GetCurrentThreadId());
     char file[MAX_PATH + 1] = "";
@@ -89,7 +89,7 @@ DWORD WINAPI FileDialog::Run(void* param) {
     dialog.lpstrInitialDir = self->startFolder_.c_str();
     dialog.lpstrTitle = self->title_.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING | OFN_HIDEREADONLY;
-    dialog.lpfnHook = &FileDialog::Hook;
+    dialog.lpfnHook = &TFileDialog::Hook;
     dialog.lCustData = reinterpret_cast<LPARAM>(self);
     GetOpenFileNameA(&dialog);
     if (hook) UnhookWindowsHookEx(hook);
@@ -97,11 +97,11 @@ DWORD WINAPI FileDialog::Run(void* param) {
     return 0;
 }
 
-UINT_PTR CALLBACK FileDialog::Hook(HWND hookDialog, UINT message, WPARAM, LPARAM lParam) {
+UINT_PTR CALLBACK TFileDialog::Hook(HWND hookDialog, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrA(hookDialog, GWLP_USERDATA, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
     } else if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) {
-        auto* self = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hookDialog, GWLP_USERDATA));
+        auto* self = reinterpret_cast<TFileDialog*>(GetWindowLongPtrA(hookDialog, GWLP_USERDATA));
         if (self) {
             self->dialog_ = GetParent(hookDialog);
             SetEvent(self->ready_.get());
@@ -111,9 +111,9 @@ UINT_PTR CALLBACK FileDialog::Hook(HWND hookDialog, UINT message, WPARAM, LPARAM
 }
 
 // The box the module types into: the dialog's first visible Edit.
-HWND FileDialog::FileNameBox() const { return FirstVisibleChild(dialog_, "Edit"); }
+HWND TFileDialog::FileNameBox() const { return FirstVisibleChild(dialog_, "Edit"); }
 
-std::string FileDialog::Ask(UINT message) const {
+std::string TFileDialog::Ask(UINT message) const {
     char text[MAX_PATH + 1] = "";
     DWORD_PTR ignored = 0;
     if (dialog_)
@@ -121,11 +121,11 @@ std::string FileDialog::Ask(UINT message) const {
     return text;
 }
 
-std::string FileDialog::FolderPath() const { return Ask(CDM_GETFOLDERPATH); }
+std::string TFileDialog::FolderPath() const { return Ask(CDM_GETFOLDERPATH); }
 
-std::string FileDialog::FileName() const { return Ask(CDM_GETSPEC); }
+std::string TFileDialog::FileName() const { return Ask(CDM_GETSPEC); }
 
-bool FileDialog::Close() {
+bool TFileDialog::Close() {
     if (!thread_) return true;
     if (dialog_ && IsWindow(dialog_)) PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
     const bool closed = WaitForSingleObject(thread_.get(), 10000) == WAIT_OBJECT_0;
@@ -135,13 +135,13 @@ bool FileDialog::Close() {
     return closed;
 }
 
-void FileDialog::WaitUntilClosed() {
+void TFileDialog::WaitUntilClosed() {
     if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
     thread_.reset();
     dialog_ = nullptr;
 }
 
-ExplorerWindow::ExplorerWindow(const std::string& folder) {
+TExplorerWindow::TExplorerWindow(const std::string& folder) {
     char windows[MAX_PATH + 1] = "";
     GetWindowsDirectoryA(windows, MAX_PATH);
     std::string command = std::string(windows) + "\\explorer.exe \"" + folder + "\"";
@@ -151,7 +151,7 @@ ExplorerWindow::ExplorerWindow(const std::string& folder) {
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
     CloseHandle(process.hThread);
     process_.reset(process.hProcess);
-    ProcessWindow wanted{process.dwProcessId, LastComponent(folder)};
+    TProcessWindow wanted{process.dwProcessId, LastComponent(folder)};
     const DWORD deadline = GetTickCount() + 15000;
     // The title changes before the view of the folder is in place.
     while (!(wanted.found && ShellViewOf(wanted.found)) && Before(deadline)) {
@@ -174,11 +174,11 @@ ExplorerWindow::ExplorerWindow(const std::string& folder) {
     if (!hook_) window_ = nullptr;
 }
 
-ExplorerWindow::~ExplorerWindow() { Close(); }
+TExplorerWindow::~TExplorerWindow() { Close(); }
 
-std::string ExplorerWindow::Title() const { return WindowTitle(window_); }
+std::string TExplorerWindow::Title() const { return WindowTitle(window_); }
 
-bool ExplorerWindow::Close() {
+bool TExplorerWindow::Close() {
     if (hook_) UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
     if (!process_) return true;

@@ -14,12 +14,12 @@ namespace jex::demo {
 bool RightClickViewBackground(HWND root);
 HWND ShellViewOf(HWND root);
 
-class FileDialog {
+class TFileDialog {
 public:
-    explicit FileDialog(std::string startFolder, std::string title);
-    ~FileDialog();
-    FileDialog(const FileDialog&) = delete;
-    FileDialog& operator=(const FileDialog&) = delete;
+    explicit TFileDialog(std::string startFolder, std::string title);
+    ~TFileDialog();
+    TFileDialog(const TFileDialog&) = delete;
+    TFileDialog& operator=(const TFileDialog&) = delete;
 
     // The dialog window once it has finished starting, or null after 10 s.
     HWND window() const noexcept { return dialog_; }
@@ -43,12 +43,12 @@ private:
     unique_handle thread_;
 };
 
-class ExplorerWindow {
+class TExplorerWindow {
 public:
-    explicit ExplorerWindow(const std::string& folder);
-    ~ExplorerWindow();
-    ExplorerWindow(const ExplorerWindow&) = delete;
-    ExplorerWindow& operator=(const ExplorerWindow&) = delete;
+    explicit TExplorerWindow(const std::string& folder);
+    ~TExplorerWindow();
+    TExplorerWindow(const TExplorerWindow&) = delete;
+    TExplorerWindow& operator=(const TExplorerWindow&) = delete;
 
     // The explorer window, once it shows the folder, or null after 15 s.
     HWND window() const noexcept { return window_; }

@@ -3,13 +3,13 @@
 namespace jex::demo {
 namespace {
 
-struct Search {
+struct TSearch {
     const char* className;
     HWND found = nullptr;
 };
 
 BOOL CALLBACK Visit(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
+    auto* search = reinterpret_cast<TSearch*>(param);
     if (!IsWindowVisible(child) || ClassName(child) != search->className) return TRUE;
     search->found = child;
     return FALSE;
@@ -30,7 +30,7 @@ std::string WindowTitle(HWND window) {
 }
 
 HWND FirstVisibleChild(HWND root, const char* className) {
-    Search search{className};
+    TSearch search{className};
     if (root) EnumChildWindows(root, Visit, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

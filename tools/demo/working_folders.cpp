@@ -47,21 +47,21 @@ bool AddRecentShortcuts(const std::vector<std::string>& targets) {
     return true;
 }
 
-PlayedShellWindows::PlayedShellWindows() {
+TPlayedShellWindows::TPlayedShellWindows() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string file = path;
     file = file.substr(0, file.find_last_of('\\') + 1) + "shellwindows.dll";
     // Never freed: the module's question may still be inside it when the session ends.
     if (const HMODULE standIn = LoadLibraryA(file.c_str()))
-        play_ = reinterpret_cast<PlayShellWindowsFn>(reinterpret_cast<void*>(GetProcAddress(standIn, "PlayShellWindows")));
+        play_ = reinterpret_cast<TPlayShellWindowsFn>(reinterpret_cast<void*>(GetProcAddress(standIn, "PlayShellWindows")));
 }
 
-PlayedShellWindows::~PlayedShellWindows() {
+TPlayedShellWindows::~TPlayedShellWindows() {
     if (play_) play_(nullptr, 0);
 }
 
-bool PlayedShellWindows::Play(HWND window, const std::string& folder) {
+bool TPlayedShellWindows::Play(HWND window, const std::string& folder) {
     if (!play_) return false;
     const std::wstring path = Wide(folder);
     const TPlayedWindow played = {window, path.c_str(), 0};

@@ -15,20 +15,20 @@ namespace jex::demo {
 // not be made.
 bool AddRecentShortcuts(const std::vector<std::string>& targets);
 
-class PlayedShellWindows {
+class TPlayedShellWindows {
 public:
     // Loads the stand-in from the session's own folder; the prefix serves the class from there.
-    PlayedShellWindows();
+    TPlayedShellWindows();
     // Plays no window any more.
-    ~PlayedShellWindows();
-    PlayedShellWindows(const PlayedShellWindows&) = delete;
-    PlayedShellWindows& operator=(const PlayedShellWindows&) = delete;
+    ~TPlayedShellWindows();
+    TPlayedShellWindows(const TPlayedShellWindows&) = delete;
+    TPlayedShellWindows& operator=(const TPlayedShellWindows&) = delete;
 
     // One window and the folder its view shows, in place of what was played before.
     bool Play(HWND window, const std::string& folder);
 
 private:
-    PlayShellWindowsFn play_ = nullptr;
+    TPlayShellWindowsFn play_ = nullptr;
 };
 
 }  // namespace jex::demo

@@ -9,9 +9,9 @@
 namespace jex::host {
 
 // The view of one folder, and that folder.
-class FolderView final : public tools::TUnknownOf<FolderView, tools::TFolderViewStubs, IPersistFolder2> {
+class TFolderView final : public tools::TUnknownOf<TFolderView, tools::TFolderViewStubs, IPersistFolder2> {
 public:
-    explicit FolderView(std::wstring folder) : folder_(std::move(folder)) {}
+    explicit TFolderView(std::wstring folder) : folder_(std::move(folder)) {}
 
     void* Find(REFIID iid) noexcept {
         if (IsEqualIID(iid, IID_IFolderView)) return static_cast<IFolderView*>(this);
@@ -34,18 +34,18 @@ public:
     }
 
 private:
-    ~FolderView() override = default;
+    ~TFolderView() override = default;
     std::wstring folder_;
 };
 
-com_ptr<CommandSite> CommandSite::Create(const std::wstring& folder, com_ptr<ShellBrowser> browser) {
-    auto site = com_ptr<CommandSite>::attach(new CommandSite());
-    if (!folder.empty()) site->view_ = com_ptr<IFolderView>::attach(new FolderView(folder));
+com_ptr<TCommandSite> TCommandSite::Create(const std::wstring& folder, com_ptr<TShellBrowser> browser) {
+    auto site = com_ptr<TCommandSite>::attach(new TCommandSite());
+    if (!folder.empty()) site->view_ = com_ptr<IFolderView>::attach(new TFolderView(folder));
     site->browser_ = std::move(browser);
     return site;
 }
 
-IFACEMETHODIMP CommandSite::QueryService(REFGUID service, REFIID iid, void** ppv) noexcept {
+IFACEMETHODIMP TCommandSite::QueryService(REFGUID service, REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (IsEqualGUID(service, SID_SFolderView)) {

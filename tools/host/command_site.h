@@ -16,12 +16,12 @@
 
 namespace jex::host {
 
-class FolderView;
+class TFolderView;
 
-class CommandSite final : public tools::TUnknownOf<CommandSite, IServiceProvider> {
+class TCommandSite final : public tools::TUnknownOf<TCommandSite, IServiceProvider> {
 public:
     // folder: the path the view shows, empty for no view; browser: may be null.
-    static com_ptr<CommandSite> Create(const std::wstring& folder, com_ptr<ShellBrowser> browser);
+    static com_ptr<TCommandSite> Create(const std::wstring& folder, com_ptr<TShellBrowser> browser);
 
     int viewQueries() const noexcept { return viewQueries_; }
     int browserQueries() const noexcept { return browserQueries_; }
@@ -33,11 +33,11 @@ public:
     IFACEMETHODIMP QueryService(REFGUID service, REFIID iid, void** ppv) noexcept override;
 
 private:
-    CommandSite() = default;
-    ~CommandSite() override = default;
+    TCommandSite() = default;
+    ~TCommandSite() override = default;
 
     com_ptr<IFolderView> view_;
-    com_ptr<ShellBrowser> browser_;
+    com_ptr<TShellBrowser> browser_;
     int viewQueries_ = 0;
     int browserQueries_ = 0;
 };

@@ -33,7 +33,7 @@ std::string FlagNames(DWORD value, const Names& names, const char* none) {
     return text.empty() ? none : text;
 }
 
-struct FlagName {
+struct TFlagName {
     DWORD flag;
     const char* name;
 };
@@ -86,14 +86,14 @@ void Describe(IExplorerCommand* command, IShellItemArray* items, const std::stri
 }  // namespace
 
 std::string CommandStateText(EXPCMDSTATE state) {
-    static const FlagName names[] = {{ECS_DISABLED, "ECS_DISABLED"}, {ECS_HIDDEN, "ECS_HIDDEN"},
+    static const TFlagName names[] = {{ECS_DISABLED, "ECS_DISABLED"}, {ECS_HIDDEN, "ECS_HIDDEN"},
                                      {ECS_CHECKBOX, "ECS_CHECKBOX"}, {ECS_CHECKED, "ECS_CHECKED"},
                                      {ECS_RADIOCHECK, "ECS_RADIOCHECK"}};
     return FlagNames(state, names, "ECS_ENABLED");
 }
 
 std::string CommandFlagsText(EXPCMDFLAGS flags) {
-    static const FlagName names[] = {{ECF_HASSUBCOMMANDS, "ECF_HASSUBCOMMANDS"}, {ECF_HASSPLITBUTTON, "ECF_HASSPLITBUTTON"},
+    static const TFlagName names[] = {{ECF_HASSUBCOMMANDS, "ECF_HASSUBCOMMANDS"}, {ECF_HASSPLITBUTTON, "ECF_HASSPLITBUTTON"},
                                      {ECF_HIDELABEL, "ECF_HIDELABEL"},           {ECF_ISSEPARATOR, "ECF_ISSEPARATOR"},
                                      {ECF_HASLUASHIELD, "ECF_HASLUASHIELD"},     {ECF_SEPARATORBEFORE, "ECF_SEPARATORBEFORE"},
                                      {ECF_SEPARATORAFTER, "ECF_SEPARATORAFTER"}, {ECF_ISDROPDOWN, "ECF_ISDROPDOWN"}};

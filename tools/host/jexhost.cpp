@@ -140,8 +140,8 @@ int ShowClassObject() {
     return 0;
 }
 
-struct MenuRequest {
-    enum class Mode { None, Background, Desktop, Select } mode = Mode::None;
+struct TMenuRequest {
+    enum class TMode { None, Background, Desktop, Select } mode = TMode::None;
     std::vector<std::string> paths;
     std::string windowClass;
     std::string windowTitle;
@@ -152,21 +152,21 @@ struct MenuRequest {
     bool invoke = false;
     UINT invokeOffset = 0;
     UINT pumpMs = 500;
-    enum class Site { Default, Browser, None } site = Site::Default;
+    enum class TSite { Default, Browser, None } site = TSite::Default;
 };
 
-bool ParseMenuRequest(int argc, char** argv, MenuRequest& request) {
+bool ParseMenuRequest(int argc, char** argv, TMenuRequest& request) {
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         const auto number = [&](UINT& value) { return hasValue && ParseNumber(argv[++i], value); };
         if (option == "--background" && hasValue) {
-            request.mode = MenuRequest::Mode::Background;
+            request.mode = TMenuRequest::TMode::Background;
             request.paths = {argv[++i]};
         } else if (option == "--desktop") {
-            request.mode = MenuRequest::Mode::Desktop;
+            request.mode = TMenuRequest::TMode::Desktop;
         } else if (option == "--select") {
-            request.mode = MenuRequest::Mode::Select;
+            request.mode = TMenuRequest::TMode::Select;
             while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) request.paths.push_back(argv[++i]);
             if (request.paths.empty()) return false;
         } else if (option == "--window" && hasValue) {
@@ -194,19 +194,19 @@ bool ParseMenuRequest(int argc, char** argv, MenuRequest& request) {
         } else if (option == "--pump") {
             if (!number(request.pumpMs)) return false;
         } else if (option == "--site") {
-            request.site = MenuRequest::Site::Browser;
+            request.site = TMenuRequest::TSite::Browser;
         } else if (option == "--no-site") {
-            request.site = MenuRequest::Site::None;
+            request.site = TMenuRequest::TSite::None;
         } else {
             return false;
         }
     }
-    if (request.mode == MenuRequest::Mode::Desktop && request.windowClass.empty()) request.windowClass = "Progman";
-    if (request.site == MenuRequest::Site::Default)
-        request.site = request.windowClass.empty() ? MenuRequest::Site::None : MenuRequest::Site::Browser;
+    if (request.mode == TMenuRequest::TMode::Desktop && request.windowClass.empty()) request.windowClass = "Progman";
+    if (request.site == TMenuRequest::TSite::Default)
+        request.site = request.windowClass.empty() ? TMenuRequest::TSite::None : TMenuRequest::TSite::Browser;
     // The browser belongs to a window.
-    if (request.site == MenuRequest::Site::Browser && request.windowClass.empty()) return false;
-    return request.mode != MenuRequest::Mode::None;
+    if (request.site == TMenuRequest::TSite::Browser && request.windowClass.empty()) return false;
+    return request.mode != TMenuRequest::TMode::None;
 }
 
 std::string Narrow(const std::wstring& text) {
@@ -223,10 +223,10 @@ std::string WindowText(HWND window) {
 
 // The window whose menu is being shown: a plain top-level window of the requested class with
 // an Edit box, and the browser it hands out as a folder window does.
-struct HostWindow {
+struct THostWindow {
     unique_hwnd window;
     HWND edit = nullptr;
-    com_ptr<ShellBrowser> browser;
+    com_ptr<TShellBrowser> browser;
 };
 
 WNDPROC EditProcedure = nullptr;
@@ -242,8 +242,8 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HostWindow MakeActiveWindow(const MenuRequest& request) {
-    HostWindow host;
+THostWindow MakeActiveWindow(const TMenuRequest& request) {
+    THostWindow host;
     if (request.windowClass.empty()) return host;
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = HostWindowProc;
@@ -254,17 +254,17 @@ HostWindow MakeActiveWindow(const MenuRequest& request) {
                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr,
                                       GetModuleHandleA(nullptr), nullptr));
     if (!host.window) return host;
-    const std::string folder = request.mode == MenuRequest::Mode::Background ? request.paths[0] : "";
+    const std::string folder = request.mode == TMenuRequest::TMode::Background ? request.paths[0] : "";
     host.edit = CreateWindowExA(0, "Edit", folder.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, 370,
                                 24, host.window.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (host.edit)
         EditProcedure = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(host.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditBoxProc)));
-    if (request.site == MenuRequest::Site::Browser) {
-        host.browser = ShellBrowser::Create(host.window.get(), {});
+    if (request.site == TMenuRequest::TSite::Browser) {
+        host.browser = TShellBrowser::Create(host.window.get(), {});
         HWND edit = host.edit;
         // The folder window moves where it is asked to, and its box says so.
-        host.browser->onBrowse = [edit](const BrowseCall& call, HRESULT result) {
+        host.browser->onBrowse = [edit](const TBrowseCall& call, HRESULT result) {
             Print("BrowseObject(" + Narrow(call.folder) + ", " + BrowseFlagsText(call.flags) + "): " +
                   Hex(static_cast<ULONG>(result)) + "\n");
             if (SUCCEEDED(result)) SetWindowTextW(edit, call.folder.c_str());
@@ -278,7 +278,7 @@ HostWindow MakeActiveWindow(const MenuRequest& request) {
 }
 
 // As the shell does: the view's browser, asked of the window with WM_GETISHELLBROWSER.
-std::string GiveSite(const HostWindow& host, IShellExtInit* init) {
+std::string GiveSite(const THostWindow& host, IShellExtInit* init) {
     auto* browser = host.window ? reinterpret_cast<IShellBrowser*>(
                                       SendMessageA(host.window.get(), WM_GETISHELLBROWSER, 0, 0))
                                 : nullptr;
@@ -313,7 +313,7 @@ std::string WindowDescription(HWND window) {
     return "class \"" + std::string(className) + "\" title \"" + title + "\"";
 }
 
-int ShowMenu(const MenuRequest& request) {
+int ShowMenu(const TMenuRequest& request) {
     com_ptr<IShellExtInit> init;
     HRESULT hr = CoCreateInstance(CLSID_JexContextMenu, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit, init.put_void());
     if (FAILED(hr)) return Fail("CoCreateInstance", hr);
@@ -323,11 +323,11 @@ int ShowMenu(const MenuRequest& request) {
     com_ptr<IDataObject> dataObject;
     std::string selection;
     switch (request.mode) {
-        case MenuRequest::Mode::Background:
+        case TMenuRequest::TMode::Background:
             hr = ItemListForPath(request.paths[0], folder);
             selection = "background of " + request.paths[0] + " (item list)";
             break;
-        case MenuRequest::Mode::Desktop:
+        case TMenuRequest::TMode::Desktop:
             hr = DesktopItemList(folder);
             selection = "desktop (item list of the desktop folder)";
             break;
@@ -340,7 +340,7 @@ int ShowMenu(const MenuRequest& request) {
     Print("selection: " + selection + "\n");
     if (FAILED(hr)) return Fail("making the selection", hr);
 
-    const HostWindow window = MakeActiveWindow(request);
+    const THostWindow window = MakeActiveWindow(request);
     Print("active window: " + WindowDescription(GetActiveWindow()) + "\n");
 
     hr = init->Initialize(folder.get(), dataObject.get(), nullptr);
@@ -360,8 +360,8 @@ int ShowMenu(const MenuRequest& request) {
           std::to_string(request.last) + ", flags " + Hex(request.flags) + "): " + Hex(static_cast<ULONG>(query)) +
           (SUCCEEDED(query) ? " (" + std::to_string(HRESULT_CODE(query)) + " offsets)" : "") + "\n");
 
-    const std::vector<NamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA("jex.dll"));
-    MenuTextContext context;
+    const std::vector<TNamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA("jex.dll"));
+    TMenuTextContext context;
     context.idCmdFirst = request.first;
     context.idCmdLast = request.last;
     context.bitmaps = &bitmaps;
@@ -384,7 +384,7 @@ int ShowMenu(const MenuRequest& request) {
     return 0;
 }
 
-struct CommandRequest {
+struct TCommandRequest {
     std::vector<std::string> paths;
     bool background = false;
     std::string module;
@@ -397,7 +397,7 @@ struct CommandRequest {
     UINT pumpMs = 500;
 };
 
-bool ParseCommandRequest(int argc, char** argv, CommandRequest& request) {
+bool ParseCommandRequest(int argc, char** argv, TCommandRequest& request) {
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -445,7 +445,7 @@ std::string ModuleBesideHost() {
 }
 
 // The view shows the background's folder, or the folder that holds the selected items.
-std::wstring ViewFolder(const CommandRequest& request) {
+std::wstring ViewFolder(const TCommandRequest& request) {
     std::wstring path = Widen(request.paths[0]);
     if (request.background) return path;
     while (!path.empty() && path.back() == L'\\') path.pop_back();
@@ -463,14 +463,14 @@ com_ptr<IExplorerCommand> NthSubCommand(IExplorerCommand* root, UINT index) {
     return command;
 }
 
-int ShowCommand(const CommandRequest& request) {
+int ShowCommand(const TCommandRequest& request) {
     const std::string modulePath = request.module.empty() ? ModuleBesideHost() : request.module;
     const unique_hmodule module(LoadLibraryA(modulePath.c_str()));
     if (!module) return Fail("LoadLibrary(" + modulePath + ")", HRESULT_FROM_WIN32(GetLastError()));
     Print("module loaded: " + LoadedModulePath() + "\n");
-    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    using TGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     const auto getClassObject =
-        reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DllGetClassObject")));
+        reinterpret_cast<TGetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DllGetClassObject")));
     if (!getClassObject) return Fail("GetProcAddress(DllGetClassObject)", E_NOINTERFACE);
     com_ptr<IClassFactory> factory;
     HRESULT hr = getClassObject(CLSID_JexExplorerCommand, IID_IClassFactory, factory.put_void());
@@ -492,20 +492,20 @@ int ShowCommand(const CommandRequest& request) {
         for (const std::string& path : request.paths) Print(" " + path);
     Print("\n");
 
-    com_ptr<ShellBrowser> browser;
+    com_ptr<TShellBrowser> browser;
     if (request.browser) {
-        BrowserBehaviour behaviour;
+        TBrowserBehaviour behaviour;
         if (request.browseFails) behaviour.browseResult = E_FAIL;
-        browser = ShellBrowser::Create(nullptr, behaviour);
-        browser->onBrowse = [](const BrowseCall& call, HRESULT result) {
+        browser = TShellBrowser::Create(nullptr, behaviour);
+        browser->onBrowse = [](const TBrowseCall& call, HRESULT result) {
             Print("BrowseObject(" + Narrow(call.folder) + ", " + BrowseFlagsText(call.flags) + "): " +
                   Hex(static_cast<ULONG>(result)) + "\n");
         };
     }
     const std::wstring viewFolder = ViewFolder(request);
-    com_ptr<CommandSite> site;
+    com_ptr<TCommandSite> site;
     if (request.site) {
-        site = CommandSite::Create(viewFolder, browser);
+        site = TCommandSite::Create(viewFolder, browser);
         com_ptr<IObjectWithSite> withSite;
         hr = root.query_to(IID_IObjectWithSite, withSite);
         if (SUCCEEDED(hr)) hr = withSite->SetSite(site.get());
@@ -549,9 +549,9 @@ int Run(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "classobject" && argc == 2) return ShowClassObject();
     if (command == "mklink" && argc == 4) return MakeLink(argv[2], argv[3]);
-    MenuRequest request;
+    TMenuRequest request;
     if (command == "menu" && ParseMenuRequest(argc, argv, request)) return ShowMenu(request);
-    CommandRequest commandRequest;
+    TCommandRequest commandRequest;
     if (command == "command" && ParseCommandRequest(argc, argv, commandRequest)) return ShowCommand(commandRequest);
     fputs(Usage, stderr);
     return 1;

@@ -60,7 +60,7 @@ std::string ItemFlags(const MENUITEMINFOA& item) {
     return flags;
 }
 
-std::string HelpText(const MenuTextContext& context, UINT offset) {
+std::string HelpText(const TMenuTextContext& context, UINT offset) {
     if (!context.handler) return {};
     char text[1024] = "";
     const HRESULT hr = context.handler->GetCommandString(offset, GCS_HELPTEXTA, nullptr, text, sizeof(text));
@@ -69,7 +69,7 @@ std::string HelpText(const MenuTextContext& context, UINT offset) {
     return " help=\"" + std::string(text) + "\"";
 }
 
-void DescribeInto(HMENU menu, const MenuTextContext& context, int depth, std::string& out) {
+void DescribeInto(HMENU menu, const TMenuTextContext& context, int depth, std::string& out) {
     const int count = GetMenuItemCount(menu);
     if (count < 0) {
         out += std::string(depth * 4, ' ') + "(not a menu)\n";
@@ -113,14 +113,14 @@ void DescribeInto(HMENU menu, const MenuTextContext& context, int depth, std::st
 
 }  // namespace
 
-std::vector<NamedBitmap> LoadModuleBitmaps(HMODULE module) {
-    std::vector<NamedBitmap> bitmaps;
+std::vector<TNamedBitmap> LoadModuleBitmaps(HMODULE module) {
+    std::vector<TNamedBitmap> bitmaps;
     for (const char* name : ModuleBitmapNames)
         bitmaps.push_back({name, unique_hbitmap(static_cast<HBITMAP>(LoadImageA(module, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)))});
     return bitmaps;
 }
 
-std::string BitmapName(HBITMAP bitmap, const std::vector<NamedBitmap>* bitmaps) {
+std::string BitmapName(HBITMAP bitmap, const std::vector<TNamedBitmap>* bitmaps) {
     if (!bitmap) return "none";
     const std::string predefined = PredefinedBitmapName(bitmap);
     if (!predefined.empty()) return predefined;
@@ -128,7 +128,7 @@ std::string BitmapName(HBITMAP bitmap, const std::vector<NamedBitmap>* bitmaps) 
     std::vector<DWORD> pixels;
     if (!ReadPixels(bitmap, info, pixels)) return "<invalid " + Hex(reinterpret_cast<UINT_PTR>(bitmap), 8) + ">";
     if (bitmaps) {
-        for (const NamedBitmap& known : *bitmaps) {
+        for (const TNamedBitmap& known : *bitmaps) {
             if (known.bitmap.get() == bitmap) return known.name;
             BITMAP knownInfo = {};
             std::vector<DWORD> knownPixels;
@@ -140,7 +140,7 @@ std::string BitmapName(HBITMAP bitmap, const std::vector<NamedBitmap>* bitmaps) 
     return std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight) + "x" + std::to_string(info.bmBitsPixel);
 }
 
-std::string DescribeMenu(HMENU menu, const MenuTextContext& context) {
+std::string DescribeMenu(HMENU menu, const TMenuTextContext& context) {
     std::string out;
     DescribeInto(menu, context, 0, out);
     return out;

@@ -14,25 +14,25 @@ namespace jex::host {
 
 // A picture the printer can name: an item whose bitmap has the same size and pixels is shown
 // with this name.
-struct NamedBitmap {
+struct TNamedBitmap {
     std::string name;
     unique_hbitmap bitmap;
 };
 
 // The module's five menu bitmaps, loaded from its resources the way it loads them itself.
-std::vector<NamedBitmap> LoadModuleBitmaps(HMODULE module);
+std::vector<TNamedBitmap> LoadModuleBitmaps(HMODULE module);
 
-struct MenuTextContext {
+struct TMenuTextContext {
     UINT idCmdFirst = 1;
     UINT idCmdLast = 0x7FFF;
-    const std::vector<NamedBitmap>* bitmaps = nullptr;
+    const std::vector<TNamedBitmap>* bitmaps = nullptr;
     // Asked for GCS_HELPTEXTA of every item in the range; may be null.
     IContextMenu* handler = nullptr;
 };
 
-std::string DescribeMenu(HMENU menu, const MenuTextContext& context);
+std::string DescribeMenu(HMENU menu, const TMenuTextContext& context);
 
 // "B", "CF", ... for a known picture; otherwise "WxHxBPP" or the HBMMENU_ name.
-std::string BitmapName(HBITMAP bitmap, const std::vector<NamedBitmap>* bitmaps);
+std::string BitmapName(HBITMAP bitmap, const std::vector<TNamedBitmap>* bitmaps);
 
 }  // namespace jex::host

@@ -5,23 +5,23 @@
 
 namespace jex::host {
 
-com_ptr<ShellBrowser> ShellBrowser::Create(HWND window, const BrowserBehaviour& behaviour) {
-    return com_ptr<ShellBrowser>::attach(new ShellBrowser(window, behaviour));
+com_ptr<TShellBrowser> TShellBrowser::Create(HWND window, const TBrowserBehaviour& behaviour) {
+    return com_ptr<TShellBrowser>::attach(new TShellBrowser(window, behaviour));
 }
 
-void* ShellBrowser::Find(REFIID iid) noexcept {
+void* TShellBrowser::Find(REFIID iid) noexcept {
     if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IShellBrowser)) return static_cast<IShellBrowser*>(this);
     if (IsEqualIID(iid, IID_IServiceProvider) && behaviour_.serviceProvider) return static_cast<IServiceProvider*>(this);
     return nullptr;
 }
 
-IFACEMETHODIMP ShellBrowser::GetWindow(HWND* window) noexcept {
+IFACEMETHODIMP TShellBrowser::GetWindow(HWND* window) noexcept {
     if (!window) return E_POINTER;
     *window = window_;
     return window_ ? S_OK : E_FAIL;
 }
 
-IFACEMETHODIMP ShellBrowser::BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) noexcept {
+IFACEMETHODIMP TShellBrowser::BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) noexcept {
     try {
         wchar_t path[MAX_PATH + 1] = L"";
         if (pidl) SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(pidl), path);
@@ -33,7 +33,7 @@ IFACEMETHODIMP ShellBrowser::BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) n
     }
 }
 
-IFACEMETHODIMP ShellBrowser::QueryService(REFGUID service, REFIID iid, void** ppv) noexcept {
+IFACEMETHODIMP TShellBrowser::QueryService(REFGUID service, REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     const bool answers = (IsEqualGUID(service, SID_SShellBrowser) && behaviour_.shellBrowser) ||

@@ -18,26 +18,26 @@ namespace jex::host {
 // WM_GETISHELLBROWSER: the browser of a folder window or file dialog, without a reference.
 inline constexpr UINT WM_GETISHELLBROWSER = WM_USER + 7;
 
-struct BrowseCall {
+struct TBrowseCall {
     std::wstring folder;  // the item list's file-system path, or empty
     UINT flags;
 };
 
-struct BrowserBehaviour {
+struct TBrowserBehaviour {
     bool serviceProvider = true;   // QueryInterface gives IServiceProvider
     bool shellBrowser = true;      // QueryService answers SID_SShellBrowser
     bool topLevelBrowser = true;   // QueryService answers SID_STopLevelBrowser
     HRESULT browseResult = S_OK;   // what BrowseObject returns
 };
 
-class ShellBrowser final : public tools::TUnknownOf<ShellBrowser, tools::TShellBrowserStubs, IServiceProvider> {
+class TShellBrowser final : public tools::TUnknownOf<TShellBrowser, tools::TShellBrowserStubs, IServiceProvider> {
 public:
     // One reference, held by the result.
-    static com_ptr<ShellBrowser> Create(HWND window, const BrowserBehaviour& behaviour);
+    static com_ptr<TShellBrowser> Create(HWND window, const TBrowserBehaviour& behaviour);
 
-    const std::vector<BrowseCall>& calls() const noexcept { return calls_; }
+    const std::vector<TBrowseCall>& calls() const noexcept { return calls_; }
     // Called after each BrowseObject has been recorded, with its result.
-    std::function<void(const BrowseCall&, HRESULT)> onBrowse;
+    std::function<void(const TBrowseCall&, HRESULT)> onBrowse;
 
     void* Find(REFIID iid) noexcept;
     // IOleWindow
@@ -49,12 +49,12 @@ public:
     IFACEMETHODIMP QueryService(REFGUID service, REFIID iid, void** ppv) noexcept override;
 
 private:
-    ShellBrowser(HWND window, const BrowserBehaviour& behaviour) noexcept : window_(window), behaviour_(behaviour) {}
-    ~ShellBrowser() override = default;
+    TShellBrowser(HWND window, const TBrowserBehaviour& behaviour) noexcept : window_(window), behaviour_(behaviour) {}
+    ~TShellBrowser() override = default;
 
     HWND window_;
-    BrowserBehaviour behaviour_;
-    std::vector<BrowseCall> calls_;
+    TBrowserBehaviour behaviour_;
+    std::vector<TBrowseCall> calls_;
 };
 
 // "SBSP_SAMEBROWSER | SBSP_ABSOLUTE", the flags' names, any rest in hexadecimal.

@@ -31,6 +31,6 @@ struct TShellWindowsUse {
 // from now on (copied), in place of the earlier ones; a waiting Item goes on waiting.
 // ShellWindowsUse: what it has seen. ReleaseShellWindowsItems: ends every wait and lets later
 // calls of Item pass without one, until the next PlayShellWindows.
-using PlayShellWindowsFn = HRESULT(WINAPI*)(const TPlayedWindow* windows, UINT count);
-using ShellWindowsUseFn = void(WINAPI*)(TShellWindowsUse* use);
-using ReleaseShellWindowsItemsFn = void(WINAPI*)();
+using TPlayShellWindowsFn = HRESULT(WINAPI*)(const TPlayedWindow* windows, UINT count);
+using TShellWindowsUseFn = void(WINAPI*)(TShellWindowsUse* use);
+using TReleaseShellWindowsItemsFn = void(WINAPI*)();

@@ -32,14 +32,14 @@ std::atomic<int> lastApartment{APTTYPE_CURRENT};
 std::atomic<LONG> foreignCalls{0};
 
 // Parsed when played: Explorer holds each window's item list, it does not parse a path per call.
-struct Played {
+struct TPlayed {
     HWND window;
     std::shared_ptr<ITEMIDLIST_ABSOLUTE> folder;
     DWORD itemWait;
 };
 
 SRWLOCK playedLock = SRWLOCK_INIT;
-std::vector<Played> played;
+std::vector<TPlayed> played;
 // Set: no Item waits.
 HANDLE waitsReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
@@ -58,7 +58,7 @@ private:
 
 // IDispatch without type information: the module never dispatches.
 template <typename Interface>
-class WithoutTypeInfo : public Interface {
+class TWithoutTypeInfo : public Interface {
 public:
     IFACEMETHODIMP GetTypeInfoCount(UINT* count) noexcept override { return count ? (*count = 0, S_OK) : E_POINTER; }
     IFACEMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
@@ -69,11 +69,11 @@ public:
 };
 
 // One played window: the list's item, its browser, the browser's view and the view's folder.
-class PlayedWindow final : public TApartmentObject<PlayedWindow, WithoutTypeInfo<IDispatch>, IServiceProvider,
+class TPlayedWindowObject final : public TApartmentObject<TPlayedWindowObject, TWithoutTypeInfo<IDispatch>, IServiceProvider,
                                                     jex::tools::TShellBrowserStubs, IShellView, jex::tools::TFolderViewStubs,
                                                     IPersistFolder2> {
 public:
-    PlayedWindow(HWND window, PIDLIST_ABSOLUTE folder) noexcept : window_(window), folder_(folder) {}
+    TPlayedWindowObject(HWND window, PIDLIST_ABSOLUTE folder) noexcept : window_(window), folder_(folder) {}
 
     void* Find(REFIID iid) noexcept {
         if (IsEqualIID(iid, IID_IDispatch)) return static_cast<IDispatch*>(this);
@@ -136,14 +136,14 @@ public:
         return *folder ? S_OK : E_OUTOFMEMORY;
     }
 
-    ~PlayedWindow() override { ILFree(folder_); }
+    ~TPlayedWindowObject() override { ILFree(folder_); }
 
 private:
     HWND window_;
     PIDLIST_ABSOLUTE folder_;
 };
 
-class ShellWindows final : public TApartmentObject<ShellWindows, WithoutTypeInfo<IShellWindows>> {
+class TShellWindows final : public TApartmentObject<TShellWindows, TWithoutTypeInfo<IShellWindows>> {
 public:
     void* Find(REFIID iid) noexcept {
         if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IShellWindows)) return static_cast<IShellWindows*>(this);
@@ -153,7 +153,7 @@ public:
     IFACEMETHODIMP get_Count(LONG* count) noexcept override {
         OnCall();
         if (!count) return E_POINTER;
-        const jex::SharedGuard guard(playedLock);
+        const jex::TSharedGuard guard(playedLock);
         *count = static_cast<LONG>(played.size());
         return S_OK;
     }
@@ -164,9 +164,9 @@ public:
         *folder = nullptr;
         ++itemCalls;
         if (index.vt != VT_I4) return E_INVALIDARG;
-        Played window;
+        TPlayed window;
         try {
-            const jex::SharedGuard guard(playedLock);
+            const jex::TSharedGuard guard(playedLock);
             if (index.lVal < 0 || static_cast<size_t>(index.lVal) >= played.size()) return S_FALSE;
             window = played[static_cast<size_t>(index.lVal)];
         } catch (...) {
@@ -180,7 +180,7 @@ public:
         if (!window.folder) return E_FAIL;
         PIDLIST_ABSOLUTE list = ILCloneFull(window.folder.get());
         if (!list) return E_OUTOFMEMORY;
-        *folder = new (std::nothrow) PlayedWindow(window.window, list);
+        *folder = new (std::nothrow) TPlayedWindowObject(window.window, list);
         if (*folder) return S_OK;
         ILFree(list);
         return E_OUTOFMEMORY;
@@ -197,7 +197,7 @@ public:
     IFACEMETHODIMP ProcessAttachDetach(VARIANT_BOOL) noexcept override { return E_NOTIMPL; }
 };
 
-class Factory final : public IClassFactory {
+class TFactory final : public IClassFactory {
 public:
     IFACEMETHODIMP QueryInterface(REFIID iid, void** ppv) noexcept override {
         if (!ppv) return E_POINTER;
@@ -213,7 +213,7 @@ public:
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        auto* list = new (std::nothrow) ShellWindows;
+        auto* list = new (std::nothrow) TShellWindows;
         if (!list) return E_OUTOFMEMORY;
         ++listsCreated;
         lastThread = GetCurrentThreadId();
@@ -227,7 +227,7 @@ public:
     IFACEMETHODIMP LockServer(BOOL) noexcept override { return S_OK; }
 };
 
-Factory factory;
+TFactory factory;
 
 HRESULT SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
     return HRESULT_FROM_WIN32(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -271,13 +271,13 @@ HRESULT WINAPI DllRegisterServer() {
 
 HRESULT WINAPI PlayShellWindows(const TPlayedWindow* windows, UINT count) {
     try {
-        std::vector<Played> next;
+        std::vector<TPlayed> next;
         for (UINT i = 0; i < count; ++i) {
             PIDLIST_ABSOLUTE list = nullptr;
             if (windows[i].Folder) SHParseDisplayName(windows[i].Folder, nullptr, &list, 0, nullptr);
             next.push_back({windows[i].Window, std::shared_ptr<ITEMIDLIST_ABSOLUTE>(list, ILFree), windows[i].ItemWait});
         }
-        const jex::ExclusiveGuard guard(playedLock);
+        const jex::TExclusiveGuard guard(playedLock);
         played.swap(next);
         ResetEvent(waitsReleased);
         return S_OK;

@@ -1,7 +1,7 @@
 #pragma once
 // IUnknown for the COM objects of the tools and the tests, which stand in for the system's or a
 // host's: one reference count, the creator's reference to start with, the interfaces that
-// Derived::Find names, and IUnknown the first interface's. Unlike the module's ComObject, they
+// Derived::Find names, and IUnknown the first interface's. Unlike the module's TComObject, they
 // never count as objects of the module.
 #include <windows.h>
 #include <unknwn.h>
