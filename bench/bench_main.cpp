@@ -24,13 +24,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
-            options.quick = true;
+            options.Quick = true;
         } else if (arg == "--rounds" && i + 1 < argc) {
-            options.rounds = std::max(1, std::atoi(argv[++i]));
+            options.Rounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else if (arg == "--module" && i + 1 < argc) {
-            options.otherModules.push_back(argv[++i]);
+            options.OtherModules.push_back(argv[++i]);
         } else {
             std::fprintf(stderr, "usage: bench [--quick] [--rounds N] [--only footprint|menu|sections|stall|shaping] [--module PATH]...\n");
             return 2;

@@ -19,17 +19,17 @@ constexpr double SizeGoal = 200 * 1024;
 constexpr double StartUpGoal = 1.2;
 
 struct TModuleFile {
-    bool found = false;
-    LONGLONG bytes = 0;
-    std::string width;
+    bool Found = false;
+    LONGLONG Bytes = 0;
+    std::string Width;
 };
 
 TModuleFile ReadModuleFile(const std::string& path) {
     TModuleFile file;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return file;
-    file.found = true;
-    file.bytes = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    file.Found = true;
+    file.Bytes = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     // The width from the PE header rather than the file name: both builds are named jex.dll.
     if (HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         handle != INVALID_HANDLE_VALUE) {
@@ -41,7 +41,7 @@ TModuleFile ReadModuleFile(const std::string& path) {
         SetFilePointer(handle, dos.e_lfanew, nullptr, FILE_BEGIN);
         ReadFile(handle, &signature, sizeof signature, &done, nullptr);
         ReadFile(handle, &header, sizeof header, &done, nullptr);
-        file.width = header.Machine == IMAGE_FILE_MACHINE_I386    ? "32-bit"
+        file.Width = header.Machine == IMAGE_FILE_MACHINE_I386    ? "32-bit"
                      : header.Machine == IMAGE_FILE_MACHINE_AMD64 ? "64-bit"
                                                                   : "?";
         CloseHandle(handle);
@@ -52,7 +52,7 @@ TModuleFile ReadModuleFile(const std::string& path) {
 // This build's module, then any other given (the 64-bit one).
 std::vector<std::string> ModulePaths(const TOptions& options) {
     std::vector<std::string> paths{jex::test::BuiltModulePath()};
-    paths.insert(paths.end(), options.otherModules.begin(), options.otherModules.end());
+    paths.insert(paths.end(), options.OtherModules.begin(), options.OtherModules.end());
     return paths;
 }
 
@@ -61,12 +61,12 @@ void PrintSizes(const std::vector<std::string>& paths) {
                 {"module", "width", "bytes", "KB", "goal"});
     for (const std::string& path : paths) {
         const TModuleFile file = ReadModuleFile(path);
-        if (!file.found) {
+        if (!file.Found) {
             table.AddRow({path, "-", "missing", "-", "-"});
             continue;
         }
-        const std::string goal = file.width == "32-bit" ? (file.bytes < SizeGoal ? "met" : "MISSED") : "-";
-        table.AddRow({path, file.width, std::to_string(file.bytes), Fixed(file.bytes / 1024.0, 1), goal});
+        const std::string goal = file.Width == "32-bit" ? (file.Bytes < SizeGoal ? "met" : "MISSED") : "-";
+        table.AddRow({path, file.Width, std::to_string(file.Bytes), Fixed(file.Bytes / 1024.0, 1), goal});
     }
     table.Print();
 }
@@ -125,7 +125,7 @@ void RunFootprintBench(const TOptions& options) {
     PrintSizes(paths);
     for (const std::string& path : paths) {
         const TModuleFile file = ReadModuleFile(path);
-        if (file.found) PrintParts(path, file.width);
+        if (file.Found) PrintParts(path, file.Width);
     }
 
     const std::string jexPath = jex::test::BuiltModulePath();
@@ -136,7 +136,7 @@ void RunFootprintBench(const TOptions& options) {
     }
     // A load gives back all it takes (the soak's ModuleReload test), so any number of cycles
     // would do; a few per sample keep a round short.
-    const int cycles = options.quick ? 5 : 15;
+    const int cycles = options.Quick ? 5 : 15;
     auto timeCycles = [cycles](auto&& cycle) {
         return [cycles, cycle] {
             const double start = Now();
@@ -144,20 +144,20 @@ void RunFootprintBench(const TOptions& options) {
             return (Now() - start) / cycles;
         };
     };
-    const TComparison startUp = Interleave(options.quick ? 3 : options.rounds * 2,
+    const TComparison startUp = Interleave(options.Quick ? 3 : options.Rounds * 2,
                                           timeCycles([&] { LoadJexToFirstClassObject(jexPath); }),
                                           timeCycles([&] { LoadEmpty(emptyPath); }));
     // Where the difference lies: mapping the bigger image, or the start-up behind the first
     // class object.
-    const TComparison loadOnly = Interleave(options.quick ? 3 : options.rounds * 2, timeCycles([&] { LoadEmpty(jexPath); }),
+    const TComparison loadOnly = Interleave(options.Quick ? 3 : options.Rounds * 2, timeCycles([&] { LoadEmpty(jexPath); }),
                                            timeCycles([&] { LoadEmpty(emptyPath); }));
     TTable table("Footprint: LoadLibrary to first class object and FreeLibrary, per cycle (goal: within 1.2 x empty DLL)",
                 {"contender", "median us", "ratio", "goal"});
-    table.AddRow({"jex.dll: LoadLibrary, DllGetClassObject, Release, FreeLibrary", Micros(startUp.subject),
-                  Fixed(startUp.ratio, 2), startUp.ratio <= StartUpGoal ? "met" : "MISSED"});
-    table.AddRow({"bench_empty.dll: LoadLibrary, GetProcAddress, FreeLibrary", Micros(startUp.floor), "1.00", ""});
-    table.AddRow({"jex.dll without a class object: LoadLibrary, GetProcAddress, FreeLibrary", Micros(loadOnly.subject),
-                  Fixed(loadOnly.ratio, 2), ""});
+    table.AddRow({"jex.dll: LoadLibrary, DllGetClassObject, Release, FreeLibrary", Micros(startUp.Subject),
+                  Fixed(startUp.Ratio, 2), startUp.Ratio <= StartUpGoal ? "met" : "MISSED"});
+    table.AddRow({"bench_empty.dll: LoadLibrary, GetProcAddress, FreeLibrary", Micros(startUp.Floor), "1.00", ""});
+    table.AddRow({"jex.dll without a class object: LoadLibrary, GetProcAddress, FreeLibrary", Micros(loadOnly.Subject),
+                  Fixed(loadOnly.Ratio, 2), ""});
     table.Print();
 }
 

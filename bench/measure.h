@@ -14,9 +14,9 @@ double Median(std::vector<double> values);
 double TimeOnce(const std::function<void()>& work);
 
 struct TComparison {
-    double subject = 0;  // median seconds of the contender
-    double floor = 0;    // median seconds of what it is measured against
-    double ratio = 0;    // median of the per-round ratios subject / floor
+    double Subject = 0;  // median seconds of the contender
+    double Floor = 0;    // median seconds of what it is measured against
+    double Ratio = 0;    // median of the per-round ratios subject / floor
 };
 
 // Runs subject and floor alternately for the given number of rounds (which one goes first
@@ -24,9 +24,9 @@ struct TComparison {
 TComparison Interleave(int rounds, const std::function<double()>& subject, const std::function<double()>& floor);
 
 struct TOptions {
-    int rounds = 9;
-    bool quick = false;                     // fewer rounds and smaller sizes, for a smoke run
-    std::vector<std::string> otherModules;  // further builds of jex.dll whose size is listed
+    int Rounds = 9;
+    bool Quick = false;                     // fewer rounds and smaller sizes, for a smoke run
+    std::vector<std::string> OtherModules;  // further builds of jex.dll whose size is listed
 };
 
 // A plain text table, columns padded to their widest cell.

@@ -79,23 +79,23 @@ size_t LoadAndResolve(const std::wstring& link) {
 
 size_t PhysicalFloor(const TBookmarkFolder& bookmarks) {
     size_t found = 0;
-    for (const std::wstring& link : ScanLinks(bookmarks.folder, found)) found += ReadWhole(link);
-    return found + QueryTargets(bookmarks.targets);
+    for (const std::wstring& link : ScanLinks(bookmarks.Folder, found)) found += ReadWhole(link);
+    return found + QueryTargets(bookmarks.Targets);
 }
 
 size_t WarmFloor(const TBookmarkFolder& bookmarks) {
     size_t found = 0;
-    const size_t links = ScanLinks(bookmarks.folder, found).size();
-    return found + links + QueryTargets(bookmarks.targets);
+    const size_t links = ScanLinks(bookmarks.Folder, found).size();
+    return found + links + QueryTargets(bookmarks.Targets);
 }
 
 size_t BareMenu(const TBookmarkFolder& bookmarks) {
     const jex::unique_hmenu host(CreatePopupMenu());
     jex::unique_hmenu items(CreatePopupMenu());
     if (!host || !items) return 0;
-    const UINT count = static_cast<UINT>(bookmarks.targets.size());
+    const UINT count = static_cast<UINT>(bookmarks.Targets.size());
     std::vector<HMENU> groups;
-    for (int group = 0; group < bookmarks.groups; ++group) {
+    for (int group = 0; group < bookmarks.Groups; ++group) {
         jex::unique_hmenu popup(CreatePopupMenu());
         if (!popup || !InsertMenuW(items.get(), static_cast<UINT>(-1), MF_BYPOSITION | MF_POPUP,
                                    reinterpret_cast<UINT_PTR>(popup.get()), L"Group"))
@@ -118,7 +118,7 @@ size_t BareMenu(const TBookmarkFolder& bookmarks) {
 
 size_t ShellLinkDesign(const TBookmarkFolder& bookmarks, int linkCalls) {
     size_t found = 0;
-    for (const std::wstring& link : ScanLinks(bookmarks.folder, found))
+    for (const std::wstring& link : ScanLinks(bookmarks.Folder, found))
         for (int call = 0; call < linkCalls; ++call) found += LoadAndResolve(link);
     return found;
 }

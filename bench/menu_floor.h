@@ -7,9 +7,9 @@
 namespace bench {
 
 struct TBookmarkFolder {
-    std::wstring folder;                // the bookmarks folder, with a trailing backslash
-    std::vector<std::wstring> targets;  // the targets of its shortcuts
-    int groups = 0;                     // the groups its shortcuts are spread over in turn
+    std::wstring Folder;                // the bookmarks folder, with a trailing backslash
+    std::vector<std::wstring> Targets;  // the targets of its shortcuts
+    int Groups = 0;                     // the groups its shortcuts are spread over in turn
 };
 
 // The physical floor of the first menu: the scan of the folder and of each folder in it, one

@@ -51,23 +51,23 @@ void ForgetCaches() {
 }
 
 struct TSample {
-    double cold = 0;
-    double warm = 0;
+    double Cold = 0;
+    double Warm = 0;
     // The items of the cold and of the last warm menu's Bookmarks popup.
-    int coldItems = 0;
-    int warmItems = 0;
+    int ColdItems = 0;
+    int WarmItems = 0;
     // How many of the warm menus asked the list of shell windows: none while a late answer of
     // the cold one stands in.
-    int warmQuestions = 0;
+    int WarmQuestions = 0;
     // Warm menus that showed the open folders, and those that asked while the cold menu's
     // question was still being answered.
-    int warmWithOpen = 0;
-    int warmWhileAnswering = 0;
+    int WarmWithOpen = 0;
+    int WarmWhileAnswering = 0;
     // When the cold menu's question was answered, counted from the cold menu's start (-1: not
     // within the wait), and whether the menu built after that showed the open folders.
-    double answeredAfter = -1;
-    bool openAfterAnswer = false;
-    bool failed = false;
+    double AnsweredAfter = -1;
+    bool OpenAfterAnswer = false;
+    bool Failed = false;
 };
 
 bool ShowsOpenFolders(HMENU host) {
@@ -101,28 +101,28 @@ TSample SampleMenus(bool sections, const std::wstring& recentFolder, PCIDLIST_AB
     jex::SetRecentFolderPath(recentFolder);
     TSample sample;
     const double coldStart = Now();
-    sample.cold = BuildAndCount(folder, sample.coldItems);
+    sample.Cold = BuildAndCount(folder, sample.ColdItems);
     const LONG listsBefore = standIn.Use().ListsCreated;
     for (int i = 0; i < WarmBuilds; ++i) {
-        sample.warmWhileAnswering += jex::OpenFoldersQuestionRunning();
+        sample.WarmWhileAnswering += jex::OpenFoldersQuestionRunning();
         bool open = false;
-        const double seconds = BuildAndCount(folder, sample.warmItems, &open);
-        sample.warmWithOpen += open;
-        sample.failed |= seconds < 0;
-        sample.warm += seconds;
+        const double seconds = BuildAndCount(folder, sample.WarmItems, &open);
+        sample.WarmWithOpen += open;
+        sample.Failed |= seconds < 0;
+        sample.Warm += seconds;
     }
-    sample.warm /= WarmBuilds;
-    sample.warmQuestions = static_cast<int>(standIn.Use().ListsCreated - listsBefore);
+    sample.Warm /= WarmBuilds;
+    sample.WarmQuestions = static_cast<int>(standIn.Use().ListsCreated - listsBefore);
     if (sections) {
         // Untimed: waits for the question still being answered, then one more menu.
         for (int i = 0; i < 5000 && jex::OpenFoldersQuestionRunning(); ++i) Sleep(1);
-        if (!jex::OpenFoldersQuestionRunning()) sample.answeredAfter = Now() - coldStart;
+        if (!jex::OpenFoldersQuestionRunning()) sample.AnsweredAfter = Now() - coldStart;
         int items = 0;
-        BuildAndCount(folder, items, &sample.openAfterAnswer);
+        BuildAndCount(folder, items, &sample.OpenAfterAnswer);
         // A question it asked is not left to the next sample's cold menu.
         for (int i = 0; i < 5000 && jex::OpenFoldersQuestionRunning(); ++i) Sleep(1);
     }
-    sample.failed |= sample.cold < 0;
+    sample.Failed |= sample.Cold < 0;
     return sample;
 }
 
@@ -180,12 +180,12 @@ void RunSectionsBench(const TOptions& options) {
         return;
     }
     TBookmarkFolder floorFolder;
-    floorFolder.folder = Widen(install.bookmarksFolder());
-    for (const std::string& target : install.liveTargets()) floorFolder.targets.push_back(Widen(target));
+    floorFolder.Folder = Widen(install.bookmarksFolder());
+    for (const std::string& target : install.liveTargets()) floorFolder.Targets.push_back(Widen(target));
     const jex::test::unique_item_list folder(ILCreateFromPathW(Widen(install.unbookmarkedFolder()).c_str()));
     const std::wstring recentFolder = Widen(recent);
 
-    const int rounds = options.quick ? 3 : options.rounds;
+    const int rounds = options.Quick ? 3 : options.Rounds;
     std::vector<double> offCold, offWarm, onCold, onWarm, floor, warmFloor;
     std::vector<double> offColdRatio, offWarmRatio, onColdRatio, onWarmRatio, addedCold, addedWarm;
     std::vector<double> offColdItems, offWarmItems, onColdItems, onWarmItems;
@@ -210,32 +210,32 @@ void RunSectionsBench(const TOptions& options) {
             sampleFloors();
             sampleOn();
         }
-        failed |= off.failed || on.failed;
-        offCold.push_back(off.cold);
-        offWarm.push_back(off.warm);
-        onCold.push_back(on.cold);
-        onWarm.push_back(on.warm);
+        failed |= off.Failed || on.Failed;
+        offCold.push_back(off.Cold);
+        offWarm.push_back(off.Warm);
+        onCold.push_back(on.Cold);
+        onWarm.push_back(on.Warm);
         floor.push_back(physical);
         warmFloor.push_back(warmPhysical);
         if (physical > 0) {
-            offColdRatio.push_back(off.cold / physical);
-            onColdRatio.push_back(on.cold / physical);
+            offColdRatio.push_back(off.Cold / physical);
+            onColdRatio.push_back(on.Cold / physical);
         }
         if (warmPhysical > 0) {
-            offWarmRatio.push_back(off.warm / warmPhysical);
-            onWarmRatio.push_back(on.warm / warmPhysical);
+            offWarmRatio.push_back(off.Warm / warmPhysical);
+            onWarmRatio.push_back(on.Warm / warmPhysical);
         }
-        offColdItems.push_back(off.coldItems);
-        offWarmItems.push_back(off.warmItems);
-        onColdItems.push_back(on.coldItems);
-        onWarmItems.push_back(on.warmItems);
-        warmQuestions += on.warmQuestions;
-        warmWithOpen += on.warmWithOpen;
-        warmWhileAnswering += on.warmWhileAnswering;
-        openAfterAnswer += on.openAfterAnswer;
-        if (on.answeredAfter >= 0) answeredAfter.push_back(on.answeredAfter);
-        addedCold.push_back(on.cold - off.cold);
-        addedWarm.push_back(on.warm - off.warm);
+        offColdItems.push_back(off.ColdItems);
+        offWarmItems.push_back(off.WarmItems);
+        onColdItems.push_back(on.ColdItems);
+        onWarmItems.push_back(on.WarmItems);
+        warmQuestions += on.WarmQuestions;
+        warmWithOpen += on.WarmWithOpen;
+        warmWhileAnswering += on.WarmWhileAnswering;
+        openAfterAnswer += on.OpenAfterAnswer;
+        if (on.AnsweredAfter >= 0) answeredAfter.push_back(on.AnsweredAfter);
+        addedCold.push_back(on.Cold - off.Cold);
+        addedWarm.push_back(on.Warm - off.Warm);
     }
     standIn.Play({});
     ForgetCaches();

@@ -23,10 +23,10 @@ constexpr COLORREF Transparent = RGB(255, 255, 0);  // the About picture's clYel
 constexpr COLORREF Opaque = RGB(20, 40, 160);
 
 struct TShapedPicture {
-    std::string name;
-    unique_hbitmap bitmap;
-    int width = 0;
-    int height = 0;
+    std::string Name;
+    unique_hbitmap Bitmap;
+    int Width = 0;
+    int Height = 0;
     std::function<bool(int, int)> opaque;  // how a generated picture was drawn
 };
 
@@ -36,7 +36,7 @@ TShapedPicture Generated(const std::string& name, int width, int height, const s
     void* bits = nullptr;
     TShapedPicture picture{name, unique_hbitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)), width,
                     height, opaque};
-    if (!picture.bitmap) return picture;
+    if (!picture.Bitmap) return picture;
     auto* pixels = static_cast<DWORD*>(bits);
     // DIB words are 0x00RRGGBB, the reverse of COLORREF.
     auto word = [](COLORREF c) { return static_cast<DWORD>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); };
@@ -50,9 +50,9 @@ TShapedPicture AboutPicture() {
     TShapedPicture picture{"About picture", jex::ulo::LoadBitmapResourceAsDib(GetModuleHandleA(nullptr), "ABOUTPICTURE"), 0,
                     0, {}};
     BITMAP info = {};
-    if (picture.bitmap && GetObjectA(picture.bitmap.get(), sizeof info, &info)) {
-        picture.width = info.bmWidth;
-        picture.height = info.bmHeight;
+    if (picture.Bitmap && GetObjectA(picture.Bitmap.get(), sizeof info, &info)) {
+        picture.Width = info.bmWidth;
+        picture.Height = info.bmHeight;
     }
     return picture;
 }
@@ -61,16 +61,16 @@ TShapedPicture AboutPicture() {
 // Stops after `budget` seconds and reports how many rows it finished.
 unique_hrgn ReferenceRegion(const TShapedPicture& picture, double budget, int& rowsDone, long& runs) {
     const unique_hdc dc(CreateCompatibleDC(nullptr));
-    const jex::select_object_guard select(dc.get(), picture.bitmap.get());
+    const jex::select_object_guard select(dc.get(), picture.Bitmap.get());
     unique_hrgn result(CreateRectRgn(0, 0, 0, 0));
     const double start = Now();
     rowsDone = 0;
     runs = 0;
-    for (int y = 0; y < picture.height; ++y) {
+    for (int y = 0; y < picture.Height; ++y) {
         int x = 0;
-        while (x < picture.width) {
+        while (x < picture.Width) {
             const int x0 = x;
-            while (x < picture.width && GetPixel(dc.get(), x, y) != Transparent) ++x;
+            while (x < picture.Width && GetPixel(dc.get(), x, y) != Transparent) ++x;
             if (x > x0) {
                 const unique_hrgn run(CreateRectRgn(x0, y, x, y + 1));
                 CombineRgn(result.get(), result.get(), run.get(), RGN_OR);
@@ -85,7 +85,7 @@ unique_hrgn ReferenceRegion(const TShapedPicture& picture, double budget, int& r
 }
 
 HRGN Shape(const TShapedPicture& picture) {
-    return jex::ulo::TUloImageForm::BitmapToRegion(picture.bitmap.get(), static_cast<jex::ulo::TColor>(Transparent), 0);
+    return jex::ulo::TUloImageForm::BitmapToRegion(picture.Bitmap.get(), static_cast<jex::ulo::TColor>(Transparent), 0);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void RunShapingBench(const TOptions& options) {
     std::mt19937 random(7);
     std::vector<TShapedPicture> pictures;
     pictures.push_back(AboutPicture());
-    const int side = options.quick ? 300 : 1000;
+    const int side = options.Quick ? 300 : 1000;
     const std::string size = std::to_string(side) + " x " + std::to_string(side);
     pictures.push_back(Generated("solid " + size, side, side, [](int, int) { return true; }));
     pictures.push_back(Generated("stripes " + size + " (10 px)", side, side, [](int x, int) { return x / 10 % 2 == 0; }));
@@ -106,15 +106,15 @@ void RunShapingBench(const TOptions& options) {
     TTable table("Shaping: BitmapToRegion against GetPixel + CombineRgn per run (goal: 50 x on the About picture)",
                 {"picture", "pixels", "runs", "BitmapToRegion us", "us per 1000 runs", "ns per pixel", "reference us",
                  "speed-up", "same region", "goal"});
-    const double budget = options.quick ? 2 : 20;
+    const double budget = options.Quick ? 2 : 20;
     for (const TShapedPicture& picture : pictures) {
-        if (!picture.bitmap) {
-            table.AddRow({picture.name, "-", "-", "not loaded"});
+        if (!picture.Bitmap) {
+            table.AddRow({picture.Name, "-", "-", "not loaded"});
             continue;
         }
         std::vector<double> times;
         unique_hrgn shaped;
-        for (int i = 0; i < (options.quick ? 3 : options.rounds); ++i) {
+        for (int i = 0; i < (options.Quick ? 3 : options.Rounds); ++i) {
             unique_hrgn region;
             times.push_back(TimeOnce([&] { region.reset(Shape(picture)); }));
             shaped = std::move(region);
@@ -127,19 +127,19 @@ void RunShapingBench(const TOptions& options) {
         long runs = 0;
         unique_hrgn reference;
         const double referenceTime = TimeOnce([&] { reference.reset(ReferenceRegion(picture, budget, rows, runs).release()); });
-        const bool complete = rows == picture.height;
+        const bool complete = rows == picture.Height;
         double comparable = shapeTime;
         std::string same = "-";
         if (complete) {
             same = EqualRgn(shaped.get(), reference.get()) ? "yes" : "NO";
         } else if (picture.opaque) {
             // Time of BitmapToRegion on the rows the reference finished, for a fair ratio.
-            const TShapedPicture part = Generated("", picture.width, rows, picture.opaque);
+            const TShapedPicture part = Generated("", picture.Width, rows, picture.opaque);
             std::vector<double> partTimes;
             for (int i = 0; i < 3; ++i) partTimes.push_back(TimeOnce([&] { unique_hrgn r(Shape(part)); }));
             comparable = Median(partTimes);
         }
-        const long long pixels = static_cast<long long>(picture.width) * picture.height;
+        const long long pixels = static_cast<long long>(picture.Width) * picture.Height;
         // Runs of the whole picture, from the region the module made.
         long totalRuns = complete ? runs : -1;
         if (DWORD bytes = GetRegionData(shaped.get(), 0, nullptr); bytes && !complete) {
@@ -149,7 +149,7 @@ void RunShapingBench(const TOptions& options) {
         }
         const double speedUp = comparable > 0 ? referenceTime / comparable : 0;
         const bool about = &picture == &pictures.front();
-        table.AddRow({picture.name, std::to_string(pixels), std::to_string(totalRuns), Micros(shapeTime),
+        table.AddRow({picture.Name, std::to_string(pixels), std::to_string(totalRuns), Micros(shapeTime),
                       totalRuns > 0 ? Fixed(shapeTime * 1e6 / totalRuns * 1000, 1) : "-",
                       Fixed(shapeTime * 1e9 / static_cast<double>(pixels), 2),
                       complete ? Micros(referenceTime)

@@ -45,10 +45,10 @@ constexpr DWORD BlockingItemMs = 5000;
 constexpr double BlockingItemFirstMenuGoal = 0.060;
 
 struct TSample {
-    bool done = false;
-    double first = 0;
-    double next = 0;
-    std::string problem;
+    bool Done = false;
+    double First = 0;
+    double Next = 0;
+    std::string Problem;
 };
 
 std::string ProgramPath() {
@@ -64,17 +64,17 @@ TSample RunSample(const std::string& installFolder, const std::string& selectedF
         jex::test::RunProcess(Quoted(ProgramPath()) + " --stall-sample " + Quoted(installFolder) + " " + Quoted(selectedFolder) +
                                   (blockingItem ? " --blocking-item" : ""),
                               SampleDeadlineMs);
-    if (!result.finished) {
-        sample.problem = "menus not built within " + std::to_string(SampleDeadlineMs / 1000) + " s";
+    if (!result.Finished) {
+        sample.Problem = "menus not built within " + std::to_string(SampleDeadlineMs / 1000) + " s";
         return sample;
     }
-    const size_t line = result.output.find("first ");
-    if (result.exitCode != 0 || line == std::string::npos ||
-        std::sscanf(result.output.c_str() + line, "first %lf next %lf", &sample.first, &sample.next) != 2) {
-        sample.problem = "sample failed: " + result.output.substr(0, 200);
+    const size_t line = result.Output.find("first ");
+    if (result.ExitCode != 0 || line == std::string::npos ||
+        std::sscanf(result.Output.c_str() + line, "first %lf next %lf", &sample.First, &sample.Next) != 2) {
+        sample.Problem = "sample failed: " + result.Output.substr(0, 200);
         return sample;
     }
-    sample.done = true;
+    sample.Done = true;
     return sample;
 }
 
@@ -85,51 +85,51 @@ std::string Millis(double seconds) { return Fixed(seconds * 1e3, 1); }
 // blockingItem: the first sample's list of shell windows blocks in Item.
 struct TPairing {
     TPairing(std::string label, std::string stalledInstall, const TBookmarkInstall& usual, bool blockingItem = false,
-            double firstMenuGoal = FirstMenuGoal)
-        : label(std::move(label)),
-          stalledInstall(std::move(stalledInstall)),
-          usual(&usual),
-          blockingItem(blockingItem),
-          firstMenuGoal(firstMenuGoal) {}
+            double firstMenuGoal = bench::FirstMenuGoal)
+        : Label(std::move(label)),
+          StalledInstall(std::move(stalledInstall)),
+          Usual(&usual),
+          BlockingItem(blockingItem),
+          FirstMenuGoal(firstMenuGoal) {}
 
-    std::string label;
-    std::string stalledInstall;
-    const TBookmarkInstall* usual;
-    bool blockingItem;
-    double firstMenuGoal;
-    std::vector<double> stalledFirst, stalledNext, usualFirst, usualNext, addedFirst, addedNext;
+    std::string Label;
+    std::string StalledInstall;
+    const TBookmarkInstall* Usual;
+    bool BlockingItem;
+    double FirstMenuGoal;
+    std::vector<double> StalledFirst, StalledNext, UsualFirst, UsualNext, AddedFirst, AddedNext;
 
     // False, with the problem in stopped, when a sample failed.
     bool Measure(bool usualFirstInRound, std::string& stopped) {
         TSample withStalled, without;
-        const std::string selected = usual->unbookmarkedFolder();
+        const std::string selected = Usual->unbookmarkedFolder();
         if (usualFirstInRound) {
-            without = RunSample(usual->installFolder(), selected, false);
-            withStalled = RunSample(stalledInstall, selected, blockingItem);
+            without = RunSample(Usual->installFolder(), selected, false);
+            withStalled = RunSample(StalledInstall, selected, BlockingItem);
         } else {
-            withStalled = RunSample(stalledInstall, selected, blockingItem);
-            without = RunSample(usual->installFolder(), selected, false);
+            withStalled = RunSample(StalledInstall, selected, BlockingItem);
+            without = RunSample(Usual->installFolder(), selected, false);
         }
-        if (!withStalled.done || !without.done) {
-            stopped = withStalled.done ? without.problem : withStalled.problem;
+        if (!withStalled.Done || !without.Done) {
+            stopped = withStalled.Done ? without.Problem : withStalled.Problem;
             return false;
         }
-        usualFirst.push_back(without.first);
-        usualNext.push_back(without.next);
-        stalledFirst.push_back(withStalled.first);
-        stalledNext.push_back(withStalled.next);
-        addedFirst.push_back(withStalled.first - without.first);
-        addedNext.push_back(withStalled.next - without.next);
+        UsualFirst.push_back(without.First);
+        UsualNext.push_back(without.Next);
+        StalledFirst.push_back(withStalled.First);
+        StalledNext.push_back(withStalled.Next);
+        AddedFirst.push_back(withStalled.First - without.First);
+        AddedNext.push_back(withStalled.Next - without.Next);
         return true;
     }
 
     void AddRows(TTable& table, const std::string& usualLabel) const {
-        table.AddRow({usualLabel, Millis(Median(usualFirst)), Millis(Median(usualNext))});
-        table.AddRow({label, Millis(Median(stalledFirst)), Millis(Median(stalledNext))});
-        const double first = Median(addedFirst);
-        const double next = Median(addedNext);
+        table.AddRow({usualLabel, Millis(Median(UsualFirst)), Millis(Median(UsualNext))});
+        table.AddRow({Label, Millis(Median(StalledFirst)), Millis(Median(StalledNext))});
+        const double first = Median(AddedFirst);
+        const double next = Median(AddedNext);
         table.AddRow({"added (median of per-round differences)", Millis(first), Millis(next)});
-        table.AddRow({"goal", "<= " + Millis(firstMenuGoal) + (first <= firstMenuGoal ? " met" : " MISSED"),
+        table.AddRow({"goal", "<= " + Millis(FirstMenuGoal) + (first <= FirstMenuGoal ? " met" : " MISSED"),
                       "<= " + Millis(NextMenuGoal) + (next <= NextMenuGoal ? " met" : " MISSED")});
     }
 };
@@ -211,7 +211,7 @@ void RunStallBench(const TOptions& options) {
     TPairing shellWindows(std::to_string(UsualBookmarks) + ", " + std::to_string(OpenWindows) + " open windows, Item blocking " +
                              Fixed(BlockingItemMs / 1000.0, 0) + " s for one",
                          usual.installFolder(), usual, true, BlockingItemFirstMenuGoal);
-    const int rounds = options.quick ? 2 : options.rounds;
+    const int rounds = options.Quick ? 2 : options.Rounds;
     std::string stopped;
     int done = 0;
     for (int round = 0; round < rounds && stopped.empty(); ++round) {

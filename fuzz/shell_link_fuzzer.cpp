@@ -58,17 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto link = jex::ReadShellLinkFile(bytes, DecodeLatin1);
     if (!link) return 0;
 
-    if (!link->idList.empty() &&
-        (link->idList.data() < bytes.data() || link->idList.data() + link->idList.size() > bytes.data() + bytes.size()))
+    if (!link->IdList.empty() &&
+        (link->IdList.data() < bytes.data() || link->IdList.data() + link->IdList.size() > bytes.data() + bytes.size()))
         std::abort();
-    if (link->targetInItemList && !link->target.empty()) std::abort();
-    if (!LongestNameFits(link->target)) std::abort();
+    if (link->TargetInItemList && !link->Target.empty()) std::abort();
+    if (!LongestNameFits(link->Target)) std::abort();
     const std::size_t end = EndOfLink(bytes);
     const std::size_t cut = data[size / 2] % (size + 1);
     if (Accepted(bytes.substr(0, cut)) != (cut >= end)) std::abort();
     if (size < jex::MaxShellLinkFileSize) {
         const auto longer = jex::ReadShellLinkFile(std::string(bytes) + '\0', DecodeLatin1);
-        if (!longer || longer->target != link->target) std::abort();
+        if (!longer || longer->Target != link->Target) std::abort();
     }
     return 0;
 }

@@ -86,7 +86,7 @@ public:
     bool Add(unique_hrgn batch) noexcept {
         if (!batch || (depth_ == MaxDepth && !Collapse())) return false;
         levels_[depth_++] = {std::move(batch), 1};
-        while (depth_ >= 2 && levels_[depth_ - 1].batches == levels_[depth_ - 2].batches) {
+        while (depth_ >= 2 && levels_[depth_ - 1].Batches == levels_[depth_ - 2].Batches) {
             if (!MergeTop()) return false;
         }
         return true;
@@ -94,13 +94,13 @@ public:
 
     unique_hrgn Finish() noexcept {
         if (!Collapse()) return {};
-        return depth_ ? std::move(levels_[0].region) : unique_hrgn();
+        return depth_ ? std::move(levels_[0].Region) : unique_hrgn();
     }
 
 private:
     struct TLevel {
-        unique_hrgn region;
-        std::uint32_t batches = 0;
+        unique_hrgn Region;
+        std::uint32_t Batches = 0;
     };
     // A binary counter of 32 bits: more than 2^32 batches cannot be held in memory.
     static constexpr int MaxDepth = 33;
@@ -109,8 +109,8 @@ private:
     bool MergeTop() noexcept {
         TLevel& top = levels_[depth_ - 1];
         TLevel& below = levels_[depth_ - 2];
-        if (CombineRgn(below.region.get(), below.region.get(), top.region.get(), RGN_OR) == ERROR) return false;
-        below.batches += top.batches;
+        if (CombineRgn(below.Region.get(), below.Region.get(), top.Region.get(), RGN_OR) == ERROR) return false;
+        below.Batches += top.Batches;
         top = {};
         --depth_;
         return true;

@@ -21,14 +21,14 @@ constexpr int CloseHoverLeft = 244;
 // The labels, in the order they are made (a later one paints over an earlier one), each sized
 // to its text in its own font: black, of the ANSI character set.
 struct TLabelSetting {
-    ulo::TLabel* TAboutBoxForm::*field;
-    int left, top;
-    const char* caption;  // the web site's is set by FormCreate
-    const char* fontName;
-    int fontHeight;
-    ulo::TFontStyles fontStyle;
-    ulo::TCursor cursor;
-    const char* hint;  // shown, when there is one
+    ulo::TLabel* TAboutBoxForm::*Field;
+    int Left, Top;
+    const char* Caption;  // the web site's is set by FormCreate
+    const char* FontName;
+    int FontHeight;
+    ulo::TFontStyles FontStyle;
+    ulo::TCursor Cursor;
+    const char* Hint;  // shown, when there is one
 };
 
 constexpr TLabelSetting LabelSettings[] = {
@@ -59,18 +59,18 @@ TAboutBoxForm::TAboutBoxForm() {
 
     for (const TLabelSetting& setting : LabelSettings) {
         ulo::TLabel& label = Add<ulo::TLabel>();
-        this->*setting.field = &label;
-        label.SetBounds(setting.left, setting.top, label.Width(), label.Height());
-        label.Cursor = setting.cursor;
-        if (setting.hint) {
-            label.Hint = setting.hint;
+        this->*setting.Field = &label;
+        label.SetBounds(setting.Left, setting.Top, label.Width(), label.Height());
+        label.Cursor = setting.Cursor;
+        if (setting.Hint) {
+            label.Hint = setting.Hint;
             label.ShowHint = true;
         }
-        if (setting.caption) label.SetCaption(setting.caption);
+        if (setting.Caption) label.SetCaption(setting.Caption);
         ulo::TFont font = label.Font();
-        font.Name = setting.fontName;
-        font.Height = setting.fontHeight;
-        font.Style = setting.fontStyle;
+        font.Name = setting.FontName;
+        font.Height = setting.FontHeight;
+        font.Style = setting.FontStyle;
         label.SetFont(font);
     }
     // The picture control shapes the form here; the close mark gets its hint.

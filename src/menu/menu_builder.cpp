@@ -33,8 +33,8 @@ void DrawEntries(const TMenuModel& model, HMENU menu, UINT idCmdFirst, TMenuColu
     // The menu of each level that is open (the drawn groups that hold the next entry) and where
     // its next item goes: the host menu's items are counted once.
     struct TOpenMenu {
-        HMENU menu;
-        UINT position;
+        HMENU Menu;
+        UINT Position;
     };
     TOpenMenu open[GroupDepth + 1] = {{menu, static_cast<UINT>(count)}};
     size_t levels = 1;
@@ -55,12 +55,12 @@ void DrawEntries(const TMenuModel& model, HMENU menu, UINT idCmdFirst, TMenuColu
             id = reinterpret_cast<UINT_PTR>(group.get());
         }
         TOpenMenu& into = open[levels - 1];
-        const UINT position = into.position;
+        const UINT position = into.Position;
         // An item that cannot be inserted is missing; the others keep their offsets.
-        if (!InsertMenuW(into.menu, position, flags, id, separator ? nullptr : entry.Text.c_str())) continue;
-        ++into.position;
-        if (entry.Bitmap) SetMenuItemBitmaps(into.menu, position, MF_BYPOSITION, entry.Bitmap, nullptr);
-        if (entry.Default) SetMenuDefaultItem(into.menu, position, TRUE);
+        if (!InsertMenuW(into.Menu, position, flags, id, separator ? nullptr : entry.Text.c_str())) continue;
+        ++into.Position;
+        if (entry.Bitmap) SetMenuItemBitmaps(into.Menu, position, MF_BYPOSITION, entry.Bitmap, nullptr);
+        if (entry.Default) SetMenuDefaultItem(into.Menu, position, TRUE);
         // The menu that holds it destroys it with itself.
         if (group) {
             const HMENU popup = group.release();

@@ -12,15 +12,15 @@ namespace jex {
 
 DWORD WINAPI TLateWork::RunPart(void* parameter) {
     auto& part = *static_cast<TPart*>(parameter);
-    TLateWork* owner = part.owner;
+    TLateWork* owner = part.Owner;
     {
         const TFailCriticalErrors noDiskBoxes;
         const bool com = owner->threads_ == TLateWorkThreads::ShellObjects &&
                          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
-        owner->Run(part.index);
+        owner->Run(part.Index);
         if (com) CoUninitialize();
     }
-    part.finished = true;
+    part.Finished = true;
     owner->Done();
     owner->Release();
     HMODULE self = nullptr;
@@ -61,10 +61,10 @@ size_t TLateWork::Start(size_t parts) noexcept {
     if (!allDone_) return 0;
     size_t started = 0;
     for (size_t i = 0; i < parts; ++i) {
-        parts_[i].owner = this;
-        parts_[i].index = i;
-        parts_[i].started = StartPart(parts_[i]);
-        started += parts_[i].started;
+        parts_[i].Owner = this;
+        parts_[i].Index = i;
+        parts_[i].Started = StartPart(parts_[i]);
+        started += parts_[i].Started;
     }
     return started;
 }
@@ -77,9 +77,9 @@ void TLateWork::WaitUntil(ULONGLONG until) noexcept {
     WaitForSingleObject(allDone_.get(), static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1)));
 }
 
-bool TLateWork::Started(size_t part) const noexcept { return part < partCount_ && parts_[part].started; }
+bool TLateWork::Started(size_t part) const noexcept { return part < partCount_ && parts_[part].Started; }
 
-bool TLateWork::Finished(size_t part) const noexcept { return part < partCount_ && parts_[part].finished; }
+bool TLateWork::Finished(size_t part) const noexcept { return part < partCount_ && parts_[part].Finished; }
 
 namespace {
 

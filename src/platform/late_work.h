@@ -50,10 +50,10 @@ private:
     virtual void Run(size_t part) noexcept = 0;
 
     struct TPart {
-        TLateWork* owner;
-        size_t index;
-        bool started = false;
-        std::atomic<bool> finished{false};
+        TLateWork* Owner;
+        size_t Index;
+        bool Started = false;
+        std::atomic<bool> Finished{false};
     };
     static DWORD WINAPI RunPart(void* parameter);
     bool StartPart(TPart& part) noexcept;

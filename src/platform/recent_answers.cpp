@@ -14,8 +14,8 @@ bool TRecentAnswerTable::Find(const std::wstring& key, void* answer) {
     const ULONGLONG now = GetTickCount64();
     const TSharedGuard guard(lock_);
     const auto found = answers_.find(key);
-    const bool fresh = found != answers_.end() && now < found->second.until;
-    if (fresh) type_.assign(answer, found->second.answer);
+    const bool fresh = found != answers_.end() && now < found->second.Until;
+    if (fresh) type_.assign(answer, found->second.Answer);
     return fresh;
 }
 
@@ -27,7 +27,7 @@ void TRecentAnswerTable::Put(const std::wstring& key, const void* answer) noexce
         copy = type_.copy(answer);
         const auto [kept, added] = answers_.try_emplace(key, TKept{copy, now + lifetime_});
         if (!added) {
-            type_.destroy(kept->second.answer);
+            type_.destroy(kept->second.Answer);
             kept->second = TKept{copy, now + lifetime_};
         }
         copy = nullptr;
@@ -37,8 +37,8 @@ void TRecentAnswerTable::Put(const std::wstring& key, const void* answer) noexce
         // held for long.
         if (answers_.size() >= purgeAt_ || now >= nextPurge_) {
             std::erase_if(answers_, [&](const auto& kept) {
-                if (now < kept.second.until) return false;
-                type_.destroy(kept.second.answer);
+                if (now < kept.second.Until) return false;
+                type_.destroy(kept.second.Answer);
                 return true;
             });
             purgeAt_ = std::max<size_t>(MinimumPurgeSize, 2 * answers_.size());
@@ -61,7 +61,7 @@ void TRecentAnswerTable::Clear() noexcept {
 }
 
 void TRecentAnswerTable::Release(TAnswers& answers) noexcept {
-    for (const auto& kept : answers) type_.destroy(kept.second.answer);
+    for (const auto& kept : answers) type_.destroy(kept.second.Answer);
     answers.clear();
 }
 

@@ -35,8 +35,8 @@ public:
 private:
     static constexpr size_t MinimumPurgeSize = 64;
     struct TKept {
-        void* answer;
-        ULONGLONG until;
+        void* Answer;
+        ULONGLONG Until;
     };
     using TAnswers = std::map<std::wstring, TKept>;
     void Release(TAnswers& answers) noexcept;

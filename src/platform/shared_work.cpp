@@ -11,12 +11,12 @@ namespace {
 
 struct TSharedWork {
     void (*each)(void*, size_t);
-    void* context;
-    size_t count;
-    std::atomic<size_t> next{0};
+    void* Context;
+    size_t Count;
+    std::atomic<size_t> Next{0};
 
     void Run() noexcept {
-        for (size_t i; (i = next++) < count;) each(context, i);
+        for (size_t i; (i = Next++) < Count;) each(Context, i);
     }
 };
 
@@ -29,9 +29,9 @@ VOID CALLBACK RunSharedWork(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
 
 void ForEachShared(size_t count, TWorkSharing sharing, void (*each)(void*, size_t), void* context) noexcept {
     TSharedWork work{each, context, count};
-    const bool shared = count >= sharing.sharedFrom && sharing.poolHelpers > 0;
+    const bool shared = count >= sharing.SharedFrom && sharing.PoolHelpers > 0;
     PTP_WORK helpers = shared ? CreateThreadpoolWork(RunSharedWork, &work, nullptr) : nullptr;
-    for (int k = 0; helpers && k < sharing.poolHelpers; ++k) SubmitThreadpoolWork(helpers);
+    for (int k = 0; helpers && k < sharing.PoolHelpers; ++k) SubmitThreadpoolWork(helpers);
     work.Run();
     if (helpers) {
         // A helper that has not started by now would find nothing left: it is called off.

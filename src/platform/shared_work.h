@@ -9,8 +9,8 @@ namespace jex {
 
 // From how many items on the work is shared, and with how many pool threads.
 struct TWorkSharing {
-    size_t sharedFrom;
-    int poolHelpers;
+    size_t SharedFrom;
+    int PoolHelpers;
 };
 
 // Calls each(context, i) once for every i below count: on the calling thread and, for a count

@@ -21,8 +21,8 @@ enum class TRegistrationAction { Register, Unregister };
 
 // The two roots one registration writes under.
 struct TRegistrationRoots {
-    HKEY classes;
-    HKEY approved;
+    HKEY Classes;
+    HKEY Approved;
 };
 
 // A key's path joined from its parts; the longest the registration names has 59 characters.
@@ -42,10 +42,10 @@ private:
 
 HRESULT CreateStep(const TRegistrationRoots& roots, const wchar_t* key, const wchar_t* valueName,
                    const wchar_t* text) noexcept {
-    return registry::CreateKeyAndSetString(roots.classes, key, valueName, text);
+    return registry::CreateKeyAndSetString(roots.Classes, key, valueName, text);
 }
 
-void DeleteStep(const TRegistrationRoots& roots, const wchar_t* key) noexcept { RegDeleteKeyW(roots.classes, key); }
+void DeleteStep(const TRegistrationRoots& roots, const wchar_t* key) noexcept { RegDeleteKeyW(roots.Classes, key); }
 
 // The module's full path, in its short form when it has a space. A path too long for the
 // buffer is refused rather than registered cut short.
@@ -102,7 +102,7 @@ void UnregisterClass(const TRegistrationRoots& roots) noexcept {
 }
 
 HRESULT RegisterApproved(const TRegistrationRoots& roots) noexcept {
-    return registry::CreateKeyAndSetString(roots.approved, ApprovedKey, ClassIdWideText, L"Jex Menu Shell Extension");
+    return registry::CreateKeyAndSetString(roots.Approved, ApprovedKey, ClassIdWideText, L"Jex Menu Shell Extension");
 }
 
 HRESULT Register(const TRegistrationRoots& roots) noexcept {

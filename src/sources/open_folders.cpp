@@ -22,18 +22,18 @@ namespace jex {
 // One question, shared by the menus waiting for it and the thread that answers it: the
 // last of them to let go frees it.
 struct TOpenFoldersPending {
-    std::atomic<LONG> references{1};
+    std::atomic<LONG> References{1};
     unique_handle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     // Taken for the answer's callback, which gives it back as it returns.
-    HMODULE module = nullptr;
+    HMODULE Module = nullptr;
     // Written by the answering thread before answered is set, only read after.
-    TFolderList folders;
+    TFolderList Folders;
     // A menu gave up waiting for it (guarded by questionLock).
-    bool late = false;
+    bool Late = false;
 
-    void Hold() noexcept { ++references; }
+    void Hold() noexcept { ++References; }
     void Release() noexcept {
-        if (--references == 0) delete this;
+        if (--References == 0) delete this;
     }
 };
 
@@ -125,22 +125,22 @@ VOID CALLBACK AnswerQuestion(PTP_CALLBACK_INSTANCE instance, void* context) noex
         const TFailCriticalErrors noDiskBoxes;
         const TMultithreadedApartment apartment;
         try {
-            pending->folders = FoldersOfOpenWindows();
+            pending->Folders = FoldersOfOpenWindows();
         } catch (...) {
-            pending->folders.clear();
+            pending->Folders.clear();
         }
     }
     SetEvent(pending->answered.get());
     {
         const TExclusiveGuard guard(questionLock);
-        if (pending->late) {
+        if (pending->Late) {
             pending->Hold();
             if (TOpenFoldersPending* earlier = std::exchange(lateAnswer, pending)) earlier->Release();
         }
         // The hold running had.
         if (running == pending) std::exchange(running, nullptr)->Release();
     }
-    const HMODULE module = pending->module;
+    const HMODULE module = pending->Module;
     pending->Release();
     // The module may be freed the moment its reference is given back, which the pool does once
     // this has returned.
@@ -192,13 +192,13 @@ TOpenFoldersQuestion TOpenFoldersQuestion::Ask() noexcept {
     if (!pending) return {};
     // The module stays loaded until the answer's callback has returned, however long it takes.
     if (!pending->answered || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                                  reinterpret_cast<LPCWSTR>(&AnswerQuestion), &pending->module)) {
+                                                  reinterpret_cast<LPCWSTR>(&AnswerQuestion), &pending->Module)) {
         pending->Release();
         return {};
     }
     pending->Hold();
     if (!SubmitQuestion(pending)) {
-        FreeLibrary(pending->module);
+        FreeLibrary(pending->Module);
         pending->Release();
         pending->Release();
         return {};
@@ -234,12 +234,12 @@ TFolderList TOpenFoldersQuestion::Answer(const TFolderPaths& excluded) {
         // since the wait ended is used, one that comes later finds the question marked late.
         const TExclusiveGuard guard(questionLock);
         if (WaitForSingleObject(pending_->answered.get(), 0) != WAIT_OBJECT_0) {
-            pending_->late = true;
+            pending_->Late = true;
             unansweredUntil = GetTickCount64() + UnansweredOpenFoldersMemory;
             return folders;
         }
     }
-    for (const TFolderEntry& entry : pending_->folders) {
+    for (const TFolderEntry& entry : pending_->Folders) {
         if (HoldsFolder(excluded, entry.Path) || HoldsFolder(folders, entry.Path)) continue;
         // Moved in: the module holds the vector's moving insert only.
         TFolderEntry copy = entry;

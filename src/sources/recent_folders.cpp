@@ -21,9 +21,9 @@ namespace {
 
 // Its shortcuts, newest first.
 struct TRecentScan {
-    std::wstring folder;
-    ULONGLONG generation;
-    std::vector<TShortcutFile> files;
+    std::wstring Folder;
+    ULONGLONG Generation;
+    std::vector<TShortcutFile> Files;
 };
 
 // Scans stay trusted a few seconds at most, as the bookmarks folder's do.
@@ -42,15 +42,15 @@ std::atomic<size_t> lastRead{0};
 
 // A file of the scan by its write time; equal times keep the scan's order.
 struct TWritten {
-    FILETIME time;
-    size_t place;
+    FILETIME Time;
+    size_t Place;
 };
 
 int NewerFirst(const void* left, const void* right) {
     const auto& a = *static_cast<const TWritten*>(left);
     const auto& b = *static_cast<const TWritten*>(right);
-    const LONG order = CompareFileTime(&b.time, &a.time);
-    return order != 0 ? order : a.place < b.place ? -1 : a.place > b.place;
+    const LONG order = CompareFileTime(&b.Time, &a.Time);
+    return order != 0 ? order : a.Place < b.Place ? -1 : a.Place > b.Place;
 }
 
 std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
@@ -80,7 +80,7 @@ std::vector<TShortcutFile> ShortcutsNewestFirst(const std::wstring& folder) {
     for (size_t i = 0; i < files.size(); ++i) order[i] = {files[i].LastWrite, i};
     std::qsort(order.data(), order.size(), sizeof(TWritten), NewerFirst);
     std::vector<TShortcutFile> newest;
-    for (const TWritten& file : order) newest.push_back(files[file.place]);
+    for (const TWritten& file : order) newest.push_back(files[file.Place]);
     return newest;
 }
 
@@ -88,7 +88,7 @@ std::shared_ptr<const TRecentScan> CurrentScan(const std::wstring& folder) {
     const ULONGLONG generation = recentWatch.ScanGeneration(folder);
     {
         const TSharedGuard guard(recentLock);
-        if (lastScan && generation != 0 && lastScan->generation == generation && lastScan->folder == folder) return lastScan;
+        if (lastScan && generation != 0 && lastScan->Generation == generation && lastScan->Folder == folder) return lastScan;
     }
     std::shared_ptr<const TRecentScan> scan(new TRecentScan{folder, generation, ShortcutsNewestFirst(folder)});
     const TExclusiveGuard guard(recentLock);
@@ -119,13 +119,13 @@ TFolderList RecentFolders(DWORD most, const TFolderPaths& excluded) {
     // A Recent folder on a share or a removable drive (a roaming profile) could stall the menu.
     if (folder.empty() || !OnFixedDrive(folder)) return folders;
     const std::shared_ptr<const TRecentScan> scan = CurrentScan(folder);
-    const size_t count = scan->files.size();
+    const size_t count = scan->Files.size();
     // Several shortcuts often give one folder: twice as many as the folders, then twice more.
     size_t reading = std::min(count, std::max<size_t>(lastRead, size_t{most} * 2));
     size_t looked = 0;
     for (;;) {
         std::vector<TShortcutFile> newest;
-        for (size_t i = 0; i < reading; ++i) newest.push_back(scan->files[i]);
+        for (size_t i = 0; i < reading; ++i) newest.push_back(scan->Files[i]);
         const std::vector<TShortcutReading> readings = recentShortcuts.Read(folder, newest, GetTickCount64());
         for (; looked < reading && folders.size() < most; ++looked) {
             const TShortcutReading& shortcut = readings[looked];

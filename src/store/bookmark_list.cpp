@@ -86,10 +86,10 @@ void SortForDisplay(TBookmarkList& list, const TKeyedPlaces& keys) {
 
 // The shortcut files of one name, as the file system spells them and finds them.
 struct TNameFiles {
-    TShortcutFile link;
-    std::wstring urlName;
+    TShortcutFile Link;
+    std::wstring UrlName;
     // Where its folder's bookmarks stand in display order: after the groups in the folder.
-    unsigned place = 0;
+    unsigned Place = 0;
 };
 
 TScanEntryKind KindOfName(std::wstring_view fileName) {
@@ -144,10 +144,10 @@ private:
                 const std::wstring fileName = group + entry.cFileName;
                 TNameFiles& files = names[fileName.substr(0, fileName.size() - 4)];
                 if (scanned.Kind == TScanEntryKind::Url) {
-                    files.urlName = fileName;
+                    files.UrlName = fileName;
                 } else {
                     const ULONGLONG size = (ULONGLONG{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
-                    files.link = {fileName, size, entry.ftLastWriteTime, entry.dwFileAttributes, scanned.ReadOffThread};
+                    files.Link = {fileName, size, entry.ftLastWriteTime, entry.dwFileAttributes, scanned.ReadOffThread};
                 }
             } while (FindNextFileW(find.get(), &entry));
         }
@@ -156,7 +156,7 @@ private:
         for (const size_t at : PlacesInKeyOrder(groups)) ListFolder(group + groupNames[at] + L'\\', depth + 1, found);
         // The groups' bookmarks, numbered as they finished, come before the folder's own.
         const unsigned place = ++places_;
-        for (size_t i = first; i < first + names.size(); ++i) found[i].place = place;
+        for (size_t i = first; i < first + names.size(); ++i) found[i].Place = place;
     }
 
     std::vector<unique_change_notification>& watches_;
@@ -191,7 +191,7 @@ bool SameFileAndAttributes(const TShortcutFile& left, const TShortcutFile& right
 }
 
 bool SameNameFiles(const TNameFiles& left, const TNameFiles& right) noexcept {
-    return SameFileAndAttributes(left.link, right.link) && left.urlName == right.urlName;
+    return SameFileAndAttributes(left.Link, right.Link) && left.UrlName == right.UrlName;
 }
 
 // The last list made and what it was made of: a menu that finds the same files, whose
@@ -236,16 +236,16 @@ void KeepList(std::shared_ptr<const TListMemo> memo) {
 // Dead shortcuts whose deletion failed (read-only, no right to delete): neither searched for
 // nor deleted again while the file keeps its name, size, write time and attributes.
 struct TFailedPrunes {
-    std::wstring folder;
-    std::vector<TShortcutFile> files;
+    std::wstring Folder;
+    std::vector<TShortcutFile> Files;
 };
 SRWLOCK failedPruneLock = SRWLOCK_INIT;
 TFailedPrunes failedPrunes;
 
 bool PruneFailedBefore(const TShortcutFile& file) {
     const TSharedGuard guard(failedPruneLock);
-    if (failedPrunes.folder != shared::BookmarksFolder) return false;
-    for (const TShortcutFile& failed : failedPrunes.files) {
+    if (failedPrunes.Folder != shared::BookmarksFolder) return false;
+    for (const TShortcutFile& failed : failedPrunes.Files) {
         if (SameFileAndAttributes(failed, file)) return true;
     }
     return false;
@@ -334,7 +334,7 @@ TBookmarkList ListOfScan(const std::vector<TNameFiles>& names, const std::vector
     size_t link = 0;
     size_t itemListPlace = readings.size();
     for (const TNameFiles& files : names) {
-        if (!files.link.FileName.empty()) {
+        if (!files.Link.FileName.empty()) {
             const TShortcutReading& reading = readings[link];
             const TTargetState state = states[link];
             ++link;
@@ -344,7 +344,7 @@ TBookmarkList ListOfScan(const std::vector<TNameFiles>& names, const std::vector
                 itemList = *reading.ItemListTarget;
                 itemListState = states[itemListPlace++];
             }
-            const std::wstring& fileName = files.link.FileName;
+            const std::wstring& fileName = files.Link.FileName;
             TBookmark bookmark = {{}, KindOf(state, reading.RecordedAttributes), reading.Target};
             SplitFileName(fileName, bookmark);
             if (!reading.BytesRead) complete = false;
@@ -354,21 +354,21 @@ TBookmarkList ListOfScan(const std::vector<TNameFiles>& names, const std::vector
             if (named && state == TTargetState::Missing) {
                 // The file's other record of its target is no search: it is asked whatever time
                 // the searches have left, and the next list checks it with the targets.
-                if (!reading.ItemListTarget && !files.link.ReadOffThread) {
+                if (!reading.ItemListTarget && !files.Link.ReadOffThread) {
                     complete = false;
-                    itemListState = LearnItemListTarget(files.link, reading, itemList);
+                    itemListState = LearnItemListTarget(files.Link, reading, itemList);
                 }
                 if (itemListState == TTargetState::File || itemListState == TTargetState::Folder) {
                     bookmark.Kind = KindOf(itemListState, reading.RecordedAttributes);
                     bookmark.Target = itemList;
                     listed = true;
-                } else if (PruneFailedBefore(files.link)) {
-                    failed.push_back(files.link);
+                } else if (PruneFailedBefore(files.Link)) {
+                    failed.push_back(files.Link);
                 } else {
                     complete = false;
                     if (GetTickCount64() < searchDeadline) {
                         try {
-                            listed = ReviveOrPrune(files.link, reading, bookmark, failed);
+                            listed = ReviveOrPrune(files.Link, reading, bookmark, failed);
                         } catch (const std::bad_alloc&) {
                             listed = false;
                         }
@@ -376,15 +376,15 @@ TBookmarkList ListOfScan(const std::vector<TNameFiles>& names, const std::vector
                 }
             }
             if (listed) {
-                keys.emplace_back(DisplayKeyOf(files.place, bookmark.Name), list.size());
+                keys.emplace_back(DisplayKeyOf(files.Place, bookmark.Name), list.size());
                 list.push_back(std::move(bookmark));
                 continue;
             }
         }
-        if (!files.urlName.empty()) {
+        if (!files.UrlName.empty()) {
             TBookmark& bookmark = list.emplace_back(TBookmark{{}, bkInternet, {}});
-            SplitFileName(files.urlName, bookmark);
-            keys.emplace_back(DisplayKeyOf(files.place, bookmark.Name), list.size() - 1);
+            SplitFileName(files.UrlName, bookmark);
+            keys.emplace_back(DisplayKeyOf(files.Place, bookmark.Name), list.size() - 1);
         }
     }
     KeepFailedPrunes({shared::BookmarksFolder, std::move(failed)});
@@ -445,7 +445,7 @@ TBookmarkList ScanBookmarksFolder() {
     }
     std::vector<TShortcutFile> links;
     for (const TNameFiles& files : names) {
-        if (!files.link.FileName.empty()) links.push_back(files.link);
+        if (!files.Link.FileName.empty()) links.push_back(files.Link);
     }
     const std::vector<TShortcutReading> readings = ReadBookmarkShortcuts(links);
     std::vector<std::wstring> targets;

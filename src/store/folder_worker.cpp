@@ -39,9 +39,9 @@ void KeepAnswer(std::wstring folder, std::shared_ptr<const TBookmarkList> answer
 // One piece of work on the bookmarks folder, on a worker; what the menu that waits for it
 // takes when the worker answers in time.
 struct TFolderWork : TLateWork {
-    explicit TFolderWork(std::wstring folder) : TLateWork(TLateWorkThreads::ShellObjects), folder(std::move(folder)) {}
+    explicit TFolderWork(std::wstring folder) : TLateWork(TLateWorkThreads::ShellObjects), Folder(std::move(folder)) {}
 
-    const std::wstring folder;
+    const std::wstring Folder;
 
 private:
     virtual void Work() = 0;
@@ -51,17 +51,17 @@ private:
         } catch (...) {
             // Out of memory: nothing to give, and the folder is free for the next menu.
         }
-        foldersInFlight.Leave(folder);
+        foldersInFlight.Leave(Folder);
     }
 };
 
 // Runs work on a worker, which holds the folder, and waits for it within the deadline; false
 // when it did not answer in time or did not start (another worker holds the folder).
 bool RunWithinDeadline(TFolderWork& work) {
-    if (!foldersInFlight.Enter(work.folder)) return false;
+    if (!foldersInFlight.Enter(work.Folder)) return false;
     const ULONGLONG until = GetTickCount64() + FolderWorkerDeadline;
     if (work.Start(1) == 0) {
-        foldersInFlight.Leave(work.folder);
+        foldersInFlight.Leave(work.Folder);
         return false;
     }
     work.WaitUntil(until);
@@ -72,13 +72,13 @@ struct TFolderRefresh final : TFolderWork {
     TFolderRefresh(std::wstring folder, TBookmarkList (*refresh)()) : TFolderWork(std::move(folder)), refresh(refresh) {}
 
     TBookmarkList (*const refresh)();
-    std::optional<TBookmarkList> list;
+    std::optional<TBookmarkList> List;
 
 private:
     void Work() override {
         TBookmarkList made = refresh();
-        KeepAnswer(folder, std::shared_ptr<const TBookmarkList>(new TBookmarkList(made)));
-        list = std::move(made);
+        KeepAnswer(Folder, std::shared_ptr<const TBookmarkList>(new TBookmarkList(made)));
+        List = std::move(made);
     }
 };
 
@@ -87,31 +87,31 @@ struct TFolderMaking final : TFolderWork {
 
 private:
     void Work() override {
-        if (!FolderExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
+        if (!FolderExists(Folder)) CreateDirectoryW(Folder.c_str(), nullptr);
     }
 };
 
 struct TBookmarkRemoval final : TFolderWork {
     TBookmarkRemoval(std::wstring folder, TBookmarkList list, std::wstring selectedPath,
                     void (*remove)(const TBookmarkList&, const std::wstring&))
-        : TFolderWork(std::move(folder)), list(std::move(list)), selectedPath(std::move(selectedPath)), remove(remove) {}
+        : TFolderWork(std::move(folder)), List(std::move(list)), SelectedPath(std::move(selectedPath)), remove(remove) {}
 
-    const TBookmarkList list;
-    const std::wstring selectedPath;
+    const TBookmarkList List;
+    const std::wstring SelectedPath;
     void (*const remove)(const TBookmarkList&, const std::wstring&);
 
 private:
-    void Work() override { remove(list, selectedPath); }
+    void Work() override { remove(List, SelectedPath); }
 };
 
 struct TFileLook final : TFolderWork {
-    TFileLook(std::wstring folder, std::wstring file) : TFolderWork(std::move(folder)), file(std::move(file)) {}
+    TFileLook(std::wstring folder, std::wstring file) : TFolderWork(std::move(folder)), File(std::move(file)) {}
 
-    const std::wstring file;
-    bool exists = false;
+    const std::wstring File;
+    bool Exists = false;
 
 private:
-    void Work() override { exists = BookmarkFileExists(file); }
+    void Work() override { Exists = BookmarkFileExists(File); }
 };
 
 }  // namespace
@@ -120,8 +120,8 @@ bool BookmarksFolderMayStall() { return RootMayStall(CheckRootOf(shared::Bookmar
 
 TBookmarkList RefreshOffThread(TBookmarkList (*refresh)()) {
     const late_work_ptr<TFolderRefresh> job(new TFolderRefresh(shared::BookmarksFolder, refresh));
-    if (RunWithinDeadline(*job) && job->list) return std::move(*job->list);
-    return LastAnswerFor(job->folder);
+    if (RunWithinDeadline(*job) && job->List) return std::move(*job->List);
+    return LastAnswerFor(job->Folder);
 }
 
 void MakeBookmarksFolder() {
@@ -148,7 +148,7 @@ bool BookmarkFileMayExist(const std::wstring& file) {
     if (!BookmarksFolderMayStall()) return BookmarkFileExists(file);
     const late_work_ptr<TFileLook> look(new TFileLook(shared::BookmarksFolder, file));
     // A folder that does not answer in time may well hold it.
-    return !RunWithinDeadline(*look) || look->exists;
+    return !RunWithinDeadline(*look) || look->Exists;
 }
 
 void ForgetOffThreadList() noexcept { KeepAnswer({}, nullptr); }

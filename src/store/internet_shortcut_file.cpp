@@ -18,9 +18,9 @@ namespace jex {
 namespace {
 
 struct TKeptAddress {
-    ULONGLONG size;
-    FILETIME lastWrite;
-    std::wstring address;
+    ULONGLONG Size;
+    FILETIME LastWrite;
+    std::wstring Address;
 };
 
 SRWLOCK addressLock = SRWLOCK_INIT;
@@ -50,16 +50,16 @@ std::optional<std::wstring> ReadAddress(const std::wstring& literal, ULONGLONG s
 TKeysInFlight lateReads;
 
 struct TLateAddressRead final : TLateWork {
-    std::wstring literal;
-    ULONGLONG size = 0;
-    std::optional<std::wstring> address;
+    std::wstring Literal;
+    ULONGLONG Size = 0;
+    std::optional<std::wstring> Address;
 
     void Run(size_t) noexcept override {
         try {
-            address = ReadAddress(literal, size);
+            Address = ReadAddress(Literal, Size);
         } catch (...) {
         }
-        lateReads.Leave(literal);
+        lateReads.Leave(Literal);
     }
 };
 
@@ -68,8 +68,8 @@ struct TLateAddressRead final : TLateWork {
 std::optional<std::wstring> ReadAddressOffThread(const std::wstring& literal, ULONGLONG size) {
     const ULONGLONG until = GetTickCount64() + TargetCheckDeadline;
     const late_work_ptr<TLateAddressRead> read(new TLateAddressRead);
-    read->literal = literal;
-    read->size = size;
+    read->Literal = literal;
+    read->Size = size;
     if (!lateReads.Enter(literal)) return std::nullopt;
     if (read->Start(1) == 0) {
         lateReads.Leave(literal);
@@ -77,11 +77,11 @@ std::optional<std::wstring> ReadAddressOffThread(const std::wstring& literal, UL
     }
     read->WaitUntil(until);
     if (!read->Finished(0)) return std::nullopt;
-    return read->address;
+    return read->Address;
 }
 
 bool SameStamp(const TKeptAddress& kept, ULONGLONG size, const FILETIME& lastWrite) {
-    return kept.size == size && CompareFileTime(&kept.lastWrite, &lastWrite) == 0;
+    return kept.Size == size && CompareFileTime(&kept.LastWrite, &lastWrite) == 0;
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ std::wstring AddressNow(const std::wstring& path) {
     {
         const TSharedGuard guard(addressLock);
         const auto kept = addresses.find(path);
-        if (kept != addresses.end() && SameStamp(kept->second, size, data.ftLastWriteTime)) return kept->second.address;
+        if (kept != addresses.end() && SameStamp(kept->second, size, data.ftLastWriteTime)) return kept->second.Address;
     }
     const std::optional<std::wstring> address =
         ReadingMayDownload(data.dwFileAttributes) ? ReadAddressOffThread(literal, size) : ReadAddress(literal, size);
@@ -111,15 +111,15 @@ std::wstring AddressNow(const std::wstring& path) {
 }
 
 struct TLateLook final : TLateWork {
-    std::wstring path;
-    std::wstring address;
+    std::wstring Path;
+    std::wstring Address;
 
     void Run(size_t) noexcept override {
         try {
-            address = AddressNow(path);
+            Address = AddressNow(Path);
         } catch (...) {
         }
-        lateReads.Leave(path);
+        lateReads.Leave(Path);
     }
 };
 
@@ -128,18 +128,18 @@ struct TLateLook final : TLateWork {
 std::wstring AddressOffThread(const std::wstring& path) {
     const ULONGLONG until = GetTickCount64() + TargetCheckDeadline;
     const late_work_ptr<TLateLook> look(new TLateLook);
-    look->path = path;
+    look->Path = path;
     if (lateReads.Enter(path)) {
         if (look->Start(1) == 0) {
             lateReads.Leave(path);
         } else {
             look->WaitUntil(until);
-            if (look->Finished(0)) return look->address;
+            if (look->Finished(0)) return look->Address;
         }
     }
     const TSharedGuard guard(addressLock);
     const auto kept = addresses.find(path);
-    return kept != addresses.end() ? kept->second.address : std::wstring();
+    return kept != addresses.end() ? kept->second.Address : std::wstring();
 }
 
 }  // namespace

@@ -140,11 +140,11 @@ bool NetworkLinkIsWhole(std::string_view rest) {
 }
 
 struct TLinkInfoPaths {
-    bool local = false;
-    std::string_view localBasePath;
-    std::optional<std::string_view> localBasePathUnicode;  // the UTF-16 strings' bytes
-    std::string_view commonPathSuffix;
-    std::optional<std::string_view> commonPathSuffixUnicode;
+    bool Local = false;
+    std::string_view LocalBasePath;
+    std::optional<std::string_view> LocalBasePathUnicode;  // the UTF-16 strings' bytes
+    std::string_view CommonPathSuffix;
+    std::optional<std::string_view> CommonPathSuffixUnicode;
 };
 
 std::optional<TLinkInfoPaths> ReadLinkInfo(std::string_view info) {
@@ -168,12 +168,12 @@ std::optional<TLinkInfoPaths> ReadLinkInfo(std::string_view info) {
         if (!inBody(volumeIdOffset) || !VolumeIdIsWhole(info.substr(volumeIdOffset))) return std::nullopt;
         const auto local = inBody(localBasePathOffset) ? AnsiStringAt(info, localBasePathOffset) : std::nullopt;
         if (!local) return std::nullopt;
-        paths.local = true;
-        paths.localBasePath = *local;
+        paths.Local = true;
+        paths.LocalBasePath = *local;
         if (localBasePathUnicodeOffset != 0) {
             if (!inBody(localBasePathUnicodeOffset)) return std::nullopt;
-            paths.localBasePathUnicode = UnicodeStringAt(info, localBasePathUnicodeOffset);
-            if (!paths.localBasePathUnicode) return std::nullopt;
+            paths.LocalBasePathUnicode = UnicodeStringAt(info, localBasePathUnicodeOffset);
+            if (!paths.LocalBasePathUnicode) return std::nullopt;
         }
     } else if (volumeIdOffset != 0 || localBasePathOffset != 0 || localBasePathUnicodeOffset != 0) {
         return std::nullopt;
@@ -185,18 +185,18 @@ std::optional<TLinkInfoPaths> ReadLinkInfo(std::string_view info) {
     }
     const auto suffix = inBody(commonPathSuffixOffset) ? AnsiStringAt(info, commonPathSuffixOffset) : std::nullopt;
     if (!suffix) return std::nullopt;
-    paths.commonPathSuffix = *suffix;
+    paths.CommonPathSuffix = *suffix;
     if (commonPathSuffixUnicodeOffset != 0) {
         if (!inBody(commonPathSuffixUnicodeOffset)) return std::nullopt;
-        paths.commonPathSuffixUnicode = UnicodeStringAt(info, commonPathSuffixUnicodeOffset);
-        if (!paths.commonPathSuffixUnicode) return std::nullopt;
+        paths.CommonPathSuffixUnicode = UnicodeStringAt(info, commonPathSuffixUnicodeOffset);
+        if (!paths.CommonPathSuffixUnicode) return std::nullopt;
     }
     return paths;
 }
 
 struct TExtraData {
-    std::uint32_t firstSignature = 0;
-    std::optional<std::string_view> environment;  // the whole EnvironmentVariableDataBlock
+    std::uint32_t FirstSignature = 0;
+    std::optional<std::string_view> Environment;  // the whole EnvironmentVariableDataBlock
 };
 
 bool FieldIsTerminated(std::string_view field, std::size_t unitSize) {
@@ -252,8 +252,8 @@ std::optional<TExtraData> ReadExtraData(std::string_view rest, std::string_view 
         if (size < smallestBlock || !Fits(rest, at, size)) return std::nullopt;
         const std::string_view block = rest.substr(at, size);
         if (!KnownBlockIsWhole(block, idList)) return std::nullopt;
-        if (at == 0) extra.firstSignature = U32(block, 4);
-        if (U32(block, 4) == EnvironmentVariableSignature && !extra.environment) extra.environment = block;
+        if (at == 0) extra.FirstSignature = U32(block, 4);
+        if (U32(block, 4) == EnvironmentVariableSignature && !extra.Environment) extra.Environment = block;
         at += size;
     }
     return std::nullopt;
@@ -287,25 +287,25 @@ bool IsConcatenation(std::u16string_view text, std::u16string_view first, std::u
 // False for a path that no file system holds and that Wine's object cannot be asked about.
 bool SetTarget(TShellLinkFile& link, const TLinkInfoPaths& paths, TAnsiDecoder decodeAnsi) {
     // Wine's object gives no path for a share alone; the document's is the net name and suffix.
-    if (!paths.local) return true;
-    std::u16string ansi = decodeAnsi(paths.localBasePath);
-    const std::u16string ansiSuffix = decodeAnsi(paths.commonPathSuffix);
+    if (!paths.Local) return true;
+    std::u16string ansi = decodeAnsi(paths.LocalBasePath);
+    const std::u16string ansiSuffix = decodeAnsi(paths.CommonPathSuffix);
     // The document's path: each Unicode form where the file has one, its ANSI form otherwise.
-    const std::u16string unicodeBase = paths.localBasePathUnicode ? TextOf(*paths.localBasePathUnicode) : std::u16string();
+    const std::u16string unicodeBase = paths.LocalBasePathUnicode ? TextOf(*paths.LocalBasePathUnicode) : std::u16string();
     const std::u16string unicodeSuffix =
-        paths.commonPathSuffixUnicode ? TextOf(*paths.commonPathSuffixUnicode) : std::u16string();
-    const std::u16string_view base = paths.localBasePathUnicode ? std::u16string_view(unicodeBase) : ansi;
-    const std::u16string_view suffix = paths.commonPathSuffixUnicode ? std::u16string_view(unicodeSuffix) : ansiSuffix;
+        paths.CommonPathSuffixUnicode ? TextOf(*paths.CommonPathSuffixUnicode) : std::u16string();
+    const std::u16string_view base = paths.LocalBasePathUnicode ? std::u16string_view(unicodeBase) : ansi;
+    const std::u16string_view suffix = paths.CommonPathSuffixUnicode ? std::u16string_view(unicodeSuffix) : ansiSuffix;
     if (HasOverlongComponent(ansi, ansiSuffix) || HasOverlongComponent(base, suffix)) return false;
-    link.targetFromAnsi = !paths.localBasePathUnicode;
+    link.TargetFromAnsi = !paths.LocalBasePathUnicode;
     // Wine's object reads the ANSI base path alone, where the document prefers the Unicode
     // forms and appends the suffix: where the readings could differ, the item list decides.
     const bool formsDisagree = !ansiSuffix.empty() || !IsConcatenation(ansi, base, suffix);
     if (formsDisagree || LostInAnsi(ansi)) {
-        link.targetInItemList = true;
+        link.TargetInItemList = true;
         return true;
     }
-    link.target = std::move(ansi);
+    link.Target = std::move(ansi);
     return true;
 }
 
@@ -325,24 +325,24 @@ std::optional<TShellLinkFile> ReadShellLinkFile(std::string_view bytes, TAnsiDec
     if (U32(bytes, 0) != ShellLinkHeaderSize) return std::nullopt;
     if (std::memcmp(bytes.data() + 4, ShellLinkClsid, sizeof ShellLinkClsid) != 0) return std::nullopt;
     TShellLinkFile link;
-    link.linkFlags = U32(bytes, 0x14);
-    if (link.linkFlags & Unused1) return std::nullopt;
-    link.fileAttributes = U32(bytes, 0x18);
+    link.LinkFlags = U32(bytes, 0x14);
+    if (link.LinkFlags & Unused1) return std::nullopt;
+    link.FileAttributes = U32(bytes, 0x18);
     std::size_t at = ShellLinkHeaderSize;
 
-    if (link.linkFlags & HasLinkTargetIdList) {
+    if (link.LinkFlags & HasLinkTargetIdList) {
         if (!Fits(bytes, at, 2)) return std::nullopt;
         const std::uint32_t size = U16(bytes, at);
         at += 2;
         if (!Fits(bytes, at, size)) return std::nullopt;
-        link.idList = bytes.substr(at, size);
-        if (!ItemListIsWhole(link.idList)) return std::nullopt;
+        link.IdList = bytes.substr(at, size);
+        if (!ItemListIsWhole(link.IdList)) return std::nullopt;
         at += size;
     }
 
     // Wine's object reads LinkInfo also with ForceNoLinkInfo, which the document says hides it.
     std::optional<TLinkInfoPaths> paths;
-    if (link.linkFlags & HasLinkInfo) {
+    if (link.LinkFlags & HasLinkInfo) {
         if (!Fits(bytes, at, 4)) return std::nullopt;
         const std::uint32_t size = U32(bytes, at);
         if (!Fits(bytes, at, size)) return std::nullopt;
@@ -351,9 +351,9 @@ std::optional<TShellLinkFile> ReadShellLinkFile(std::string_view bytes, TAnsiDec
         at += size;
     }
 
-    const std::size_t unitSize = link.linkFlags & IsUnicode ? 2 : 1;
+    const std::size_t unitSize = link.LinkFlags & IsUnicode ? 2 : 1;
     for (const std::uint32_t flag : StringDataFlags) {
-        if (!(link.linkFlags & flag)) continue;
+        if (!(link.LinkFlags & flag)) continue;
         if (!Fits(bytes, at, 2)) return std::nullopt;
         const std::size_t count = U16(bytes, at);
         at += 2;
@@ -361,16 +361,16 @@ std::optional<TShellLinkFile> ReadShellLinkFile(std::string_view bytes, TAnsiDec
         at += count * unitSize;
     }
 
-    const std::optional<TExtraData> extra = ReadExtraData(bytes.substr(at), link.idList);
+    const std::optional<TExtraData> extra = ReadExtraData(bytes.substr(at), link.IdList);
     if (!extra) return std::nullopt;
 
     // Wine's object takes the first block for the installer's data and fails the load without it.
-    const bool installerLink = (link.linkFlags & HasDarwinId) != 0;
-    if (installerLink && extra->firstSignature != DarwinSignature) return std::nullopt;
+    const bool installerLink = (link.LinkFlags & HasDarwinId) != 0;
+    if (installerLink && extra->FirstSignature != DarwinSignature) return std::nullopt;
     // The object alone names an installer's link (Wine's gives no path for it).
     if (paths && !installerLink && !SetTarget(link, *paths, decodeAnsi)) return std::nullopt;
-    if ((link.linkFlags & HasExpString) && extra->environment)
-        link.environmentTarget = EnvironmentTarget(*extra->environment, decodeAnsi);
+    if ((link.LinkFlags & HasExpString) && extra->Environment)
+        link.EnvironmentTarget = EnvironmentTarget(*extra->Environment, decodeAnsi);
     return link;
 }
 

@@ -18,23 +18,23 @@ inline constexpr std::size_t MaxShellLinkFileSize = 1 << 20;
 using TAnsiDecoder = std::u16string (*)(std::string_view bytes);
 
 struct TShellLinkFile {
-    std::uint32_t linkFlags = 0;
-    std::uint32_t fileAttributes = 0;  // the header's FileAttributes: what the link recorded of its target
+    std::uint32_t LinkFlags = 0;
+    std::uint32_t FileAttributes = 0;  // the header's FileAttributes: what the link recorded of its target
     // The LinkTargetIDList's item list with its terminator (points into the input), empty when absent.
-    std::string_view idList;
+    std::string_view IdList;
     // The target as IShellLinkW::GetPath(SLGP_RAWPATH) gives it; empty when the file names no
     // path by itself (item list only, e.g. a virtual folder; an installer's link) or when
-    // targetInItemList is set.
-    std::u16string target;
-    bool targetFromAnsi = false;  // target came from an ANSI form only
+    // TargetInItemList is set.
+    std::u16string Target;
+    bool TargetFromAnsi = false;  // Target came from an ANSI form only
     // The path's ANSI form lost characters (a '?' for each one outside the code page), or the
-    // file holds forms of the path that Wine's object and the document read differently: target
+    // file holds forms of the path that Wine's object and the document read differently: Target
     // is empty and the item list names the target.
-    bool targetInItemList = false;
+    bool TargetInItemList = false;
     // With HasExpString, the EnvironmentVariableDataBlock's target ("%VAR%\..."), the Unicode
     // field when it is not empty: what the document gives as the raw path. Wine's object
-    // ignores the block, so target does too.
-    std::u16string environmentTarget;
+    // ignores the block, so Target does too.
+    std::u16string EnvironmentTarget;
 };
 
 // Validates the whole file and reads it: header, item list, LinkInfo with its VolumeID and

@@ -44,18 +44,18 @@ TKeysInFlight lateReads;
 struct TLateReads final : TLateWork {
     static constexpr size_t MaxThreads = 4;
 
-    std::vector<std::wstring> paths;
+    std::vector<std::wstring> Paths;
     // Copies of the files, for their sizes: the vector of files' insert is the module's already.
-    std::vector<TShortcutFile> files;
-    std::vector<TShortcutRead> reads;
-    std::unique_ptr<std::atomic<bool>[]> done;
-    size_t threads = 0;
+    std::vector<TShortcutFile> Files;
+    std::vector<TShortcutRead> Reads;
+    std::unique_ptr<std::atomic<bool>[]> Done;
+    size_t Threads = 0;
 
     void Run(size_t part) noexcept override {
-        for (size_t k = part; k < paths.size(); k += threads) {
-            reads[k] = ReadOne(paths[k], files[k].Size);
-            done[k] = true;
-            lateReads.Leave(paths[k]);
+        for (size_t k = part; k < Paths.size(); k += Threads) {
+            Reads[k] = ReadOne(Paths[k], Files[k].Size);
+            Done[k] = true;
+            lateReads.Leave(Paths[k]);
         }
     }
 };
@@ -75,8 +75,8 @@ std::vector<size_t> TShortcutCache::TakeKept(const std::wstring& folder, const s
     const bool sameFolder = folder_ == folder;
     for (size_t i = 0; i < files.size(); ++i) {
         const auto hit = sameFolder ? kept_.find(files[i].FileName) : kept_.end();
-        if (hit != kept_.end() && SameStamp(hit->second.size, hit->second.lastWrite, files[i])) {
-            readings[i] = hit->second.reading;
+        if (hit != kept_.end() && SameStamp(hit->second.Size, hit->second.LastWrite, files[i])) {
+            readings[i] = hit->second.Reading;
         } else {
             wanted.push_back(i);
         }
@@ -106,19 +106,19 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
             paths.push_back(path);
             places.push_back(i);
         } else if (lateReads.Enter(path)) {
-            late->paths.push_back(path);
-            late->files.push_back(files[i]);
+            late->Paths.push_back(path);
+            late->Files.push_back(files[i]);
             latePlaces.push_back(i);
         }
     }
     // Made at its size, as ReadInPlace makes its own: no growth of the vector in the module.
-    late->reads = std::vector<TShortcutRead>(latePlaces.size());
-    late->done.reset(new std::atomic<bool>[latePlaces.size()]());
-    late->threads = std::min(latePlaces.size(), TLateReads::MaxThreads);
-    late->Start(late->threads);
-    for (size_t part = 0; part < late->threads; ++part) {
+    late->Reads = std::vector<TShortcutRead>(latePlaces.size());
+    late->Done.reset(new std::atomic<bool>[latePlaces.size()]());
+    late->Threads = std::min(latePlaces.size(), TLateReads::MaxThreads);
+    late->Start(late->Threads);
+    for (size_t part = 0; part < late->Threads; ++part) {
         if (late->Started(part)) continue;
-        for (size_t k = part; k < latePlaces.size(); k += late->threads) lateReads.Leave(late->paths[k]);
+        for (size_t k = part; k < latePlaces.size(); k += late->Threads) lateReads.Leave(late->Paths[k]);
     }
     std::vector<TShortcutRead> reads = ReadInPlace(paths, files, places);
     late->WaitUntil(until);
@@ -134,7 +134,7 @@ std::vector<TShortcutReading> TShortcutCache::Read(const std::wstring& folder, c
     };
     for (size_t k = 0; k < places.size(); ++k) finish(places[k], reads[k]);
     for (size_t k = 0; k < latePlaces.size(); ++k) {
-        if (late->done[k]) finish(latePlaces[k], late->reads[k]);
+        if (late->Done[k]) finish(latePlaces[k], late->Reads[k]);
     }
     readCount_ += read;
 

@@ -52,9 +52,9 @@ public:
 
 private:
     struct TKept {
-        ULONGLONG size;
-        FILETIME lastWrite;
-        TShortcutReading reading;
+        ULONGLONG Size;
+        FILETIME LastWrite;
+        TShortcutReading Reading;
     };
     // Keyed by the name as the scan spells it, compared exactly (a file renamed in case only is
     // read again): a map of whole paths that folded case took 60 ms to make after 5,000 reads.

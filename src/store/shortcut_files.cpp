@@ -83,8 +83,8 @@ TShortcutReading OwnReadingOf(const std::string& bytes) {
     reading.BytesRead = true;
     if (!file) return reading;
     reading.WellFormed = true;
-    reading.Target.assign(file->target.begin(), file->target.end());
-    reading.RecordedAttributes = file->fileAttributes;
+    reading.Target.assign(file->Target.begin(), file->Target.end());
+    reading.RecordedAttributes = file->FileAttributes;
     return reading;
 }
 
@@ -126,7 +126,7 @@ TShortcutReading ReadShortcut(const std::wstring& path) {
 std::wstring ItemListTargetOf(const std::string& bytes) {
     try {
         const std::optional<TShellLinkFile> file = ReadShellLinkFile(bytes, DecodeAnsi);
-        if (!file || file->idList.empty()) return {};
+        if (!file || file->IdList.empty()) return {};
         const com_ptr<IShellLinkW> link = LoadShellLink(bytes);
         return link ? ItemListPath(link.get()) : std::wstring();
     } catch (const std::bad_alloc&) {

@@ -25,27 +25,27 @@ constexpr int PictureWidth = 266;
 constexpr int PictureHeight = 288;
 
 struct TShellCall {
-    std::string verb, file, directory;
-    bool hasParameters = false;
-    int show = 0;
-    bool boxVisible = true;
+    std::string Verb, File, Directory;
+    bool HasParameters = false;
+    int Show = 0;
+    bool BoxVisible = true;
 };
 
 // Stands in for the shell while a test runs, so no browser starts; records what was asked.
 class TShellRecorder {
 public:
     TShellRecorder() {
-        calls.clear();
+        Calls.clear();
         about::ShellExecuteCall = &Record;
     }
     ~TShellRecorder() { about::ShellExecuteCall = &ShellExecuteA; }
-    static inline std::vector<TShellCall> calls;
-    static inline HWND watchedBox = nullptr;
+    static inline std::vector<TShellCall> Calls;
+    static inline HWND WatchedBox = nullptr;
 
 private:
     static HINSTANCE WINAPI Record(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
-        calls.push_back({verb ? verb : "", file ? file : "", directory ? directory : "", parameters != nullptr, show,
-                         watchedBox && IsWindowVisible(watchedBox) != FALSE});
+        Calls.push_back({verb ? verb : "", file ? file : "", directory ? directory : "", parameters != nullptr, show,
+                         WatchedBox && IsWindowVisible(WatchedBox) != FALSE});
         return reinterpret_cast<HINSTANCE>(33);
     }
 };
@@ -74,9 +74,9 @@ void PostClick(HWND window) {
 // handled, a timer notes whether the box is still shown and clicks its "X"; a second timer
 // ends a loop that the click did not end.
 struct TModalRun {
-    bool shownAtCheck = false;
-    int closeRequestsAtCheck = 0;
-    bool returned = false;
+    bool ShownAtCheck = false;
+    int CloseRequestsAtCheck = 0;
+    bool Returned = false;
 };
 
 class TModalDriver {
@@ -93,7 +93,7 @@ public:
         const UINT_PTR check = SetTimer(nullptr, 0, 300, &Check);
         const UINT_PTR rescue = SetTimer(nullptr, 0, 10000, &Rescue);
         form.ShowModal();
-        run_.returned = true;
+        run_.Returned = true;
         KillTimer(nullptr, check);
         KillTimer(nullptr, rescue);
         return run_;
@@ -102,8 +102,8 @@ public:
 private:
     static void CALLBACK Check(HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
-        run_.shownAtCheck = IsWindowVisible(form_->Handle()) != FALSE;
-        run_.closeRequestsAtCheck = closeRequests_;
+        run_.ShownAtCheck = IsWindowVisible(form_->Handle()) != FALSE;
+        run_.CloseRequestsAtCheck = closeRequests_;
         PostClick(form_->lbClose->Handle());
     }
     static void CALLBACK Rescue(HWND, UINT, UINT_PTR id, DWORD) {
@@ -134,13 +134,13 @@ TEST(AboutBoxForm, IsBuiltFromItsLayout) {
     EXPECT_FALSE(about::CloseRequested);
 
     const struct {
-        TLabel* label;
-        const char* caption;
-        POINT at;
-        const char* face;
-        LONG height;
-        bool bold;
-        bool hand;
+        TLabel* Label;
+        const char* Caption;
+        POINT At;
+        const char* Face;
+        LONG Height;
+        bool Bold;
+        bool Hand;
     } labels[] = {
         {form.lbProduct, "Jex v3.0", {111, 64}, "Tahoma", -11, false, false},
         {form.lbCompany, "jex.example", {170, 75}, "Tahoma", -11, false, true},
@@ -148,22 +148,22 @@ TEST(AboutBoxForm, IsBuiltFromItsLayout) {
         {form.lbClose, "X", {246, 21}, "Comic Sans MS", -19, true, false},
     };
     for (const auto& l : labels) {
-        ASSERT_NE(l.label, nullptr);
+        ASSERT_NE(l.Label, nullptr);
         char text[64] = "";
-        GetWindowTextA(l.label->Handle(), text, sizeof(text));
-        EXPECT_STREQ(text, l.caption);
-        const RECT at = test::BoundsInParent(l.label->Handle());
-        EXPECT_EQ(at.left, l.at.x) << l.caption;
-        EXPECT_EQ(at.top, l.at.y) << l.caption;
-        const LOGFONTA font = FontOf(l.label->Handle());
-        EXPECT_STREQ(font.lfFaceName, l.face);
-        EXPECT_EQ(font.lfHeight, l.height) << l.caption;
-        EXPECT_EQ(font.lfWeight >= FW_BOLD, l.bold) << l.caption;
-        EXPECT_FALSE(font.lfUnderline) << l.caption;
+        GetWindowTextA(l.Label->Handle(), text, sizeof(text));
+        EXPECT_STREQ(text, l.Caption);
+        const RECT at = test::BoundsInParent(l.Label->Handle());
+        EXPECT_EQ(at.left, l.At.x) << l.Caption;
+        EXPECT_EQ(at.top, l.At.y) << l.Caption;
+        const LOGFONTA font = FontOf(l.Label->Handle());
+        EXPECT_STREQ(font.lfFaceName, l.Face);
+        EXPECT_EQ(font.lfHeight, l.Height) << l.Caption;
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, l.Bold) << l.Caption;
+        EXPECT_FALSE(font.lfUnderline) << l.Caption;
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-        SendMessageA(l.label->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(l.label->Handle()),
+        SendMessageA(l.Label->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(l.Label->Handle()),
                      MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        EXPECT_EQ(GetCursor() == LoadCursorA(nullptr, IDC_HAND), l.hand) << l.caption;
+        EXPECT_EQ(GetCursor() == LoadCursorA(nullptr, IDC_HAND), l.Hand) << l.Caption;
     }
 
     // The close mark's hint comes from a tooltip window owned by the box.
@@ -267,10 +267,10 @@ TEST(AboutBoxForm, HoverEffectsLastUntilThePointerReachesThePicture) {
 
 TEST(AboutBoxForm, RefusesEveryCloseRequestButItsOwnLabels) {
     const struct {
-        const char* name;
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
+        const char* Name;
+        UINT Message;
+        WPARAM WParam;
+        LPARAM LParam;
     } requests[] = {
         {"WM_CLOSE", WM_CLOSE, 0, 0},
         {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, 0},
@@ -279,13 +279,13 @@ TEST(AboutBoxForm, RefusesEveryCloseRequestButItsOwnLabels) {
     const TShellRecorder shell;
     for (const auto& request : requests) {
         TAboutBoxForm form;
-        PostMessageA(form.Handle(), request.message, request.wParam, request.lParam);
+        PostMessageA(form.Handle(), request.Message, request.WParam, request.LParam);
         const TModalRun run = TModalDriver::Run(form);
-        EXPECT_TRUE(run.shownAtCheck) << request.name;
-        EXPECT_GE(run.closeRequestsAtCheck, 1) << request.name;
-        EXPECT_TRUE(run.returned) << request.name;
+        EXPECT_TRUE(run.ShownAtCheck) << request.Name;
+        EXPECT_GE(run.CloseRequestsAtCheck, 1) << request.Name;
+        EXPECT_TRUE(run.Returned) << request.Name;
     }
-    EXPECT_TRUE(TShellRecorder::calls.empty());
+    EXPECT_TRUE(TShellRecorder::Calls.empty());
 }
 
 TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
@@ -300,11 +300,11 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
     const std::wstring installed = test::Widen(install.path());
     const std::wstring unhelpful = test::Widen(bare.path());
     const struct {
-        const char* name;
-        TLabel* TAboutBoxForm::*label;
-        std::wstring installFolder;
-        std::string currentFolder;
-        TShellCall expected;
+        const char* Name;
+        TLabel* TAboutBoxForm::*Label;
+        std::wstring InstallFolder;
+        std::string CurrentFolder;
+        TShellCall Expected;
     } cases[] = {
         {"close mark", &TAboutBoxForm::lbClose, installed, bare.path(), {}},
         {"web site", &TAboutBoxForm::lbCompany, installed, bare.path(),
@@ -324,37 +324,37 @@ TEST(AboutBoxForm, LinksHideTheBoxOpenTheirPageAndClose) {
     char savedCurrent[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, savedCurrent);
     for (const auto& c : cases) {
-        const TScopedInstallFolder folder(c.installFolder);
-        SetCurrentDirectoryA(c.currentFolder.c_str());
+        const TScopedInstallFolder folder(c.InstallFolder);
+        SetCurrentDirectoryA(c.CurrentFolder.c_str());
         const TShellRecorder shell;
         TAboutBoxForm form;
-        TShellRecorder::watchedBox = form.Handle();
-        PostClick((form.*c.label)->Handle());
+        TShellRecorder::WatchedBox = form.Handle();
+        PostClick((form.*c.Label)->Handle());
         const TModalRun run = TModalDriver::Run(form);
-        EXPECT_FALSE(run.shownAtCheck) << c.name << ": the click did not close the box";
-        EXPECT_TRUE(about::CloseRequested) << c.name;
-        if (c.expected.verb.empty()) {
-            EXPECT_TRUE(TShellRecorder::calls.empty()) << c.name;
+        EXPECT_FALSE(run.ShownAtCheck) << c.Name << ": the click did not close the box";
+        EXPECT_TRUE(about::CloseRequested) << c.Name;
+        if (c.Expected.Verb.empty()) {
+            EXPECT_TRUE(TShellRecorder::Calls.empty()) << c.Name;
             continue;
         }
-        ASSERT_EQ(TShellRecorder::calls.size(), 1u) << c.name;
-        const TShellCall& call = TShellRecorder::calls[0];
-        EXPECT_EQ(call.verb, c.expected.verb) << c.name;
-        EXPECT_EQ(call.file, c.expected.file) << c.name;
-        EXPECT_EQ(call.directory, c.expected.directory) << c.name;
-        EXPECT_FALSE(call.hasParameters) << c.name;
-        EXPECT_EQ(call.show, SW_SHOWMAXIMIZED) << c.name;
-        EXPECT_FALSE(call.boxVisible) << c.name << ": the box was still shown";
+        ASSERT_EQ(TShellRecorder::Calls.size(), 1u) << c.Name;
+        const TShellCall& call = TShellRecorder::Calls[0];
+        EXPECT_EQ(call.Verb, c.Expected.Verb) << c.Name;
+        EXPECT_EQ(call.File, c.Expected.File) << c.Name;
+        EXPECT_EQ(call.Directory, c.Expected.Directory) << c.Name;
+        EXPECT_FALSE(call.HasParameters) << c.Name;
+        EXPECT_EQ(call.Show, SW_SHOWMAXIMIZED) << c.Name;
+        EXPECT_FALSE(call.BoxVisible) << c.Name << ": the box was still shown";
     }
     SetCurrentDirectoryA(savedCurrent);
-    TShellRecorder::watchedBox = nullptr;
+    TShellRecorder::WatchedBox = nullptr;
 }
 
 // --- RunAboutBox and the exported entry ---
 
 struct TBoxSearch {
-    DWORD processId;
-    std::vector<HWND> found;
+    DWORD ProcessId;
+    std::vector<HWND> Found;
 };
 
 BOOL CALLBACK CollectAboutBox(HWND window, LPARAM data) {
@@ -365,8 +365,8 @@ BOOL CALLBACK CollectAboutBox(HWND window, LPARAM data) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (std::string(className) == FormClassName && std::string(title) == "About" && IsWindowVisible(window) &&
-        (!search.processId || owner == search.processId))
-        search.found.push_back(window);
+        (!search.ProcessId || owner == search.ProcessId))
+        search.Found.push_back(window);
     return TRUE;
 }
 
@@ -374,7 +374,7 @@ BOOL CALLBACK CollectAboutBox(HWND window, LPARAM data) {
 std::vector<HWND> AboutBoxes(DWORD processId = 0) {
     TBoxSearch search{processId, {}};
     EnumWindows(&CollectAboutBox, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return search.Found;
 }
 
 HWND WaitForAboutBox(DWORD processId = 0) {
@@ -404,8 +404,8 @@ TEST(RunAboutBox, ShowsOneBoxAtATimeAcrossProcesses) {
     const unique_handle second(CreateThread(nullptr, 0, &RunAboutBoxThread, nullptr, 0, nullptr));
     EXPECT_EQ(WaitForSingleObject(second.get(), 10000), WAIT_OBJECT_0);
     const test::TProcessResult other = test::RunProcess(ShowAboutBoxCommand(), 30000);
-    EXPECT_TRUE(other.started);
-    EXPECT_TRUE(other.finished);
+    EXPECT_TRUE(other.Started);
+    EXPECT_TRUE(other.Finished);
     EXPECT_EQ(AboutBoxes().size(), 1u);
     EXPECT_TRUE(IsWindowVisible(box));
 
@@ -435,12 +435,12 @@ TEST(RunAboutBox, ShowsOneBoxAtATimeAcrossProcesses) {
 using TShowAboutBoxFn = void(CALLBACK*)(HWND, HINSTANCE, LPSTR, int);
 
 struct TExportCall {
-    TShowAboutBoxFn entry;
+    TShowAboutBoxFn Entry;
 };
 
 DWORD WINAPI ShowAboutBoxThread(void* data) {
     char text[] = "any text at all";
-    static_cast<TExportCall*>(data)->entry(reinterpret_cast<HWND>(0x1234), reinterpret_cast<HINSTANCE>(0x5678), text, -7);
+    static_cast<TExportCall*>(data)->Entry(reinterpret_cast<HWND>(0x1234), reinterpret_cast<HINSTANCE>(0x5678), text, -7);
     return 0;
 }
 
@@ -448,7 +448,7 @@ TEST(RunAboutBox, ExportIgnoresItsArguments) {
     const test::TJexModule module;
     ASSERT_TRUE(module.loaded());
     TExportCall call{reinterpret_cast<TShowAboutBoxFn>(reinterpret_cast<void*>(GetProcAddress(module.handle(), "ShowAboutBox")))};
-    ASSERT_NE(call.entry, nullptr);
+    ASSERT_NE(call.Entry, nullptr);
     const unique_handle thread(CreateThread(nullptr, 0, &ShowAboutBoxThread, &call, 0, nullptr));
     const HWND box = WaitForAboutBox(GetCurrentProcessId());
     ASSERT_NE(box, nullptr);
@@ -473,9 +473,9 @@ TEST(RunAboutBox, AnErrorWhileTheBoxIsBuiltEndsTheEntryQuietly) {
     ASSERT_TRUE(EndUpdateResourceA(update, FALSE));
 
     const test::TProcessResult run = test::RunProcess("rundll32.exe " + test::Quoted(module) + ",ShowAboutBox", 30000);
-    ASSERT_TRUE(run.started);
-    EXPECT_TRUE(run.finished) << "rundll32 was still running after 30 s";
-    EXPECT_EQ(run.exitCode, 0u) << "the error did not end at the entry; rundll32 printed:\n" << run.output;
+    ASSERT_TRUE(run.Started);
+    EXPECT_TRUE(run.Finished) << "rundll32 was still running after 30 s";
+    EXPECT_EQ(run.ExitCode, 0u) << "the error did not end at the entry; rundll32 printed:\n" << run.Output;
 }
 
 TEST(RunAboutBox, LeavesNothingBehind) {
@@ -490,13 +490,13 @@ TEST(RunAboutBox, LeavesNothingBehind) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(runOnce());
     // Wine frees an ended thread's windows a little later, on a loaded machine visibly so.
     test::TProcessResources after = test::MeasureProcessResources();
-    for (int wait = 0; wait < 60 && after.userObjects != before.userObjects; ++wait) {
+    for (int wait = 0; wait < 60 && after.UserObjects != before.UserObjects; ++wait) {
         Sleep(50);
         after = test::MeasureProcessResources();
     }
-    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
-    EXPECT_EQ(after.userObjects, before.userObjects);
-    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_EQ(after.GdiObjects, before.GdiObjects);
+    EXPECT_EQ(after.UserObjects, before.UserObjects);
+    EXPECT_EQ(after.Handles, before.Handles);
     EXPECT_TRUE(AboutBoxes().empty());
 }
 

@@ -33,11 +33,11 @@ bool IsTransparent(COLORREF pixel, COLORREF colour, int tolerance) {
 }
 
 struct TRegionCase {
-    const char* name;
-    std::vector<std::string> rows;
-    TColor colour;
-    int tolerance;
-    long long keptPixels;
+    const char* Name;
+    std::vector<std::string> Rows;
+    TColor Colour;
+    int Tolerance;
+    long long KeptPixels;
 };
 
 const TRegionCase RegionCases[] = {
@@ -57,27 +57,27 @@ const TRegionCase RegionCases[] = {
     {"one pixel wide and tall", {"W"}, clYellow, 0, 1},
 };
 
-void PrintTo(const TRegionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TRegionCase& c, std::ostream* out) { *out << c.Name; }
 
 class BitmapToRegionCases : public testing::TestWithParam<TRegionCase> {};
 
 TEST_P(BitmapToRegionCases, RegionIsTheUnionOfThePixelsLeft) {
     const TRegionCase& c = GetParam();
-    const unique_hbitmap bitmap = test::DrawBitmap(c.rows, Palette);
+    const unique_hbitmap bitmap = test::DrawBitmap(c.Rows, Palette);
     ASSERT_TRUE(bitmap);
-    const unique_hrgn region(TUloImageForm::BitmapToRegion(bitmap.get(), c.colour, c.tolerance));
-    ASSERT_TRUE(region) << c.name;
-    const COLORREF colour = ColorToRGB(c.colour);
+    const unique_hrgn region(TUloImageForm::BitmapToRegion(bitmap.get(), c.Colour, c.Tolerance));
+    ASSERT_TRUE(region) << c.Name;
+    const COLORREF colour = ColorToRGB(c.Colour);
     const unique_hrgn expected =
-        test::RegionOfPixels(bitmap.get(), [&](COLORREF pixel) { return !IsTransparent(pixel, colour, c.tolerance); });
-    EXPECT_TRUE(test::SameRegion(region.get(), expected.get())) << c.name;
-    EXPECT_EQ(test::RegionArea(region.get()), c.keptPixels) << c.name;
+        test::RegionOfPixels(bitmap.get(), [&](COLORREF pixel) { return !IsTransparent(pixel, colour, c.Tolerance); });
+    EXPECT_TRUE(test::SameRegion(region.get(), expected.get())) << c.Name;
+    EXPECT_EQ(test::RegionArea(region.get()), c.KeptPixels) << c.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BitmapToRegionCases, testing::ValuesIn(RegionCases),
                          [](const testing::TestParamInfo<TRegionCase>& info) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = info.param.Name; *p; ++p)
                                  if (isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
@@ -121,20 +121,20 @@ TEST(BitmapToRegion, LeavesNoGdiObjectBehind) {
     {
         const unique_hrgn warmUp(TUloImageForm::BitmapToRegion(bitmap.get(), clYellow, 0));
     }
-    const long before = test::MeasureProcessResources().gdiObjects;
+    const long before = test::MeasureProcessResources().GdiObjects;
     for (int i = 0; i < 20; ++i) {
         const unique_hrgn region(TUloImageForm::BitmapToRegion(bitmap.get(), clYellow, 0));
         ASSERT_TRUE(region);
     }
-    EXPECT_EQ(test::MeasureProcessResources().gdiObjects, before);
+    EXPECT_EQ(test::MeasureProcessResources().GdiObjects, before);
 }
 
 TEST(ClampByte, KeepsBytesAndClampsTheRest) {
     const struct {
-        std::int64_t value;
-        int expected;
+        std::int64_t Value;
+        int Expected;
     } cases[] = {{INT64_MIN, 0}, {-1, 0}, {0, 0}, {1, 1}, {254, 254}, {255, 255}, {256, 255}, {INT64_MAX, 255}};
-    for (const auto& c : cases) EXPECT_EQ(ClampByte(c.value), c.expected) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(ClampByte(c.Value), c.Expected) << c.Value;
 }
 
 }  // namespace

@@ -107,22 +107,22 @@ TEST_F(ShapedForm, PropertyChangesWaitForTheNextShaping) {
 
 TEST_F(ShapedForm, PixelModesTakeTheColourOfTheirPixel) {
     const struct {
-        TAutoRender mode;
-        COLORREF colour;
-        int x, y;
+        TAutoRender Mode;
+        COLORREF Colour;
+        int X, Y;
     } cases[] = {{arTopLeft, RGB(10, 20, 30), 0, 0},      {arTopRight, RGB(40, 50, 60), 2, 0},
                  {arBottomLeft, RGB(70, 80, 90), 0, 2},   {arBottomRight, RGB(100, 110, 120), 2, 2},
                  {arCenter, RGB(130, 140, 150), 1, 1}};
     image_.Loaded();
     for (const auto& c : cases) {
-        image_.AutoRender = c.mode;
+        image_.AutoRender = c.Mode;
         SetPicture(Marked);
-        EXPECT_EQ(image_.TransparentColor, static_cast<TColor>(c.colour)) << c.mode;
+        EXPECT_EQ(image_.TransparentColor, static_cast<TColor>(c.Colour)) << c.Mode;
         const unique_hrgn region = test::WindowRegion(form_.Handle());
         const unique_hrgn full(CreateRectRgn(0, 0, 3, 3));
-        const unique_hrgn pixel(CreateRectRgn(c.x, c.y, c.x + 1, c.y + 1));
+        const unique_hrgn pixel(CreateRectRgn(c.X, c.Y, c.X + 1, c.Y + 1));
         CombineRgn(full.get(), full.get(), pixel.get(), RGN_DIFF);
-        EXPECT_TRUE(test::SameRegion(region.get(), full.get())) << c.mode;
+        EXPECT_TRUE(test::SameRegion(region.get(), full.get())) << c.Mode;
     }
 }
 
@@ -155,47 +155,47 @@ TEST_F(ShapedForm, ClearingThePictureLeavesAnEmptyFormOfNoSize) {
 
 // Records the system commands the form is sent, and keeps them from starting a move loop.
 struct TSysCommandRecorder {
-    static inline std::vector<WPARAM> commands;
-    static inline WNDPROC original = nullptr;
+    static inline std::vector<WPARAM> Commands;
+    static inline WNDPROC Original = nullptr;
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_SYSCOMMAND) {
-            commands.push_back(wParam);
+            Commands.push_back(wParam);
             return 0;
         }
-        return CallWindowProcA(original, window, message, wParam, lParam);
+        return CallWindowProcA(Original, window, message, wParam, lParam);
     }
     explicit TSysCommandRecorder(HWND window) : window_(window) {
-        commands.clear();
-        original = reinterpret_cast<WNDPROC>(
+        Commands.clear();
+        Original = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
     }
-    ~TSysCommandRecorder() { SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original)); }
+    ~TSysCommandRecorder() { SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Original)); }
     HWND window_;
 };
 
 TEST_F(ShapedForm, PressWithMoveFormDragsTheLoadedForm) {
     const struct {
-        bool moveForm;
-        bool loaded;
-        bool drags;
+        bool MoveForm;
+        bool Loaded;
+        bool Drags;
     } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     for (const auto& c : cases) {
         TForm host;
         auto& control = host.Add<TUloImageForm>();
         control.SetBounds(0, 0, 20, 20);
-        control.MoveForm = c.moveForm;
-        if (c.loaded) control.Loaded();
+        control.MoveForm = c.MoveForm;
+        if (c.Loaded) control.Loaded();
         int clicks = 0;
         control.OnClick = [&clicks] { ++clicks; };
         const TSysCommandRecorder recorder(host.Handle());
         SendMessageA(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         SendMessageA(control.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        if (c.drags) {
-            EXPECT_EQ(TSysCommandRecorder::commands, std::vector<WPARAM>{SC_MOVE + 1});
+        if (c.Drags) {
+            EXPECT_EQ(TSysCommandRecorder::Commands, std::vector<WPARAM>{SC_MOVE + 1});
             EXPECT_EQ(clicks, 0);
         } else {
-            EXPECT_TRUE(TSysCommandRecorder::commands.empty()) << c.moveForm << c.loaded;
-            EXPECT_EQ(clicks, 1) << c.moveForm << c.loaded;
+            EXPECT_TRUE(TSysCommandRecorder::Commands.empty()) << c.MoveForm << c.Loaded;
+            EXPECT_EQ(clicks, 1) << c.MoveForm << c.Loaded;
         }
     }
 }

@@ -90,14 +90,14 @@ enum class TSelected { None, Folder, Projects, Other, File };
 
 // What the menu shows for what it was opened on.
 struct TSelectionCase {
-    const char* name;
-    TSelected items;
-    bool site;
-    const char* root;
-    std::vector<std::string> subCommands;
+    const char* Name;
+    TSelected Items;
+    bool Site;
+    const char* Root;
+    std::vector<std::string> SubCommands;
 };
 
-void PrintTo(const TSelectionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSelectionCase& c, std::ostream* out) { *out << c.Name; }
 
 const std::vector<std::string> Bookmarks = {"Docs", "Example", "Projects"};
 std::vector<std::string> With(std::vector<std::string> lines, std::initializer_list<std::string> more) {
@@ -110,24 +110,24 @@ class WhatItActsOn : public ExplorerCommandTest, public testing::WithParamInterf
 TEST_P(WhatItActsOn, TheRootAndItsSubCommandsFollowTheSelection) {
     const TSelectionCase& c = GetParam();
     com_ptr<IExplorerCommand> root;
-    if (c.site) {
+    if (c.Site) {
         // Without an array the view shows Projects; with one, the folder of the targets.
-        root = CommandWithSite(c.items == TSelected::None ? projects_ : folder_, browser_);
+        root = CommandWithSite(c.Items == TSelected::None ? projects_ : folder_, browser_);
     } else {
         root = CreateCommand(store_.commandFactory());
     }
     ASSERT_TRUE(root);
     com_ptr<IShellItemArray> items;
-    switch (c.items) {
+    switch (c.Items) {
         case TSelected::None: break;
         case TSelected::Folder: items = Items({folder_}); break;
         case TSelected::Projects: items = Items({projects_}); break;
         case TSelected::Other: items = Items({other_}); break;
         case TSelected::File: items = Items({file_, other_}); break;
     }
-    EXPECT_EQ(RootLine(root.get(), items.get()), c.root);
+    EXPECT_EQ(RootLine(root.get(), items.get()), c.Root);
     const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
-    EXPECT_EQ(lines, c.subCommands) << "sub-commands:" << TLines(lines);
+    EXPECT_EQ(lines, c.SubCommands) << "sub-commands:" << TLines(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,19 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
         TSelectionCase{"ArrayWithoutSite", TSelected::Projects, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS",
                       {"Docs", "Example", "Projects (CF)", "----", "Remove (R)"}},
         TSelectionCase{"NoArrayNoSite", TSelected::None, false, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS", Bookmarks}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A folder without a file-system path (This PC): its background offers the bookmarks and no
 // action item, as the classic menu on the same folder does; a selected item without a path
 // gives the classic menu no file to act on, and the command is hidden.
 struct TPathlessCase {
-    const char* name;
-    bool array;
-    bool selected;
-    const char* root;
+    const char* Name;
+    bool Array;
+    bool Selected;
+    const char* Root;
 };
 
-void PrintTo(const TPathlessCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TPathlessCase& c, std::ostream* out) { *out << c.Name; }
 
 const std::wstring ThisPc = L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
 
@@ -166,19 +166,19 @@ class WithoutAPath : public ExplorerCommandTest, public testing::WithParamInterf
 
 TEST_P(WithoutAPath, AnswersAsTheClassicMenu) {
     const TPathlessCase& c = GetParam();
-    com_ptr<IExplorerCommand> root = CommandWithSite(c.selected ? folder_ : ThisPc, browser_);
+    com_ptr<IExplorerCommand> root = CommandWithSite(c.Selected ? folder_ : ThisPc, browser_);
     ASSERT_TRUE(root);
     com_ptr<IShellItemArray> items;
-    if (c.array) items = Items({ThisPc});
-    ASSERT_TRUE(items || !c.array);
-    EXPECT_EQ(RootLine(root.get(), items.get()), c.root);
+    if (c.Array) items = Items({ThisPc});
+    ASSERT_TRUE(items || !c.Array);
+    EXPECT_EQ(RootLine(root.get(), items.get()), c.Root);
     const std::vector<std::string> lines = SubCommandLines(root.get(), items.get());
     EXPECT_EQ(lines, Bookmarks) << "sub-commands:" << TLines(lines);
-    if (c.selected) return;
+    if (c.Selected) return;
 
     const std::unique_ptr<TBuiltMenu> classic = store_.MenuOnBackground(ThisPc);
     std::vector<std::string> classicLines;
-    for (const std::wstring& text : Texts(classic->entries)) classicLines.push_back(Utf8(text));
+    for (const std::wstring& text : Texts(classic->Entries)) classicLines.push_back(Utf8(text));
     EXPECT_EQ(classicLines, lines) << "the classic menu's Bookmarks:" << TLines(classicLines);
 }
 
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, WithoutAPath,
                          testing::Values(TPathlessCase{"Background", true, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
                                          TPathlessCase{"NoArrayTheViewsFolder", false, false, "Bookmarks ECS_ENABLED ECF_HASSUBCOMMANDS"},
                                          TPathlessCase{"Selected", true, true, "Bookmarks ECS_HIDDEN ECF_HASSUBCOMMANDS"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Explorer asks the title, the icon, the tip and the state of one menu with one array, through
 // the surrogate: the view is asked about it once, and again for another array or another site.
@@ -338,15 +338,15 @@ TEST_F(ExplorerCommandTest, TheRootNamesItsIconInTheModuleAndItsSubCommandsTheir
         if (extracted) DestroyIcon(extracted);
 
     const struct {
-        ULONG index;
-        std::wstring tip;
+        ULONG Index;
+        std::wstring Tip;
     } tips[] = {{0, docs_}, {2, projects_}, {4, L"Remove \"" + projects_ + L"\" from your list."}};
     for (const auto& expected : tips) {
-        com_ptr<IExplorerCommand> sub = SubCommand(root.get(), expected.index);
-        ASSERT_TRUE(sub) << expected.index;
+        com_ptr<IExplorerCommand> sub = SubCommand(root.get(), expected.Index);
+        ASSERT_TRUE(sub) << expected.Index;
         LPWSTR tip = nullptr;
-        EXPECT_EQ(sub->GetToolTip(items.get(), &tip), S_OK) << expected.index;
-        EXPECT_EQ(Utf8(tip ? tip : L""), Utf8(expected.tip)) << "tooltip of sub-command " << expected.index;
+        EXPECT_EQ(sub->GetToolTip(items.get(), &tip), S_OK) << expected.Index;
+        EXPECT_EQ(Utf8(tip ? tip : L""), Utf8(expected.Tip)) << "tooltip of sub-command " << expected.Index;
         CoTaskMemFree(tip);
     }
 }
@@ -379,7 +379,7 @@ TEST_F(ExplorerCommandTest, GroupsAreListedFlatTitledByTheirPath) {
     CoTaskMemFree(tip);
     EXPECT_EQ(grouped->Invoke(items.get(), nullptr), S_OK);
     ASSERT_EQ(browser_->calls().size(), 1u) << "BrowseObject calls";
-    EXPECT_EQ(Utf8(browser_->calls()[0].folder), Utf8(acme));
+    EXPECT_EQ(Utf8(browser_->calls()[0].Folder), Utf8(acme));
 
     com_ptr<IExplorerCommand> remove = SubCommand(root.get(), 7);
     ASSERT_TRUE(remove);
@@ -424,14 +424,14 @@ private:
 // A folder bookmark moves the site's top-level browser; without one, or when it fails, the
 // shell opens the folder in a window of its own (the recorder stands in for that window).
 struct TOpenCase {
-    const char* name;
-    bool browser;
-    HRESULT browseResult;
-    bool browsed;
-    bool shellOpened;
+    const char* Name;
+    bool Browser;
+    HRESULT BrowseResult;
+    bool Browsed;
+    bool ShellOpened;
 };
 
-void PrintTo(const TOpenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TOpenCase& c, std::ostream* out) { *out << c.Name; }
 
 class OpeningAFolder : public ExplorerCommandTest, public testing::WithParamInterface<TOpenCase> {};
 
@@ -441,8 +441,8 @@ TEST_P(OpeningAFolder, MovesTheBrowserElseOpensANewWindowNothingTyped) {
     ASSERT_TRUE(shell.ready());
 
     host::TBrowserBehaviour behaviour;
-    behaviour.browseResult = c.browseResult;
-    com_ptr<host::TShellBrowser> browser = c.browser ? host::TShellBrowser::Create(nullptr, behaviour) : nullptr;
+    behaviour.BrowseResult = c.BrowseResult;
+    com_ptr<host::TShellBrowser> browser = c.Browser ? host::TShellBrowser::Create(nullptr, behaviour) : nullptr;
     com_ptr<IExplorerCommand> root = CommandWithSite(folder_, browser);
     ASSERT_TRUE(root);
     com_ptr<IShellItemArray> items = Items({folder_});
@@ -452,21 +452,21 @@ TEST_P(OpeningAFolder, MovesTheBrowserElseOpensANewWindowNothingTyped) {
     ASSERT_EQ(Title(projects.get(), items.get()), "Projects");
 
     EXPECT_EQ(projects->Invoke(items.get(), nullptr), S_OK);
-    if (c.browser) {
+    if (c.Browser) {
         ASSERT_EQ(browser->calls().size(), 1u) << "BrowseObject calls";
-        EXPECT_EQ(Utf8(browser->calls()[0].folder), Utf8(projects_));
-        EXPECT_EQ(host::BrowseFlagsText(browser->calls()[0].flags), "SBSP_SAMEBROWSER | SBSP_ABSOLUTE");
+        EXPECT_EQ(Utf8(browser->calls()[0].Folder), Utf8(projects_));
+        EXPECT_EQ(host::BrowseFlagsText(browser->calls()[0].Flags), "SBSP_SAMEBROWSER | SBSP_ABSOLUTE");
     }
     // Invoke has returned: a browse that took the folder left the shell nothing to open.
-    EXPECT_EQ(shell.WaitForOpen(c.shellOpened ? 15000 : 300), c.shellOpened) << "the shell opened: " << shell.recorded();
-    if (c.shellOpened) EXPECT_NE(shell.recorded().find("open \"" + Narrow(projects_) + "\""), std::string::npos) << shell.recorded();
+    EXPECT_EQ(shell.WaitForOpen(c.ShellOpened ? 15000 : 300), c.ShellOpened) << "the shell opened: " << shell.recorded();
+    if (c.ShellOpened) EXPECT_NE(shell.recorded().find("open \"" + Narrow(projects_) + "\""), std::string::npos) << shell.recorded();
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, OpeningAFolder,
                          testing::Values(TOpenCase{"BrowserMoves", true, S_OK, true, false},
                                          TOpenCase{"BrowserFails", true, E_FAIL, true, true},
                                          TOpenCase{"NoBrowser", false, S_OK, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ExplorerCommandTest, RemoveDeletesTheShortcutOfTheSelectedFolder) {
     com_ptr<IExplorerCommand> root = CommandWithSite(folder_, browser_);

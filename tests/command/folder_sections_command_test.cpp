@@ -64,7 +64,7 @@ TEST(CommandFolderSections, FollowTheBookmarksAsInTheClassicMenu) {
 
     EXPECT_EQ(folder->Invoke(items.get(), nullptr), S_OK);
     ASSERT_EQ(browser->calls().size(), 1u) << "BrowseObject calls";
-    EXPECT_EQ(Utf8(browser->calls()[0].folder), Utf8(alpha));
+    EXPECT_EQ(Utf8(browser->calls()[0].Folder), Utf8(alpha));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(MenuText, DescribesItemsSubmenusFlagsBitmapsAndHelpTexts) {
     AppendMenuA(submenu, MF_STRING, 10, "Projects");
     AppendMenuA(submenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(submenu, MF_STRING | MF_GRAYED, 12, "Remove");
-    SetMenuItemBitmaps(submenu, 10, MF_BYCOMMAND, again[1].bitmap.get(), nullptr);
+    SetMenuItemBitmaps(submenu, 10, MF_BYCOMMAND, again[1].Bitmap.get(), nullptr);
     SetMenuDefaultItem(submenu, 12, FALSE);
     AppendMenuA(menu.get(), MF_STRING, 0xA001, "&Open");
     AppendMenuA(menu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), "Bookmarks");
@@ -58,10 +58,10 @@ TEST(MenuText, DescribesItemsSubmenusFlagsBitmapsAndHelpTexts) {
 
     THelpTexts help;
     TMenuTextContext context;
-    context.idCmdFirst = 10;
-    context.idCmdLast = 20;
-    context.bitmaps = &bitmaps;
-    context.handler = &help;
+    context.IdCmdFirst = 10;
+    context.IdCmdLast = 20;
+    context.Bitmaps = &bitmaps;
+    context.Handler = &help;
     EXPECT_EQ(DescribeMenu(menu.get(), context),
               "[0] \"&Open\" id=0xA001 bitmap=HBMMENU_CALLBACK\n"
               "[1] \"Bookmarks\" popup\n"
@@ -75,7 +75,7 @@ TEST(MenuText, DescribesItemsSubmenusFlagsBitmapsAndHelpTexts) {
 TEST(MenuText, NamesEachOfTheModuleBitmapsByItsResource) {
     const std::vector<TNamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA(nullptr));
     const std::vector<TNamedBitmap> copies = LoadModuleBitmaps(GetModuleHandleA(nullptr));
-    for (size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(BitmapName(copies[i].bitmap.get(), &bitmaps), bitmaps[i].name);
+    for (size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(BitmapName(copies[i].Bitmap.get(), &bitmaps), bitmaps[i].Name);
     EXPECT_EQ(BitmapName(nullptr, &bitmaps), "none");
 }
 

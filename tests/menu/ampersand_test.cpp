@@ -14,8 +14,8 @@ namespace {
 
 TEST(AmpersandNames, AreDoubledInTheItemTextAndMapToTheirBookmark) {
     const struct {
-        std::wstring name;
-        std::wstring shown;
+        std::wstring Name;
+        std::wstring Shown;
     } cases[] = {
         {L"Tom & Jerry", L"Tom && Jerry"},
         {L"&&double", L"&&&&double"},
@@ -29,21 +29,21 @@ TEST(AmpersandNames, AreDoubledInTheItemTextAndMapToTheirBookmark) {
     std::vector<std::wstring> targets;
     for (const auto& c : cases) {
         targets.push_back(store.Target(L"target " + std::to_wstring(targets.size())));
-        ASSERT_FALSE(store.Link(c.name, targets.back()).empty()) << Utf8(c.name);
+        ASSERT_FALSE(store.Link(c.Name, targets.back()).empty()) << Utf8(c.Name);
     }
 
     const auto menu = store.MenuOnBackground(store.Target(L"elsewhere"));
-    ASSERT_EQ(menu->initialized, S_OK);
-    ASSERT_TRUE(SUCCEEDED(menu->queried));
-    ASSERT_EQ(menu->bookmarks.size(), std::size(cases));
+    ASSERT_EQ(menu->Initialized, S_OK);
+    ASSERT_TRUE(SUCCEEDED(menu->Queried));
+    ASSERT_EQ(menu->Bookmarks.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(Utf8(cases[i].name));
-        const int offset = OffsetOf(menu->bookmarks, cases[i].shown);
+        SCOPED_TRACE(Utf8(cases[i].Name));
+        const int offset = OffsetOf(menu->Bookmarks, cases[i].Shown);
         if (offset < 0) {
-            ADD_FAILURE() << "no item shows " << Utf8(cases[i].shown);
+            ADD_FAILURE() << "no item shows " << Utf8(cases[i].Shown);
             continue;
         }
-        EXPECT_EQ(menu->object.HelpTextA(static_cast<UINT>(offset)), Narrow(targets[i]));
+        EXPECT_EQ(menu->Object.HelpTextA(static_cast<UINT>(offset)), Narrow(targets[i]));
     }
 }
 

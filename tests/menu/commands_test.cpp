@@ -16,10 +16,10 @@ namespace {
 using TLines = std::vector<std::string>;
 
 struct TLayoutCase {
-    TSelectionKind kind;
-    const wchar_t* selectedPath;
-    int bookmarks;
-    TCommandLayout layout;
+    TSelectionKind Kind;
+    const wchar_t* SelectedPath;
+    int Bookmarks;
+    TCommandLayout Layout;
 };
 
 TEST(CommandLayout, FollowsTheSelectionAndTheListCount) {
@@ -31,16 +31,16 @@ TEST(CommandLayout, FollowsTheSelectionAndTheListCount) {
         {skBackground, L"", 0, {-1, 0, -1}},         {skBackground, L"", 3, {-1, 0, 2}},
     };
     for (const TLayoutCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << ", path \"" << Narrow(c.selectedPath) << "\", "
-                                        << c.bookmarks << " bookmarks");
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << ", path \"" << Narrow(c.SelectedPath) << "\", "
+                                        << c.Bookmarks << " bookmarks");
         TMenuState state;
-        state.SelectionKind = c.kind;
-        state.SelectedPath = c.selectedPath;
-        state.BookmarkList.assign(c.bookmarks, TBookmark{L"name", bkFolder, L"C:\\"});
+        state.SelectionKind = c.Kind;
+        state.SelectedPath = c.SelectedPath;
+        state.BookmarkList.assign(c.Bookmarks, TBookmark{L"name", bkFolder, L"C:\\"});
         const TCommandLayout layout = GetCommandLayout(state);
-        EXPECT_EQ(layout.ActionCommand, c.layout.ActionCommand);
-        EXPECT_EQ(layout.FirstBookmark, c.layout.FirstBookmark);
-        EXPECT_EQ(layout.LastBookmark, c.layout.LastBookmark);
+        EXPECT_EQ(layout.ActionCommand, c.Layout.ActionCommand);
+        EXPECT_EQ(layout.FirstBookmark, c.Layout.FirstBookmark);
+        EXPECT_EQ(layout.LastBookmark, c.Layout.LastBookmark);
     }
 }
 
@@ -54,8 +54,8 @@ TEST_F(Commands, HelpTextOfEveryOffset) {
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
 
     const struct {
-        UINT_PTR offset;
-        std::string text;
+        UINT_PTR Offset;
+        std::string Text;
     } cases[] = {
         {0, Target("docs")},
         {1, "http://example.com/news"},
@@ -66,7 +66,7 @@ TEST_F(Commands, HelpTextOfEveryOffset) {
         {0xFFFF, ""},
         {static_cast<UINT_PTR>(-1), ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(HelpText(c.offset), c.text) << "offset " << c.offset;
+    for (const auto& c : cases) EXPECT_EQ(HelpText(c.Offset), c.Text) << "offset " << c.Offset;
 }
 
 TEST_F(Commands, HelpTextOfRemove) {
@@ -94,16 +94,16 @@ TEST_F(Commands, HelpTextIsCutToTheBuffer) {
     ASSERT_EQ(full.size(), 300u);
 
     const struct {
-        UINT cchMax;
-        std::size_t written;  // characters before the NUL
+        UINT CchMax;
+        std::size_t Written;  // characters before the NUL
     } cases[] = {{260, 259}, {301, 300}, {400, 300}, {1, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cchMax " << c.cchMax);
-        std::string buffer(c.cchMax + 8, 'x');
-        ASSERT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTA, nullptr, buffer.data(), c.cchMax), S_OK);
-        EXPECT_EQ(buffer.substr(0, c.written), full.substr(0, c.written));
-        EXPECT_EQ(buffer[c.written], '\0');
-        EXPECT_EQ(buffer.substr(c.cchMax), std::string(8, 'x')) << "nothing past cchMax";
+        SCOPED_TRACE(testing::Message() << "cchMax " << c.CchMax);
+        std::string buffer(c.CchMax + 8, 'x');
+        ASSERT_EQ(menu_->GetCommandString(0, GCS_HELPTEXTA, nullptr, buffer.data(), c.CchMax), S_OK);
+        EXPECT_EQ(buffer.substr(0, c.Written), full.substr(0, c.Written));
+        EXPECT_EQ(buffer[c.Written], '\0');
+        EXPECT_EQ(buffer.substr(c.CchMax), std::string(8, 'x')) << "nothing past cchMax";
     }
 
     char untouched[4] = "xyz";
@@ -155,25 +155,25 @@ protected:
 
 TEST_F(Dispatch, EveryOffsetOfAFolderBackground) {
     const struct {
-        UINT_PTR offset;
-        const char* opens;  // the target key typed into the Location box, or nullptr
-        bool removes;
+        UINT_PTR Offset;
+        const char* Opens;  // the target key typed into the Location box, or nullptr
+        bool Removes;
     } cases[] = {
         {0, "archive", false}, {1, "music", false}, {2, "work", false},
         {3, nullptr, false},   {4, nullptr, true},  {5, nullptr, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.offset);
+        SCOPED_TRACE(testing::Message() << "offset " << c.Offset);
         if (!PathExists(LinkPath("Music"))) AddLink("Music", "music");
         SetWindowTextA(location_, "start");
         host_.reset(CreatePopupMenu());
         ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
         ASSERT_EQ(State().MenuAction, maRemove);
 
-        EXPECT_EQ(Invoke(c.offset), S_OK);
+        EXPECT_EQ(Invoke(c.Offset), S_OK);
 
-        EXPECT_EQ(Location(), c.opens ? Target(c.opens) : "start");
-        EXPECT_EQ(PathExists(LinkPath("Music")), !c.removes);
+        EXPECT_EQ(Location(), c.Opens ? Target(c.Opens) : "start");
+        EXPECT_EQ(PathExists(LinkPath("Music")), !c.Removes);
         EXPECT_TRUE(PathExists(LinkPath("Archive")));
         EXPECT_TRUE(PathExists(LinkPath("Work")));
     }
@@ -190,7 +190,7 @@ TEST_F(Dispatch, AFolderGoesToTheSitesBrowserWhileTheObjectHasOne) {
     EXPECT_EQ(Invoke(0), S_OK);
     ASSERT_EQ(browser->calls().size(), 1u);
     const std::string archive = Target("archive");
-    EXPECT_EQ(browser->calls()[0].folder, std::wstring(archive.begin(), archive.end()));
+    EXPECT_EQ(browser->calls()[0].Folder, std::wstring(archive.begin(), archive.end()));
     EXPECT_EQ(Location(), "start") << "nothing is typed";
     EXPECT_EQ(Invoke(4), S_OK) << "Remove";
     EXPECT_EQ(browser->calls().size(), 1u);
@@ -247,18 +247,18 @@ TEST_F(Dispatch, ANewInitializeDiscardsTheMenu) {
         return init->Initialize(folder.get(), nullptr, nullptr);
     };
     const struct {
-        const char* name;
-        const char* folder;  // the target key of the new background, or nullptr: neither argument
-        HRESULT result;
+        const char* Name;
+        const char* Folder;  // the target key of the new background, or nullptr: neither argument
+        HRESULT Result;
     } cases[] = {{"on the Work folder", "work", S_OK}, {"with neither argument", nullptr, E_INVALIDARG}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         host_.reset(CreatePopupMenu());
         ASSERT_EQ(onBackground("music"), S_OK);
         ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
         ASSERT_EQ(HelpText(4), "Remove \"" + Target("music") + "\" from your list.");
 
-        EXPECT_EQ(c.folder ? onBackground(c.folder) : init->Initialize(nullptr, nullptr, nullptr), c.result);
+        EXPECT_EQ(c.Folder ? onBackground(c.Folder) : init->Initialize(nullptr, nullptr, nullptr), c.Result);
 
         for (UINT_PTR offset : {0, 1, 2, 4}) {
             EXPECT_EQ(HelpText(offset), "") << "offset " << offset;
@@ -281,9 +281,9 @@ TEST_F(Dispatch, ANewInitializeDiscardsTheMenu) {
 // nothing.
 TEST_F(Dispatch, AFolderBookmarkOpensTheTargetTheMenuShowed) {
     const struct {
-        const char* change;
+        const char* Change;
         std::function<void()> apply;
-        const char* opens;  // the target key typed into the Location box, or nullptr
+        const char* Opens;  // the target key typed into the Location box, or nullptr
     } cases[] = {
         {"nothing", [] {}, "work"},
         {"the shortcut points elsewhere now", [&] { AddLink("Work", "elsewhere"); }, "work"},
@@ -291,7 +291,7 @@ TEST_F(Dispatch, AFolderBookmarkOpensTheTargetTheMenuShowed) {
         {"the target folder is removed", [&] { RemoveDirectoryA(Target("work").c_str()); }, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("after the build: ") + c.change);
+        SCOPED_TRACE(std::string("after the build: ") + c.Change);
         AddLink("Work", "work");
         SetWindowTextA(location_, "start");
         host_.reset(CreatePopupMenu());
@@ -301,7 +301,7 @@ TEST_F(Dispatch, AFolderBookmarkOpensTheTargetTheMenuShowed) {
         c.apply();
         EXPECT_EQ(Invoke(2), S_OK);
 
-        EXPECT_EQ(Location(), c.opens ? Target(c.opens) : "start");
+        EXPECT_EQ(Location(), c.Opens ? Target(c.Opens) : "start");
     }
 }
 

@@ -25,14 +25,14 @@ bool WindowsStyleLink(const std::wstring& folder, const std::wstring& linkPath) 
     PIDLIST_ABSOLUTE list = nullptr;
     if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, &list, 0, nullptr))) return false;
     TShellLinkLayout layout;
-    layout.fileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    layout.idList.assign(reinterpret_cast<const char*>(list), ILGetSize(list));
+    layout.FileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    layout.IdList.assign(reinterpret_cast<const char*>(list), ILGetSize(list));
     CoTaskMemFree(list);
     TLinkInfoSpec info;
-    info.headerSize = 0x24;
-    info.localBasePath = Narrow(folder);
-    info.localBasePathUnicode.assign(folder.begin(), folder.end());
-    layout.linkInfo = info;
+    info.HeaderSize = 0x24;
+    info.LocalBasePath = Narrow(folder);
+    info.LocalBasePathUnicode.assign(folder.begin(), folder.end());
+    layout.LinkInfo = info;
     return WriteFileBytes(linkPath, ShellLinkBytes(layout));
 }
 

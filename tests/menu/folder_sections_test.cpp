@@ -56,18 +56,18 @@ protected:
 };
 
 struct TBookmarkSpec {
-    const char* name;
-    const char* target;
+    const char* Name;
+    const char* Target;
 };
 
 struct TSectionCase {
-    const char* name;
-    TSelectionKind kind;
-    const char* selected;
-    std::vector<TBookmarkSpec> bookmarks;
-    std::vector<std::string> open;
-    UINT result;
-    TLines sub;
+    const char* Name;
+    TSelectionKind Kind;
+    const char* Selected;
+    std::vector<TBookmarkSpec> Bookmarks;
+    std::vector<std::string> Open;
+    UINT Result;
+    TLines Sub;
 };
 
 const TSectionCase sectionCases[] = {
@@ -91,16 +91,16 @@ const TSectionCase sectionCases[] = {
 TEST_F(FolderSections, OpenFoldersFollowTheSpecifiedItemsAndTakeNoOffsetWhenNoneIsShown) {
     Target("work");
     for (const TSectionCase& c : sectionCases) {
-        SCOPED_TRACE(c.name);
-        for (const TBookmarkSpec& bookmark : c.bookmarks) AddLink(bookmark.name, bookmark.target);
-        PlayOpenFolders(c.open);
-        Select(c.kind, c.selected);
+        SCOPED_TRACE(c.Name);
+        for (const TBookmarkSpec& bookmark : c.Bookmarks) AddLink(bookmark.Name, bookmark.Target);
+        PlayOpenFolders(c.Open);
+        Select(c.Kind, c.Selected);
         host_.reset(CreatePopupMenu());
 
-        EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
-        EXPECT_EQ(Sub(), c.sub);
+        EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.Result));
+        EXPECT_EQ(Sub(), c.Sub);
 
-        for (const TBookmarkSpec& bookmark : c.bookmarks) DeleteFileA(LinkPath(bookmark.name).c_str());
+        for (const TBookmarkSpec& bookmark : c.Bookmarks) DeleteFileA(LinkPath(bookmark.Name).c_str());
     }
 }
 
@@ -146,8 +146,8 @@ TEST_F(FolderSections, WhatPassesTheLastIdentifierIsLeftOutWithItsTitle) {
     PlayOpenFolders({"alpha", "beta"});
     Select(skBackground, "work");
     const struct {
-        UINT lastOffset;
-        TLines sub;
+        UINT LastOffset;
+        TLines Sub;
     } cases[] = {
         {4, {"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3", "beta #4"}},
         {3, {"Add current folder #0 [A] default", "- #1", "Open folders #2 grayed", "alpha #3"}},
@@ -155,10 +155,10 @@ TEST_F(FolderSections, WhatPassesTheLastIdentifierIsLeftOutWithItsTitle) {
         {1, {"Add current folder #0 [A] default"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "idCmdLast = idCmdFirst + " << c.lastOffset);
+        SCOPED_TRACE(testing::Message() << "idCmdLast = idCmdFirst + " << c.LastOffset);
         host_.reset(CreatePopupMenu());
-        Build(1, FirstId, FirstId + c.lastOffset);
-        EXPECT_EQ(Sub(), c.sub);
+        Build(1, FirstId, FirstId + c.LastOffset);
+        EXPECT_EQ(Sub(), c.Sub);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(ChosenFolder, GoesToTheSitesBrowserFirst) {
     EXPECT_EQ(Invoke(3), S_OK);
 
     ASSERT_EQ(browser->calls().size(), 1u);
-    EXPECT_EQ(Utf8(browser->calls()[0].folder), Utf8(Widen(Target("alpha"))));
+    EXPECT_EQ(Utf8(browser->calls()[0].Folder), Utf8(Widen(Target("alpha"))));
     EXPECT_EQ(Location(), "start") << "nothing is typed";
     ASSERT_EQ(withSite->SetSite(nullptr), S_OK);
 }
@@ -229,17 +229,17 @@ TEST_F(FolderSections, RecentFoldersFollowTheOpenOnesWithoutThem) {
     SetRecentFolderPath(Widen(recent));
     // Newest first: letters, alpha, work.
     const struct {
-        const char* name;
-        const char* target;
-        int minutesAgo;
+        const char* Name;
+        const char* Target;
+        int MinutesAgo;
     } shortcuts[] = {{"work", "work", 30}, {"alpha", "alpha", 20}, {"notes.txt", "letters", 10}};
     for (const auto& shortcut : shortcuts) {
-        const std::string link = recent + shortcut.name + ".lnk";
-        ASSERT_TRUE(MakeShellLink(Target(shortcut.target), link));
+        const std::string link = recent + shortcut.Name + ".lnk";
+        ASSERT_TRUE(MakeShellLink(Target(shortcut.Target), link));
         FILETIME written;
         GetSystemTimeAsFileTime(&written);
         ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
-        time.QuadPart -= ULONGLONG(shortcut.minutesAgo) * 60 * 10000000;
+        time.QuadPart -= ULONGLONG(shortcut.MinutesAgo) * 60 * 10000000;
         written = {time.LowPart, time.HighPart};
         const unique_file file(CreateFileA(link.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(file && SetFileTime(file.get(), nullptr, nullptr, &written));

@@ -11,34 +11,34 @@ namespace {
 using TLines = std::vector<std::string>;
 
 struct TBookmarkSpec {
-    const char* path;    // "Group\\Name" below the bookmarks folder
-    const char* target;  // a target key of the fixture, or "url:ADDRESS" for an internet shortcut
+    const char* Path;    // "Group\\Name" below the bookmarks folder
+    const char* Target;  // a target key of the fixture, or "url:ADDRESS" for an internet shortcut
 };
 
 // A file below the bookmarks folder that is no bookmark.
 struct TJunk {
-    const char* path;
-    const char* bytes;  // nullptr: a folder
+    const char* Path;
+    const char* Bytes;  // nullptr: a folder
 };
 
 class Groups : public TMenuFixture {
 protected:
     void Fill(const std::vector<TBookmarkSpec>& bookmarks, const std::vector<TJunk>& junk = {}) {
         for (const TJunk& j : junk) {
-            const std::string path = j.path;
+            const std::string path = j.Path;
             const size_t slash = path.rfind('\\');
             if (slash != std::string::npos) AddGroup(path.substr(0, slash));
-            if (j.bytes) {
-                ASSERT_TRUE(WriteFileBytes(bookmarks_ + path, j.bytes)) << path;
+            if (j.Bytes) {
+                ASSERT_TRUE(WriteFileBytes(bookmarks_ + path, j.Bytes)) << path;
             } else {
                 AddGroup(path);
             }
         }
         for (const TBookmarkSpec& b : bookmarks) {
-            const std::string path = b.path;
+            const std::string path = b.Path;
             const size_t slash = path.rfind('\\');
             if (slash != std::string::npos) AddGroup(path.substr(0, slash));
-            const std::string target = b.target;
+            const std::string target = b.Target;
             if (target.rfind("url:", 0) == 0) {
                 AddUrl(path, target.substr(4));
             } else {
@@ -62,13 +62,13 @@ protected:
 };
 
 struct TTreeCase {
-    const char* name;
-    TSelectionKind kind;
-    const char* selected;
-    std::vector<TBookmarkSpec> bookmarks;
-    std::vector<TJunk> junk;
-    UINT result;
-    TLines tree;
+    const char* Name;
+    TSelectionKind Kind;
+    const char* Selected;
+    std::vector<TBookmarkSpec> Bookmarks;
+    std::vector<TJunk> Junk;
+    UINT Result;
+    TLines Tree;
 };
 
 const TTreeCase treeCases[] = {
@@ -119,13 +119,13 @@ const TTreeCase treeCases[] = {
 
 TEST_F(Groups, TreesAgainstARealHostMenu) {
     for (const TTreeCase& c : treeCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Reset();
-        Fill(c.bookmarks, c.junk);
-        Select(c.kind, c.selected);
+        Fill(c.Bookmarks, c.Junk);
+        Select(c.Kind, c.Selected);
 
-        EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
-        EXPECT_EQ(Tree(), c.tree);
+        EXPECT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.Result));
+        EXPECT_EQ(Tree(), c.Tree);
     }
 }
 
@@ -145,8 +145,8 @@ TEST_F(Groups, HelpTextsAndCommandsOfGroupedBookmarks) {
     ASSERT_EQ(Tree(), TLines({"Work > [CF]", "  Clients > [CF]", "    Acme #3 [CF]", "  Docs #4", "  News #5", "Top #0", "- #1",
                              "Remove #2 [R] default"}));
     const struct {
-        UINT_PTR offset;
-        std::string text;
+        UINT_PTR Offset;
+        std::string Text;
     } cases[] = {
         {0, Target("top")},
         {2, "Remove \"" + Target("acme") + "\" from your list."},
@@ -155,7 +155,7 @@ TEST_F(Groups, HelpTextsAndCommandsOfGroupedBookmarks) {
         {5, "http://example.com/news"},
         {6, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(HelpText(c.offset), c.text) << "offset " << c.offset;
+    for (const auto& c : cases) EXPECT_EQ(HelpText(c.Offset), c.Text) << "offset " << c.Offset;
     wchar_t wide[MAX_PATH] = L"untouched";
     ASSERT_EQ(menu_->GetCommandString(5, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(wide), MAX_PATH), S_OK);
     EXPECT_EQ(std::wstring(wide), L"http://example.com/news");
@@ -172,17 +172,17 @@ TEST_F(Groups, RemoveDeletesTheFirstShortcutInDisplayOrder) {
     Fill({{"Acme", "acme"}, {"Work\\Acme", "acme"}, {"Work\\Clients\\Acme", "acme"}});
     Select(skFolder, "acme");
     const struct {
-        const char* removed;
-        UINT result;
-        UINT action;
+        const char* Removed;
+        UINT Result;
+        UINT Action;
     } steps[] = {{"Work\\Clients\\Acme", 5, 2}, {"Work\\Acme", 4, 2}, {"Acme", 3, 2}};
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.removed);
+        SCOPED_TRACE(step.Removed);
         host_.reset(CreatePopupMenu());
-        ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, step.result));
-        ASSERT_EQ(HelpText(step.action), "Remove \"" + Target("acme") + "\" from your list.");
-        EXPECT_EQ(Invoke(step.action), S_OK);
-        EXPECT_FALSE(PathExists(LinkPath(step.removed)));
+        ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, step.Result));
+        ASSERT_EQ(HelpText(step.Action), "Remove \"" + Target("acme") + "\" from your list.");
+        EXPECT_EQ(Invoke(step.Action), S_OK);
+        EXPECT_FALSE(PathExists(LinkPath(step.Removed)));
     }
     host_.reset(CreatePopupMenu());
     ASSERT_EQ(Build(), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
@@ -206,9 +206,9 @@ TEST_F(Groups, AGroupedFolderBookmarkIsOpened) {
 }
 
 struct TRangeCase {
-    UINT idCmdLast;
-    UINT result;
-    TLines tree;
+    UINT IdCmdLast;
+    UINT Result;
+    TLines Tree;
 };
 
 // The offsets that pass idCmdLast are left out, and with them the groups they empty.
@@ -226,12 +226,12 @@ TEST_F(Groups, IdentifiersNeverPassIdCmdLast) {
         {101, 2, {"A0 #0", "A1 #1"}},
     };
     for (const TRangeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "range 100.." << c.idCmdLast);
+        SCOPED_TRACE(testing::Message() << "range 100.." << c.IdCmdLast);
         host_.reset(CreatePopupMenu());
-        EXPECT_EQ(Build(0, 100, c.idCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
-        EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu, 100), c.tree);
+        EXPECT_EQ(Build(0, 100, c.IdCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.Result));
+        EXPECT_EQ(DescribeMenuTree(State().BookmarksSubMenu, 100), c.Tree);
         for (const auto& [offset, target] : {std::pair{0u, "a0"}, std::pair{4u, "h0"}, std::pair{5u, "g0"}}) {
-            if (offset < c.result) {
+            if (offset < c.Result) {
                 EXPECT_EQ(HelpText(offset), Target(target)) << "offset " << offset;
             }
         }

@@ -7,9 +7,9 @@
 namespace {
 
 struct TBitmapCase {
-    const char* name;
-    LONG width;
-    LONG height;
+    const char* Name;
+    LONG Width;
+    LONG Height;
 };
 
 // The standard 16-colour palette, in palette order.
@@ -32,34 +32,34 @@ TEST(MenuBitmaps, FiveUsEnglishFourBitResourcesOnWhite) {
     const TBitmapCase cases[] = {{"B", 13, 13}, {"CF", 13, 14}, {"A", 13, 14}, {"R", 13, 14}, {"CG", 14, 13}};
     const HMODULE module = GetModuleHandleA(nullptr);
     for (const TBitmapCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HRSRC resource = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, c.name,
+        SCOPED_TRACE(c.Name);
+        const HRSRC resource = FindResourceExA(module, MAKEINTRESOURCEA(2) /* RT_BITMAP */, c.Name,
                                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
         ASSERT_NE(resource, nullptr);
         const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, resource)));
         ASSERT_NE(header, nullptr);
-        EXPECT_EQ(header->biWidth, c.width);
-        EXPECT_EQ(header->biHeight, c.height) << "rows stored bottom-up";
+        EXPECT_EQ(header->biWidth, c.Width);
+        EXPECT_EQ(header->biHeight, c.Height) << "rows stored bottom-up";
         EXPECT_EQ(header->biBitCount, 4);
         EXPECT_EQ(header->biCompression, static_cast<DWORD>(BI_RGB));
         ASSERT_TRUE(header->biClrUsed == 0 || header->biClrUsed == 16);
         const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + header->biSize);
         EXPECT_EQ(std::memcmp(palette, standardPalette, sizeof standardPalette), 0);
 
-        const int lastX = c.width - 1, lastY = c.height - 1;
+        const int lastX = c.Width - 1, lastY = c.Height - 1;
         for (const auto& [x, y] : {std::pair{0, 0}, {lastX, 0}, {0, lastY}, {lastX, lastY}})
             EXPECT_EQ(PixelIndex(*header, x, y), 15) << "white ground at corner " << x << "," << y;
         int drawn = 0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) drawn += PixelIndex(*header, x, y) != 15;
-        EXPECT_GT(drawn, c.width * c.height / 5) << "a picture, not a blank";
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x) drawn += PixelIndex(*header, x, y) != 15;
+        EXPECT_GT(drawn, c.Width * c.Height / 5) << "a picture, not a blank";
 
-        const auto bitmap = static_cast<HBITMAP>(LoadImageA(module, c.name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+        const auto bitmap = static_cast<HBITMAP>(LoadImageA(module, c.Name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
         ASSERT_NE(bitmap, nullptr);
         BITMAP info = {};
         GetObjectA(bitmap, sizeof info, &info);
-        EXPECT_EQ(info.bmWidth, c.width);
-        EXPECT_EQ(info.bmHeight, c.height);
+        EXPECT_EQ(info.bmWidth, c.Width);
+        EXPECT_EQ(info.bmHeight, c.Height);
         DeleteObject(bitmap);
     }
 }

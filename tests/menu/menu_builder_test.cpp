@@ -18,8 +18,8 @@ class MenuBuilding : public TMenuFixture {};
 
 // Folder background, no bookmarks, and a dead shortcut that a refresh would delete.
 struct TFlagsCase {
-    UINT flags;
-    bool built;
+    UINT Flags;
+    bool Built;
 };
 
 TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
@@ -39,7 +39,7 @@ TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
     };
     Select(skBackground, "work");
     for (const TFlagsCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "uFlags 0x" << std::hex << c.flags);
+        SCOPED_TRACE(testing::Message() << "uFlags 0x" << std::hex << c.Flags);
         // A dead shortcut shows whether the list was refreshed.
         const std::string gone = Target("gone");
         ASSERT_TRUE(MakeShellLink(gone, LinkPath("Dead")));
@@ -50,9 +50,9 @@ TEST_F(MenuBuilding, FlagsDecideWhetherTheMenuIsBuilt) {
         State().SubMenuAttached = false;
         State().MenuAction = maRemove;
 
-        const HRESULT hr = Build(1, FirstId, LastId, c.flags);
+        const HRESULT hr = Build(1, FirstId, LastId, c.Flags);
 
-        if (c.built) {
+        if (c.Built) {
             EXPECT_EQ(hr, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 1));
             EXPECT_EQ(Host(), TLines({"Bookmarks > [B] default"}));
             EXPECT_EQ(Sub(), TLines({"Add current folder #0 [A] default"}));
@@ -86,19 +86,19 @@ TEST_F(MenuBuilding, FailedInitialisationAddsNothingAndRefreshesNothing) {
 }
 
 struct TBookmarkSpec {
-    const char* name;
-    const char* target;  // a target key of the fixture, or "url:ADDRESS" for an internet shortcut
+    const char* Name;
+    const char* Target;  // a target key of the fixture, or "url:ADDRESS" for an internet shortcut
 };
 
 struct TLayoutCase {
-    const char* name;
-    TSelectionKind kind;
-    const char* selected;
-    std::vector<TBookmarkSpec> bookmarks;
-    UINT indexMenu;
-    UINT result;
-    TLines host;
-    TLines sub;
+    const char* Name;
+    TSelectionKind Kind;
+    const char* Selected;
+    std::vector<TBookmarkSpec> Bookmarks;
+    UINT IndexMenu;
+    UINT Result;
+    TLines Host;
+    TLines Sub;
 };
 
 const TLayoutCase layoutCases[] = {
@@ -145,30 +145,30 @@ const TLayoutCase layoutCases[] = {
 
 TEST_F(MenuBuilding, LayoutsAgainstARealHostMenu) {
     for (const TLayoutCase& c : layoutCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TTempFolder folder;
         const TScopedBookmarksFolder scoped(folder.path());
         bookmarks_ = folder.path();
-        for (const TBookmarkSpec& b : c.bookmarks) {
-            const std::string target = b.target;
+        for (const TBookmarkSpec& b : c.Bookmarks) {
+            const std::string target = b.Target;
             if (target.rfind("url:", 0) == 0) {
-                AddUrl(b.name, target.substr(4));
+                AddUrl(b.Name, target.substr(4));
             } else {
-                AddLink(b.name, target);
+                AddLink(b.Name, target);
             }
         }
-        Select(c.kind, c.selected);
+        Select(c.Kind, c.Selected);
         host_.reset(CreatePopupMenu());
         AppendMenuA(host_.get(), MF_STRING, 1, "&Open");
         AppendMenuA(host_.get(), MF_STRING, 2, "&Explore");
         AppendMenuA(host_.get(), MF_STRING, 3, "P&roperties");
         SetMenuDefaultItem(host_.get(), 0, TRUE);
 
-        EXPECT_EQ(Build(c.indexMenu), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
-        EXPECT_EQ(Host(), c.host);
-        EXPECT_EQ(Sub(), c.sub);
-        const bool offersRemove = !c.sub.empty() && c.sub.back().rfind("Remove", 0) == 0;
-        const bool offersAdd = !c.sub.empty() && c.sub.back().rfind("Add", 0) == 0;
+        EXPECT_EQ(Build(c.IndexMenu), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.Result));
+        EXPECT_EQ(Host(), c.Host);
+        EXPECT_EQ(Sub(), c.Sub);
+        const bool offersRemove = !c.Sub.empty() && c.Sub.back().rfind("Remove", 0) == 0;
+        const bool offersAdd = !c.Sub.empty() && c.Sub.back().rfind("Add", 0) == 0;
         EXPECT_EQ(int{State().MenuAction}, int{offersRemove ? maRemove : offersAdd ? maAdd : maNone}) << "0 none, 1 Add, 2 Remove";
     }
 }
@@ -217,12 +217,12 @@ TEST_F(MenuBuilding, InlineColumnInABosaSdmDialog) {
 // The items of a menu as the system lays it out while it is open: each item's rectangle on
 // the screen, read when the open menu first waits for input, after which it is closed.
 struct TOpenMenuLayout {
-    HMENU menu = nullptr;
-    std::vector<RECT> items;
+    HMENU Menu = nullptr;
+    std::vector<RECT> Items;
     // For a menu that closed before it waited: what the owner was sent while it was open, and
     // what TrackPopupMenu gave.
-    std::string sent;
-    std::string tracked;
+    std::string Sent;
+    std::string Tracked;
 };
 
 std::string MessageName(UINT message) {
@@ -252,16 +252,16 @@ TOpenMenuLayout* openLayout = nullptr;
 WNDPROC ownerProcedure = nullptr;
 
 LRESULT CALLBACK MeasuringOwner(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ENTERIDLE && wParam == MSGF_MENU && openLayout && openLayout->items.empty()) {
-        const int count = GetMenuItemCount(openLayout->menu);
+    if (message == WM_ENTERIDLE && wParam == MSGF_MENU && openLayout && openLayout->Items.empty()) {
+        const int count = GetMenuItemCount(openLayout->Menu);
         for (int position = 0; position < count; ++position) {
             RECT rect = {};
-            if (!GetMenuItemRect(nullptr, openLayout->menu, position, &rect)) rect = {-1, -1, -1, -1};
-            openLayout->items.push_back(rect);
+            if (!GetMenuItemRect(nullptr, openLayout->Menu, position, &rect)) rect = {-1, -1, -1, -1};
+            openLayout->Items.push_back(rect);
         }
         EndMenu();
-    } else if (openLayout && openLayout->items.empty()) {
-        std::string& sent = openLayout->sent;
+    } else if (openLayout && openLayout->Items.empty()) {
+        std::string& sent = openLayout->Sent;
         sent.append(sent.empty() ? "" : ", ").append(MessageName(message)).append(" ").append(std::to_string(wParam));
         // Another process on the same display that shows a window takes the X input focus;
         // Wine then sends this to the window that is still the foreground one, and the default
@@ -280,7 +280,7 @@ TOpenMenuLayout LayoutOfOpenMenu(HWND owner, HMENU menu) {
     const DWORD error = GetLastError();
     SetWindowLongPtrA(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownerProcedure));
     openLayout = nullptr;
-    layout.tracked = tracked ? "TRUE" : "FALSE, error " + std::to_string(error);
+    layout.Tracked = tracked ? "TRUE" : "FALSE, error " + std::to_string(error);
     return layout;
 }
 
@@ -295,18 +295,18 @@ TEST_F(MenuBuilding, InlineColumnsEachFitTheWorkArea) {
     ASSERT_EQ(Build(1, FirstId, FirstId + Bookmarks + 1), MAKE_HRESULT(SEVERITY_SUCCESS, 0, Bookmarks + 2));
     const TLines host = Host();
     const TOpenMenuLayout layout = LayoutOfOpenMenu(dialog.get(), host_.get());
-    const std::vector<RECT>& items = layout.items;
-    ASSERT_EQ(items.size(), host.size()) << "the menu was open; TrackPopupMenu returned " << layout.tracked
-                                         << "; the owner was sent " << layout.sent;
+    const std::vector<RECT>& items = layout.Items;
+    ASSERT_EQ(items.size(), host.size()) << "the menu was open; TrackPopupMenu returned " << layout.Tracked
+                                         << "; the owner was sent " << layout.Sent;
 
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
     ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(dialog.get(), MONITOR_DEFAULTTONEAREST), &monitor));
     const RECT work = monitor.rcWork;
     struct TColumn {
-        size_t first;
-        LONG top;
-        LONG bottom;
+        size_t First;
+        LONG Top;
+        LONG Bottom;
     };
     std::vector<TColumn> columns;
     // The host's three items stand in a column of their own.
@@ -314,19 +314,19 @@ TEST_F(MenuBuilding, InlineColumnsEachFitTheWorkArea) {
         const RECT& item = items[i];
         EXPECT_TRUE(item.top >= work.top && item.bottom <= work.bottom)
             << host[i] << " spans " << item.top << ".." << item.bottom << "; the work area " << work.top << ".." << work.bottom;
-        if (columns.empty() || item.left != items[columns.back().first].left) {
+        if (columns.empty() || item.left != items[columns.back().First].left) {
             columns.push_back({i, item.top, item.bottom});
             EXPECT_EQ(host[i].rfind("| ", 0), 0u) << host[i] << " opens a column";
         }
-        columns.back().bottom = item.bottom;
+        columns.back().Bottom = item.bottom;
     }
     EXPECT_GE(columns.size(), 3u);
     for (size_t c = 0; c + 1 < columns.size(); ++c) {
-        const RECT& next = items[columns[c + 1].first];
-        const LONG used = columns[c].bottom - columns[c].top;
+        const RECT& next = items[columns[c + 1].First];
+        const LONG used = columns[c].Bottom - columns[c].Top;
         EXPECT_GT(used + 2 * (next.bottom - next.top), work.bottom - work.top)
-            << "the column from " << host[columns[c].first] << " ends at " << used << " of " << work.bottom - work.top
-            << " pixels, before " << host[columns[c + 1].first] << " of " << next.bottom - next.top;
+            << "the column from " << host[columns[c].First] << " ends at " << used << " of " << work.bottom - work.top
+            << " pixels, before " << host[columns[c + 1].First] << " of " << next.bottom - next.top;
     }
 }
 
@@ -359,11 +359,11 @@ TEST_F(MenuBuilding, StaleSubmenuIsNotDestroyedAgain) {
 }
 
 struct TRangeCase {
-    UINT bookmarks;
-    UINT idCmdFirst;
-    UINT idCmdLast;
-    UINT result;
-    TLines sub;
+    UINT Bookmarks;
+    UINT IdCmdFirst;
+    UINT IdCmdLast;
+    UINT Result;
+    TLines Sub;
 };
 
 TEST_F(MenuBuilding, IdentifiersNeverPassIdCmdLast) {
@@ -379,18 +379,18 @@ TEST_F(MenuBuilding, IdentifiersNeverPassIdCmdLast) {
     };
     Select(skBackground, "work");
     for (const TRangeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bookmarks << " bookmarks, range " << c.idCmdFirst << ".." << c.idCmdLast);
+        SCOPED_TRACE(testing::Message() << c.Bookmarks << " bookmarks, range " << c.IdCmdFirst << ".." << c.IdCmdLast);
         TTempFolder folder;
         const TScopedBookmarksFolder scoped(folder.path());
         bookmarks_ = folder.path();
         const char* names[] = {"A0", "A1", "A2"};
-        for (UINT i = 0; i < c.bookmarks; ++i) AddLink(names[i], "target" + std::to_string(i));
+        for (UINT i = 0; i < c.Bookmarks; ++i) AddLink(names[i], "target" + std::to_string(i));
         host_.reset(CreatePopupMenu());
 
-        EXPECT_EQ(Build(0, c.idCmdFirst, c.idCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.result));
-        EXPECT_EQ(DescribeMenu(State().BookmarksSubMenu, c.idCmdFirst), c.sub);
+        EXPECT_EQ(Build(0, c.IdCmdFirst, c.IdCmdLast), MAKE_HRESULT(SEVERITY_SUCCESS, 0, c.Result));
+        EXPECT_EQ(DescribeMenu(State().BookmarksSubMenu, c.IdCmdFirst), c.Sub);
         // Whatever was left out, the identifiers that were given still mean what they say.
-        for (UINT i = 0; i < c.bookmarks && i < c.result; ++i)
+        for (UINT i = 0; i < c.Bookmarks && i < c.Result; ++i)
             EXPECT_EQ(HelpText(i), Target("target" + std::to_string(i)));
     }
 }
@@ -417,9 +417,9 @@ protected:
 
 TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
     const struct {
-        const char* className;
-        int names;
-        bool inlineMenu;
+        const char* ClassName;
+        int Names;
+        bool InlineMenu;
     } cases[] = {
         {"bosa_sdm_Microsoft Word 9.0", 5, false},
         {"bosa_sdm_Microsoft Word 9.0", 6, true},
@@ -431,14 +431,14 @@ TEST_F(BookmarkStore, InlineMenuNeedsAnSdmDialogAndSixNames) {
         {"#32770", 6, false},
     };
     for (const auto& c : cases) {
-        TTopLevelWindow window(c.className);
-        ASSERT_TRUE(window.Activate()) << c.className;
-        ASSERT_EQ(window.ClassName(), c.className);
-        for (int i = 0; i < c.names; ++i) Url(L"Site " + std::to_wstring(i));
+        TTopLevelWindow window(c.ClassName);
+        ASSERT_TRUE(window.Activate()) << c.ClassName;
+        ASSERT_EQ(window.ClassName(), c.ClassName);
+        for (int i = 0; i < c.Names; ++i) Url(L"Site " + std::to_wstring(i));
         const TBookmarkList list = RefreshBookmarkList();
-        EXPECT_EQ(list.size(), size_t(c.names));
-        EXPECT_EQ(InlineMenuFor(list), c.inlineMenu) << c.className << " with " << c.names;
-        for (int i = 0; i < c.names; ++i) DeleteFileW((bookmarks_ + L"Site " + std::to_wstring(i) + L".url").c_str());
+        EXPECT_EQ(list.size(), size_t(c.Names));
+        EXPECT_EQ(InlineMenuFor(list), c.InlineMenu) << c.ClassName << " with " << c.Names;
+        for (int i = 0; i < c.Names; ++i) DeleteFileW((bookmarks_ + L"Site " + std::to_wstring(i) + L".url").c_str());
     }
 }
 

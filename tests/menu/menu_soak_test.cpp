@@ -91,11 +91,11 @@ TEST(MenuSoak, ResourceCountsSeeWhatIsLeftBehind) {
     const std::vector<char> block(4 << 20, 'x');
     const TProcessResources after = MeasureProcessResources();
     SCOPED_TRACE("before: " + Describe(before) + "\nafter:  " + Describe(after));
-    EXPECT_GE(after.userObjects, before.userObjects + 5);
-    EXPECT_GE(after.gdiObjects, before.gdiObjects + 5);
-    EXPECT_GE(after.handles, before.handles + 5);
-    EXPECT_GE(after.heapBytes, before.heapBytes + (4 << 20));
-    EXPECT_GE(after.privateBytes, before.privateBytes + (4 << 20));
+    EXPECT_GE(after.UserObjects, before.UserObjects + 5);
+    EXPECT_GE(after.GdiObjects, before.GdiObjects + 5);
+    EXPECT_GE(after.Handles, before.Handles + 5);
+    EXPECT_GE(after.HeapBytes, before.HeapBytes + (4 << 20));
+    EXPECT_GE(after.PrivateBytes, before.PrivateBytes + (4 << 20));
 }
 
 TEST(MenuSoak, MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind) {
@@ -134,11 +134,11 @@ TEST(MenuSoak, MenuAfterMenuLeavesNoObjectsHandlesOrMemoryBehind) {
         SCOPED_TRACE(figures);
         // One object, handle or heap block left behind per menu would stand out; the heap may
         // settle by a few blocks, never by one per menu.
-        EXPECT_LE(after.gdiObjects, before.gdiObjects + 2);
-        EXPECT_LE(after.userObjects, before.userObjects + 2);
-        EXPECT_LE(after.handles, before.handles + 4);
-        EXPECT_LE(after.heapBytes, before.heapBytes + 4096 + 8LL * builds);
-        EXPECT_LE(after.privateBytes, before.privateBytes + 1024 * 1024);
+        EXPECT_LE(after.GdiObjects, before.GdiObjects + 2);
+        EXPECT_LE(after.UserObjects, before.UserObjects + 2);
+        EXPECT_LE(after.Handles, before.Handles + 4);
+        EXPECT_LE(after.HeapBytes, before.HeapBytes + 4096 + 8LL * builds);
+        EXPECT_LE(after.PrivateBytes, before.PrivateBytes + 1024 * 1024);
     }
     EXPECT_EQ(module.CanUnloadNow(), S_OK);
 }

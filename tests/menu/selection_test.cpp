@@ -155,20 +155,20 @@ protected:
 };
 
 struct TSelectedItemsCase {
-    const char* name;
-    std::vector<std::string> items;  // relative to the temp folder; "C:\\" stands for itself
-    TSelectionKind kind;
+    const char* Name;
+    std::vector<std::string> Items;  // relative to the temp folder; "C:\\" stands for itself
+    TSelectionKind Kind;
 };
 
-void PrintTo(const TSelectedItemsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSelectedItemsCase& c, std::ostream* out) { *out << c.Name; }
 
 class SelectedItems : public SelectionCapture, public testing::WithParamInterface<TSelectedItemsCase> {};
 
 TEST_P(SelectedItems, RecordTheKindAndTheFirstPath) {
     std::vector<std::string> paths;
-    for (const std::string& item : GetParam().items) paths.push_back(item == "C:\\" ? item : temp_ / item);
+    for (const std::string& item : GetParam().Items) paths.push_back(item == "C:\\" ? item : temp_ / item);
     ASSERT_EQ(Select(paths), S_OK);
-    EXPECT_EQ(State().SelectionKind, GetParam().kind);
+    EXPECT_EQ(State().SelectionKind, GetParam().Kind);
     EXPECT_EQ(Narrow(State().SelectedPath), paths.front());
 }
 
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(DataObjects, SelectedItems,
                                          TSelectedItemsCase{"TwoFolders", {"Website", "Projects"}, skFile},
                                          TSelectedItemsCase{"FolderAndFile", {"Projects", "notes.txt"}, skFile},
                                          TSelectedItemsCase{"FileAndFolder", {"notes.txt", "Website"}, skFile}),
-                         [](const testing::TestParamInfo<TSelectedItemsCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TSelectedItemsCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(SelectionCapture, ItemWhoseAttributesCannotBeReadCountsAsAFolder) {
     const std::string missing = temp_ / "gone";
@@ -201,29 +201,29 @@ TEST_F(SelectionCapture, DataObjectDecidesWhenAnItemListComesWithIt) {
 }
 
 struct TActiveWindowCase {
-    const char* name;
-    const char* windowClass;  // nullptr: no active window
-    bool desktopFolder;
-    TSelectionKind kind;
+    const char* Name;
+    const char* WindowClass;  // nullptr: no active window
+    bool DesktopFolder;
+    TSelectionKind Kind;
 };
 
-void PrintTo(const TActiveWindowCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TActiveWindowCase& c, std::ostream* out) { *out << c.Name; }
 
 class FolderBackground : public SelectionCapture, public testing::WithParamInterface<TActiveWindowCase> {};
 
 TEST_P(FolderBackground, IsTheDesktopOnlyWhileProgmanIsActive) {
     const TActiveWindowCase& c = GetParam();
     std::unique_ptr<TTopLevelWindow> window;
-    if (c.windowClass) {
-        window = std::make_unique<TTopLevelWindow>(c.windowClass);
-        ASSERT_EQ(window->ClassName(), c.windowClass);
+    if (c.WindowClass) {
+        window = std::make_unique<TTopLevelWindow>(c.WindowClass);
+        ASSERT_EQ(window->ClassName(), c.WindowClass);
         ASSERT_EQ(GetActiveWindow(), window->get());
     } else {
         ASSERT_EQ(GetActiveWindow(), nullptr);
     }
-    ASSERT_EQ(c.desktopFolder ? Desktop() : Background(folder_), S_OK);
-    EXPECT_EQ(State().SelectionKind, c.kind);
-    EXPECT_EQ(Narrow(State().SelectedPath), c.desktopFolder ? DesktopPath() : folder_);
+    ASSERT_EQ(c.DesktopFolder ? Desktop() : Background(folder_), S_OK);
+    EXPECT_EQ(State().SelectionKind, c.Kind);
+    EXPECT_EQ(Narrow(State().SelectedPath), c.DesktopFolder ? DesktopPath() : folder_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TActiveWindowCase{"FolderInFileDialog", "#32770", false, skBackground},
                     TActiveWindowCase{"FolderInSdmDialog", "bosa_sdm_XL9", false, skBackground},
                     TActiveWindowCase{"FolderUnderProgmanPrefix", "ProgmanX", false, skBackground}),
-    [](const testing::TestParamInfo<TActiveWindowCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TActiveWindowCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(SelectionCapture, VirtualFolderGivesAnEmptyPathNotTheLastOne) {
     ASSERT_EQ(Background(folder_), S_OK);
@@ -293,9 +293,9 @@ std::string BytesOf(const std::wstring& text) {
 }
 
 struct TDropCase {
-    const char* name;
-    std::string block;
-    bool names;  // true: the block names the Projects folder; false: no selection
+    const char* Name;
+    std::string Block;
+    bool Names;  // true: the block names the Projects folder; false: no selection
 };
 
 // The system's reader of drop lists trusts the header and reads until it finds the ending
@@ -321,12 +321,12 @@ TEST_F(SelectionCapture, OnlyADropListWithinItsBlockIsRead) {
         {"a sound list after a gap", DropBlock(header + 4, false, std::string(4, 'x') + projects + '\0' + '\0'), true},
     };
     for (const TDropCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         ASSERT_EQ(Select({otherFolder_}), S_OK);
-        const com_ptr<IDataObject> drop = THandMadeDataObject::WithBlock(c.block);
-        EXPECT_EQ(init_->Initialize(nullptr, drop.get(), nullptr), c.names ? S_OK : E_INVALIDARG);
-        EXPECT_EQ(State().SelectionKind, c.names ? skFolder : skNone);
-        EXPECT_EQ(Narrow(State().SelectedPath), c.names ? projects : "");
+        const com_ptr<IDataObject> drop = THandMadeDataObject::WithBlock(c.Block);
+        EXPECT_EQ(init_->Initialize(nullptr, drop.get(), nullptr), c.Names ? S_OK : E_INVALIDARG);
+        EXPECT_EQ(State().SelectionKind, c.Names ? skFolder : skNone);
+        EXPECT_EQ(Narrow(State().SelectedPath), c.Names ? projects : "");
     }
 }
 

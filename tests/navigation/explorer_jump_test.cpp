@@ -62,7 +62,7 @@ protected:
         // Recorded without the trailing backslash, as the installer does.
         WriteInstallFolder(install_.path().substr(0, install_.path().size() - 1));
         const TProcessResult registered = RunProcess("regsvr32.exe /s " + Quoted(BuiltModulePath()));
-        ASSERT_EQ(registered.exitCode, 0u) << registered.output;
+        ASSERT_EQ(registered.ExitCode, 0u) << registered.Output;
     }
     void TearDown() override {
         SetEnvironmentVariableA(demo::ChooseVariable, nullptr);

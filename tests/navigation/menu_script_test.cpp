@@ -111,8 +111,8 @@ TEST(MenuScript, ChoosesTheNamedItemWhileEachStepDrawsSlowly) {
 
         const bool listed = id >= FirstId && id < FirstId + texts.size();
         const std::string chosen = listed ? texts[id - FirstId] : "(none, id " + std::to_string(id) + ")";
-        EXPECT_EQ(outcome.failure, "") << "the driver failed";
-        EXPECT_TRUE(outcome.chosen) << "the driver pressed no Enter";
+        EXPECT_EQ(outcome.Failure, "") << "the driver failed";
+        EXPECT_TRUE(outcome.Chosen) << "the driver pressed no Enter";
         EXPECT_EQ(chosen, wanted) << "the menu returned another item than the driver was told to choose";
     }
 }

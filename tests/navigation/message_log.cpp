@@ -82,8 +82,8 @@ std::vector<TStep> RestoreStepsOf(const std::basic_string<Char>& saved) {
 }  // namespace
 
 void PrintTo(const TStep& step, std::ostream* out) {
-    *out << "{" << MessageName(step.message) << ", " << step.wParam << ", " << step.lParam << ", "
-         << (step.posted ? "posted" : "sent") << "}";
+    *out << "{" << MessageName(step.Message) << ", " << step.WParam << ", " << step.LParam << ", "
+         << (step.Posted ? "posted" : "sent") << "}";
 }
 
 LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
@@ -101,8 +101,8 @@ LRESULT CALLBACK QueueHook(int code, WPARAM removal, LPARAM lParam) {
 namespace {
 
 LRESULT CallPrevious(const TMessageLog::TWatched& watched, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return watched.wide ? CallWindowProcW(watched.previous, window, message, wParam, lParam)
-                        : CallWindowProcA(watched.previous, window, message, wParam, lParam);
+    return watched.Wide ? CallWindowProcW(watched.Previous, window, message, wParam, lParam)
+                        : CallWindowProcA(watched.Previous, window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -124,8 +124,8 @@ LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         if (posted) queued = MSG{};
         current->steps_.push_back({window, {message, wParam, lParam, posted}});
     }
-    if (watched->destroyOn && message == watched->destroyOn && wParam == watched->destroyOnWParam) {
-        HWND doomed = watched->closeTopLevel ? GetAncestor(window, GA_ROOT) : window;
+    if (watched->DestroyOn && message == watched->DestroyOn && wParam == watched->DestroyOnWParam) {
+        HWND doomed = watched->CloseTopLevel ? GetAncestor(window, GA_ROOT) : window;
         const LRESULT result = CallPrevious(*watched, window, message, wParam, lParam);
         DestroyWindow(doomed);
         return result;
@@ -133,7 +133,7 @@ LRESULT CALLBACK LoggingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     const TMessageLog::TWatched called = *watched;
     if (message == WM_NCDESTROY) {
         for (auto it = current->watched_.begin(); it != current->watched_.end(); ++it)
-            if (it->control == window) {
+            if (it->Control == window) {
                 current->watched_.erase(it);
                 break;
             }
@@ -148,9 +148,9 @@ TMessageLog::TMessageLog() {
 
 TMessageLog::~TMessageLog() {
     for (const TWatched& watched : watched_) {
-        if (!IsWindow(watched.control)) continue;
-        if (watched.wide) SetWindowLongPtrW(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
-        else SetWindowLongPtrA(watched.control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
+        if (!IsWindow(watched.Control)) continue;
+        if (watched.Wide) SetWindowLongPtrW(watched.Control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.Previous));
+        else SetWindowLongPtrA(watched.Control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.Previous));
     }
     if (hook_) UnhookWindowsHookEx(hook_);
     current = nullptr;
@@ -169,23 +169,23 @@ void TMessageLog::WatchWide(HWND control) {
 }
 
 void TMessageLog::CloseOnEnter(HWND control) {
-    if (TWatched* watched = find(control)) *watched = {control, watched->previous, WM_KEYDOWN, VK_RETURN, true, watched->wide};
+    if (TWatched* watched = find(control)) *watched = {control, watched->Previous, WM_KEYDOWN, VK_RETURN, true, watched->Wide};
 }
 
 void TMessageLog::DestroyOn(HWND control, UINT message, WPARAM wParam) {
-    if (TWatched* watched = find(control)) *watched = {control, watched->previous, message, wParam, false, watched->wide};
+    if (TWatched* watched = find(control)) *watched = {control, watched->Previous, message, wParam, false, watched->Wide};
 }
 
 TMessageLog::TWatched* TMessageLog::find(HWND control) {
     for (TWatched& watched : watched_)
-        if (watched.control == control) return &watched;
+        if (watched.Control == control) return &watched;
     return nullptr;
 }
 
 std::vector<TStep> TMessageLog::StepsOf(HWND control) const {
     std::vector<TStep> steps;
     for (const TLoggedStep& logged : steps_)
-        if (logged.window == control) steps.push_back(logged.step);
+        if (logged.Window == control) steps.push_back(logged.Step);
     return steps;
 }
 
@@ -198,7 +198,7 @@ std::vector<TStep> RestoreSteps(const std::string& saved) { return RestoreStepsO
 std::vector<TStep> RestoreSteps(const std::wstring& saved) { return RestoreStepsOf(saved); }
 
 std::vector<TStep> SentOnly(std::vector<TStep> steps) {
-    std::erase_if(steps, [](const TStep& step) { return step.posted; });
+    std::erase_if(steps, [](const TStep& step) { return step.Posted; });
     return steps;
 }
 

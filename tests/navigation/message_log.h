@@ -10,17 +10,17 @@
 namespace jex::test {
 
 struct TStep {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool posted;
+    UINT Message;
+    WPARAM WParam;
+    LPARAM LParam;
+    bool Posted;
     bool operator==(const TStep&) const = default;
 };
 void PrintTo(const TStep& step, std::ostream* out);
 
 struct TLoggedStep {
-    HWND window;
-    TStep step;
+    HWND Window;
+    TStep Step;
 };
 
 // One log at a time per thread: its queue hook has no context of its own.
@@ -47,12 +47,12 @@ public:
     void clear() { steps_.clear(); }
 
     struct TWatched {
-        HWND control;
-        WNDPROC previous;
-        UINT destroyOn;
-        WPARAM destroyOnWParam;
-        bool closeTopLevel;
-        bool wide = false;
+        HWND Control;
+        WNDPROC Previous;
+        UINT DestroyOn;
+        WPARAM DestroyOnWParam;
+        bool CloseTopLevel;
+        bool Wide = false;
     };
 
 private:

@@ -25,8 +25,8 @@ using namespace jex::test;
 namespace {
 
 struct TKindCase {
-    const char* className;
-    TTargetWindowKind kind;
+    const char* ClassName;
+    TTargetWindowKind Kind;
 };
 
 TEST(TargetWindowKindOf, FollowsTheActiveWindowsClassNameExactly) {
@@ -36,18 +36,18 @@ TEST(TargetWindowKindOf, FollowsTheActiveWindowsClassNameExactly) {
         {"CabinetWClassX", twFileDialog}, {"ExploreWClass2", twFileDialog}, {"#32770", twFileDialog},
     };
     for (const TKindCase& c : cases) {
-        TTopLevelWindow window(c.className);
-        ASSERT_EQ(window.ClassName(), c.className);
-        EXPECT_EQ(TargetWindowKindOf(window.get()), c.kind) << c.className;
+        TTopLevelWindow window(c.ClassName);
+        ASSERT_EQ(window.ClassName(), c.ClassName);
+        EXPECT_EQ(TargetWindowKindOf(window.get()), c.Kind) << c.ClassName;
     }
 }
 
 struct TJumpCase {
-    const char* name;
-    const char* hostClass;
-    TSelectionKind selection;
-    bool intoRichEdit;
-    bool restores;
+    const char* Name;
+    const char* HostClass;
+    TSelectionKind Selection;
+    bool IntoRichEdit;
+    bool Restores;
 };
 
 class OpenBookmarkTest : public testing::Test {
@@ -81,18 +81,18 @@ protected:
 
     // The host window the menu was opened in, active, with an "Edit" before a "RichEdit20W".
     struct THost {
-        std::unique_ptr<TTopLevelWindow> window;
-        HWND edit;
-        HWND rich;
+        std::unique_ptr<TTopLevelWindow> Window;
+        HWND Edit;
+        HWND Rich;
     };
     THost MakeHost(const char* className) {
         THost host{std::make_unique<TTopLevelWindow>(className, "Open"), nullptr, nullptr};
-        host.edit = MakeChild(host.window->get(), "Edit", "report.txt");
-        host.rich = MakeChild(host.window->get(), "RichEdit20W", "rich.txt");
-        ArrangeInOrder({host.edit, host.rich});
-        log_.Watch(host.edit);
-        log_.Watch(host.rich);
-        host.window->Activate();
+        host.Edit = MakeChild(host.Window->get(), "Edit", "report.txt");
+        host.Rich = MakeChild(host.Window->get(), "RichEdit20W", "rich.txt");
+        ArrangeInOrder({host.Edit, host.Rich});
+        log_.Watch(host.Edit);
+        log_.Watch(host.Rich);
+        host.Window->Activate();
         return host;
     }
 
@@ -107,7 +107,7 @@ protected:
     TMessageLog log_;
 };
 
-void PrintTo(const TJumpCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TJumpCase& c, std::ostream* out) { *out << c.Name; }
 
 const TJumpCase jumpCases[] = {
     {"FileDialogBackground", "#32770", skBackground, false, true},
@@ -124,13 +124,13 @@ TEST_P(FolderBookmark, TypesTheResolvedFolderIntoTheActiveWindow) { ExpectTyping
 
 TEST_P(FolderBookmark, BrowsesInTheSitesBrowserAndTypesNothing) {
     const TJumpCase& param = GetParam();
-    THost host = MakeHost(param.hostClass);
-    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.window->get(), {});
+    THost host = MakeHost(param.HostClass);
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.Window->get(), {});
 
-    Open("Projects", param.selection, static_cast<IShellBrowser*>(browser.get()));
+    Open("Projects", param.Selection, static_cast<IShellBrowser*>(browser.get()));
     ASSERT_EQ(browser->calls().size(), 1u);
-    EXPECT_EQ(browser->calls()[0].folder, std::wstring(folder_.begin(), folder_.end()));
-    EXPECT_EQ(browser->calls()[0].flags, static_cast<UINT>(SBSP_SAMEBROWSER | SBSP_ABSOLUTE));
+    EXPECT_EQ(browser->calls()[0].Folder, std::wstring(folder_.begin(), folder_.end()));
+    EXPECT_EQ(browser->calls()[0].Flags, static_cast<UINT>(SBSP_SAMEBROWSER | SBSP_ABSOLUTE));
     EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
     EXPECT_FALSE(DesktopIsLocked());
     DispatchFor(300);
@@ -139,11 +139,11 @@ TEST_P(FolderBookmark, BrowsesInTheSitesBrowserAndTypesNothing) {
 }
 
 struct TFallbackCase {
-    const char* name;
-    host::TBrowserBehaviour behaviour;
+    const char* Name;
+    host::TBrowserBehaviour Behaviour;
 };
 
-void PrintTo(const TFallbackCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TFallbackCase& c, std::ostream* out) { *out << c.Name; }
 
 const TFallbackCase fallbackCases[] = {
     {"BrowsingFails", {true, true, true, E_FAIL}},
@@ -155,49 +155,49 @@ class FolderBookmarkBrowserRefuses : public OpenBookmarkTest,
                                      public testing::WithParamInterface<std::tuple<TJumpCase, TFallbackCase>> {};
 
 TEST_P(FolderBookmarkBrowserRefuses, TypesAsWithoutASite) {
-    ExpectTypingJump(std::get<0>(GetParam()), &std::get<1>(GetParam()).behaviour);
+    ExpectTypingJump(std::get<0>(GetParam()), &std::get<1>(GetParam()).Behaviour);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FolderBookmarkBrowserRefuses,
                          testing::Combine(testing::ValuesIn(jumpCases), testing::ValuesIn(fallbackCases)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
                          });
 
 void OpenBookmarkTest::ExpectTypingJump(const TJumpCase& param, const host::TBrowserBehaviour* site) {
-    THost host = MakeHost(param.hostClass);
-    ASSERT_EQ(GetActiveWindow(), host.window->get());
-    HWND typed = param.intoRichEdit ? host.rich : host.edit;
-    HWND untouched = param.intoRichEdit ? host.edit : host.rich;
+    THost host = MakeHost(param.HostClass);
+    ASSERT_EQ(GetActiveWindow(), host.Window->get());
+    HWND typed = param.IntoRichEdit ? host.Rich : host.Edit;
+    HWND untouched = param.IntoRichEdit ? host.Edit : host.Rich;
     com_ptr<host::TShellBrowser> browser;
-    if (site) browser = host::TShellBrowser::Create(host.window->get(), *site);
+    if (site) browser = host::TShellBrowser::Create(host.Window->get(), *site);
 
-    Open("Projects", param.selection, browser ? static_cast<IShellBrowser*>(browser.get()) : nullptr);
+    Open("Projects", param.Selection, browser ? static_cast<IShellBrowser*>(browser.get()) : nullptr);
     if (browser) {
-        const bool reachesBrowseObject = site->serviceProvider && (site->shellBrowser || site->topLevelBrowser);
+        const bool reachesBrowseObject = site->ServiceProvider && (site->ShellBrowser || site->TopLevelBrowser);
         EXPECT_EQ(browser->calls().size(), reachesBrowseObject ? 1u : 0u);
         EXPECT_EQ(browser->references(), 1u);
     }
     EXPECT_EQ(log_.StepsOf(typed), SentOnly(TypingSteps(folder_)));
-    EXPECT_EQ(PendingRestore.RestoreTimerId != 0, param.restores);
+    EXPECT_EQ(PendingRestore.RestoreTimerId != 0, param.Restores);
 
     DispatchUntil([] { return PendingRestore.RestoreTimerId == 0; }, 3000);
     DispatchFor(300);
-    const std::string saved = param.intoRichEdit ? "rich.txt" : "report.txt";
-    EXPECT_EQ(log_.StepsOf(typed), param.restores ? Concat(TypingSteps(folder_), RestoreSteps(saved))
+    const std::string saved = param.IntoRichEdit ? "rich.txt" : "report.txt";
+    EXPECT_EQ(log_.StepsOf(typed), param.Restores ? Concat(TypingSteps(folder_), RestoreSteps(saved))
                                                   : TypingSteps(folder_));
     EXPECT_TRUE(log_.StepsOf(untouched).empty());
     EXPECT_FALSE(DesktopIsLocked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FolderBookmark, testing::ValuesIn(jumpCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OpenBookmarkTest, MissingBookmarkHasNoEffect) {
     ASSERT_TRUE(MakeShellLink(temp_.MakeFolder("Gone"), bookmarks_ + "Gone.lnk"));
     RemoveFolderTree(temp_ / "Gone");
     THost host = MakeHost("#32770");
-    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.window->get(), {});
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.Window->get(), {});
     PendingRestore.SavedEditText = L"kept";
     for (const char* name : {"Gone", "Never There"}) {
         Open(name, skBackground, static_cast<IShellBrowser*>(browser.get()));
@@ -222,18 +222,18 @@ bool WaitForFile(const std::string& path, DWORD timeout) {
 }
 
 struct TFileCase {
-    const char* name;
-    bool withUrl;  // an internet shortcut of the same name too: the ".lnk" wins
+    const char* Name;
+    bool WithUrl;  // an internet shortcut of the same name too: the ".lnk" wins
 };
 
-void PrintTo(const TFileCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TFileCase& c, std::ostream* out) { *out << c.Name; }
 
 class FileBookmark : public OpenBookmarkTest, public testing::WithParamInterface<TFileCase> {};
 
 TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
     const std::string output = temp_ / "recorded.txt";
     ASSERT_TRUE(MakeShellLink(RecorderPath(), bookmarks_ + "Report.lnk", "\"" + output + "\" from-the-shortcut"));
-    if (GetParam().withUrl) {
+    if (GetParam().WithUrl) {
         ASSERT_TRUE(WriteInternetShortcut(bookmarks_ + "Report.url", "http://example.invalid/"));
     }
     THost host = MakeHost("#32770");
@@ -248,15 +248,15 @@ TEST_P(FileBookmark, OpensTheShortcutFileThroughTheShell) {
 
 INSTANTIATE_TEST_SUITE_P(Shortcuts, FileBookmark,
                          testing::Values(TFileCase{"LinkOnly", false}, TFileCase{"LinkAndUrl", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TDesktopCase {
-    const char* name;
-    const char* activeClass;
-    const char* verb;
+    const char* Name;
+    const char* ActiveClass;
+    const char* Verb;
 };
 
-void PrintTo(const TDesktopCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TDesktopCase& c, std::ostream* out) { *out << c.Name; }
 
 class DesktopFolderBookmark : public OpenBookmarkTest, public testing::WithParamInterface<TDesktopCase> {};
 
@@ -274,15 +274,15 @@ TEST_P(DesktopFolderBookmark, OpensTheFolderThroughTheShellWithTheVerbOfTheWindo
     }
     TPredefinedKeyOverride redirect(HKEY_CLASSES_ROOT, classes.get());
     ASSERT_TRUE(redirect.active());
-    THost host = MakeHost(GetParam().activeClass);
+    THost host = MakeHost(GetParam().ActiveClass);
     // The desktop's own browser is not asked: the folder gets a window of its own.
-    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.window->get(), {});
+    com_ptr<host::TShellBrowser> browser = host::TShellBrowser::Create(host.Window->get(), {});
 
     Open("Projects", skDesktop, static_cast<IShellBrowser*>(browser.get()));
     EXPECT_TRUE(browser->calls().empty());
     ASSERT_TRUE(WaitForFile(output, 15000));
     const std::string recorded = ReadFileBytes(output);
-    EXPECT_NE(recorded.find(std::string(" ") + GetParam().verb + " \"" + folder_ + "\""), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(std::string(" ") + GetParam().Verb + " \"" + folder_ + "\""), std::string::npos) << recorded;
     DispatchFor(300);
     EXPECT_TRUE(log_.all().empty());
     EXPECT_FALSE(DesktopIsLocked());
@@ -293,22 +293,22 @@ INSTANTIATE_TEST_SUITE_P(Windows, DesktopFolderBookmark,
                          testing::Values(TDesktopCase{"Progman", "Progman", "open"},
                                          TDesktopCase{"Explorer", "ExploreWClass", "explore"},
                                          TDesktopCase{"Cabinet", "CabinetWClass", "open"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The jump in a real Explorer-style open dialog of the system, through the module's menu
 // object as a host drives it once the dialog is up: with the dialog's browser as the site
 // (what WM_GETISHELLBROWSER gives), or with no site, when the file-name box is typed into.
 struct TDialogRun {
-    bool withSite = false;
-    TMessageLog* log = nullptr;
-    HWND dialog = nullptr;
-    HWND box = nullptr;
-    HWND activeAtJump = nullptr;
-    HRESULT invoked = E_UNEXPECTED;
-    bool restorePendingAfterJump = false;
-    bool lockedAfterJump = false;
-    std::string folderAfter;
-    std::string specAfter;
+    bool WithSite = false;
+    TMessageLog* Log = nullptr;
+    HWND Dialog = nullptr;
+    HWND Box = nullptr;
+    HWND ActiveAtJump = nullptr;
+    HRESULT Invoked = E_UNEXPECTED;
+    bool RestorePendingAfterJump = false;
+    bool LockedAfterJump = false;
+    std::string FolderAfter;
+    std::string SpecAfter;
 };
 TDialogRun* dialogRun = nullptr;
 
@@ -338,21 +338,21 @@ HRESULT JumpThroughTheMenuObject(const TDialogRun& run) {
     HRESULT hr = ContextMenuFactory()->CreateInstance(nullptr, IID_IShellExtInit, init.put_void());
     if (FAILED(hr) || FAILED(hr = init.query_to(IID_IContextMenu, menu)) || FAILED(hr = init.query_to(IID_IObjectWithSite, withSite)))
         return hr;
-    PIDLIST_ABSOLUTE folder = ILCreateFromPathA(DialogString(run.dialog, CDM_GETFOLDERPATH).c_str());
+    PIDLIST_ABSOLUTE folder = ILCreateFromPathA(DialogString(run.Dialog, CDM_GETFOLDERPATH).c_str());
     hr = init->Initialize(folder, nullptr, nullptr);
     ILFree(folder);
     if (FAILED(hr)) return hr;
     const unique_hmenu host(CreatePopupMenu());
     hr = menu->QueryContextMenu(host.get(), 0, 1, 0x7FFF, CMF_NORMAL);
     if (FAILED(hr)) return hr;
-    if (run.withSite) {
-        auto* browser = reinterpret_cast<IShellBrowser*>(SendMessageA(run.dialog, host::WM_GETISHELLBROWSER, 0, 0));
+    if (run.WithSite) {
+        auto* browser = reinterpret_cast<IShellBrowser*>(SendMessageA(run.Dialog, host::WM_GETISHELLBROWSER, 0, 0));
         if (!browser) return E_NOINTERFACE;
         if (FAILED(hr = withSite->SetSite(browser))) return hr;
     }
     CMINVOKECOMMANDINFO info = {};
     info.cbSize = sizeof(info);
-    info.hwnd = run.dialog;
+    info.hwnd = run.Dialog;
     info.lpVerb = MAKEINTRESOURCEA(0);
     info.nShow = SW_SHOWNORMAL;
     hr = menu->InvokeCommand(&info);
@@ -363,19 +363,19 @@ HRESULT JumpThroughTheMenuObject(const TDialogRun& run) {
 UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
     TDialogRun& run = *dialogRun;
     if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) {
-        run.dialog = GetParent(hook);
+        run.Dialog = GetParent(hook);
         SetTimer(hook, JumpTimer, 300, nullptr);
         SetTimer(hook, GiveUpTimer, 15000, nullptr);
     } else if (message == WM_TIMER && wParam == JumpTimer) {
         KillTimer(hook, JumpTimer);
-        EnumChildWindows(run.dialog, FindFirstVisibleEdit, reinterpret_cast<LPARAM>(&run.box));
-        if (run.box) run.log->Watch(run.box);
-        SetForegroundWindow(run.dialog);
-        SetActiveWindow(run.dialog);
-        run.activeAtJump = GetActiveWindow();
-        run.invoked = JumpThroughTheMenuObject(run);
-        run.restorePendingAfterJump = PendingRestore.RestoreTimerId != 0;
-        run.lockedAfterJump = DesktopIsLocked();
+        EnumChildWindows(run.Dialog, FindFirstVisibleEdit, reinterpret_cast<LPARAM>(&run.Box));
+        if (run.Box) run.Log->Watch(run.Box);
+        SetForegroundWindow(run.Dialog);
+        SetActiveWindow(run.Dialog);
+        run.ActiveAtJump = GetActiveWindow();
+        run.Invoked = JumpThroughTheMenuObject(run);
+        run.RestorePendingAfterJump = PendingRestore.RestoreTimerId != 0;
+        run.LockedAfterJump = DesktopIsLocked();
         SetTimer(hook, CheckTimer, 1500, nullptr);
         // Timers fire in the order they fall due: the give-up, counted again from here, comes
         // after the check however long the dialog took to get this far.
@@ -383,10 +383,10 @@ UINT_PTR CALLBACK JumpingHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPa
     } else if (message == WM_TIMER && (wParam == CheckTimer || wParam == GiveUpTimer)) {
         KillTimer(hook, wParam);
         if (wParam == CheckTimer) {
-            run.folderAfter = DialogString(run.dialog, CDM_GETFOLDERPATH);
-            run.specAfter = DialogString(run.dialog, CDM_GETSPEC);
+            run.FolderAfter = DialogString(run.Dialog, CDM_GETFOLDERPATH);
+            run.SpecAfter = DialogString(run.Dialog, CDM_GETSPEC);
         }
-        PostMessageA(run.dialog, WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(run.Dialog, WM_COMMAND, IDCANCEL, 0);
     }
     return 0;
 }
@@ -397,8 +397,8 @@ TEST_P(RealOpenDialog, MovesToTheFolderAndKeepsTheFileName) {
     const bool withSite = GetParam();
     const std::string start = temp_.MakeFolder("Start");
     TDialogRun run;
-    run.withSite = withSite;
-    run.log = &log_;
+    run.WithSite = withSite;
+    run.Log = &log_;
     dialogRun = &run;
     char file[MAX_PATH] = "report.txt";
     OPENFILENAMEA dialog{};
@@ -413,19 +413,19 @@ TEST_P(RealOpenDialog, MovesToTheFolderAndKeepsTheFileName) {
     GetOpenFileNameA(&dialog);
     dialogRun = nullptr;
 
-    ASSERT_NE(run.dialog, nullptr);
-    ASSERT_NE(run.box, nullptr);
-    EXPECT_EQ(run.activeAtJump, run.dialog);
-    EXPECT_EQ(run.invoked, S_OK);
-    EXPECT_EQ(run.folderAfter, folder_);
-    EXPECT_EQ(run.specAfter, "report.txt");
+    ASSERT_NE(run.Dialog, nullptr);
+    ASSERT_NE(run.Box, nullptr);
+    EXPECT_EQ(run.ActiveAtJump, run.Dialog);
+    EXPECT_EQ(run.Invoked, S_OK);
+    EXPECT_EQ(run.FolderAfter, folder_);
+    EXPECT_EQ(run.SpecAfter, "report.txt");
     // Browsing touches nothing: no keystroke, no restore to wait for, no lock.
     std::vector<TStep> chars;
-    for (const TStep& step : log_.StepsOf(run.box))
-        if (step.message == WM_CHAR) chars.push_back(step);
+    for (const TStep& step : log_.StepsOf(run.Box))
+        if (step.Message == WM_CHAR) chars.push_back(step);
     EXPECT_EQ(chars.empty(), withSite);
-    EXPECT_EQ(run.restorePendingAfterJump, !withSite);
-    EXPECT_EQ(run.lockedAfterJump, !withSite);
+    EXPECT_EQ(run.RestorePendingAfterJump, !withSite);
+    EXPECT_EQ(run.LockedAfterJump, !withSite);
     EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
     EXPECT_FALSE(DesktopIsLocked());
 }

@@ -36,13 +36,13 @@ TEST(SelfLink, ChoosingAShortcutThatLeadsBackToItselfDoesNothing) {
     for (const std::wstring& chosen : {std::wstring(L"Itself"), std::wstring(L"Ping"), std::wstring(L"Pong")}) {
         SCOPED_TRACE(Utf8(chosen));
         const TChildMenu child = RunMenuInChild(store.installFolder(), elsewhere, chosen, 60000);
-        ASSERT_TRUE(child.process.started);
-        EXPECT_TRUE(child.process.finished) << "the command did not return within a minute:\n" << child.process.output;
-        EXPECT_TRUE(child.completed) << "the host ended early (exit code " << Hex(child.process.exitCode) << "):\n"
-                                     << child.process.output;
-        EXPECT_EQ(child.process.exitCode, 0u) << child.process.output;
-        EXPECT_EQ(child.invokeResult, S_OK);
-        EXPECT_EQ(child.process.processesStarted, 0u);
+        ASSERT_TRUE(child.Process.Started);
+        EXPECT_TRUE(child.Process.Finished) << "the command did not return within a minute:\n" << child.Process.Output;
+        EXPECT_TRUE(child.Completed) << "the host ended early (exit code " << Hex(child.Process.ExitCode) << "):\n"
+                                     << child.Process.Output;
+        EXPECT_EQ(child.Process.ExitCode, 0u) << child.Process.Output;
+        EXPECT_EQ(child.InvokeResult, S_OK);
+        EXPECT_EQ(child.Process.ProcessesStarted, 0u);
         for (const std::wstring& file : {itself, ping, pong}) EXPECT_TRUE(PathExists(file)) << Utf8(file);
     }
 }

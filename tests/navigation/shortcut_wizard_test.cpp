@@ -202,19 +202,19 @@ protected:
 };
 
 struct TLocationCase {
-    const char* name;
-    const char* folderName;
-    bool quoted;
+    const char* Name;
+    const char* FolderName;
+    bool Quoted;
 };
 
-void PrintTo(const TLocationCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TLocationCase& c, std::ostream* out) { *out << c.Name; }
 
 class WizardRoundTrip : public ShortcutWizardTest, public testing::WithParamInterface<TLocationCase> {};
 
 TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) {
     const std::string bookmarks = temp_ / "Bookmarks\\";
     TScopedBookmarksFolder scoped(bookmarks);
-    const std::string target = temp_.MakeFolder(GetParam().folderName);
+    const std::string target = temp_.MakeFolder(GetParam().FolderName);
     EXPECT_TRUE(AddBookmark(Widen(target)));
     EXPECT_TRUE(FolderExists(Widen(bookmarks)));
 
@@ -222,34 +222,34 @@ TEST_P(WizardRoundTrip, AddFillsTheLocationAndTheNamedShortcutBecomesABookmark) 
     ASSERT_NE(wizard, nullptr);
     HWND nameBox = GetDlgItem(wizard, IDC_NAME);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(nameBox) != FALSE; }, WizardWait)) << "Enter did not move it on";
-    const std::string expected = GetParam().quoted ? '"' + target + '"' : target;
+    const std::string expected = GetParam().Quoted ? '"' + target + '"' : target;
     EXPECT_EQ(Text(GetDlgItem(wizard, IDC_RECEIVED)), expected);
-    EXPECT_EQ(Text(nameBox), GetParam().folderName);
+    EXPECT_EQ(Text(nameBox), GetParam().FolderName);
 
     PostMessageA(nameBox, WM_KEYDOWN, VK_RETURN, 0);
     PostMessageA(nameBox, WM_KEYUP, VK_RETURN, 0);
-    const std::string shortcut = bookmarks + GetParam().folderName + ".lnk";
+    const std::string shortcut = bookmarks + GetParam().FolderName + ".lnk";
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard) && PathExists(shortcut); }, WizardWait));
     EXPECT_EQ(ResolveShortcut(Widen(shortcut)), Widen(target));
 
     const TBookmarkList list = RefreshBookmarkList();
     EXPECT_TRUE(std::any_of(list.begin(), list.end(),
-                            [&](const TBookmark& bookmark) { return bookmark.Name == Widen(GetParam().folderName); }));
+                            [&](const TBookmark& bookmark) { return bookmark.Name == Widen(GetParam().FolderName); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, WizardRoundTrip,
                          testing::Values(TLocationCase{"NoSpace", "Data", false},
                                          TLocationCase{"Space", "My Files", true},
                                          TLocationCase{"SeveralSpaces", "My Old  Files x", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TTimeoutCase {
-    const char* name;
-    const char* mode;  // how the stand-in misbehaves
-    bool wizardShown;
+    const char* Name;
+    const char* Mode;  // how the stand-in misbehaves
+    bool WizardShown;
 };
 
-void PrintTo(const TTimeoutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TTimeoutCase& c, std::ostream* out) { *out << c.Name; }
 
 class WizardTimeout : public ShortcutWizardTest, public testing::WithParamInterface<TTimeoutCase> {};
 
@@ -258,7 +258,7 @@ TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
     const std::string bookmarks = temp_ / "Missing\\Bookmarks\\";
     TScopedBookmarksFolder scoped(bookmarks);
     const std::wstring data = Widen(temp_.MakeFolder("Data"));
-    SetEnvironmentVariableA("JEX_WIZARD_MODE", GetParam().mode);
+    SetEnvironmentVariableA("JEX_WIZARD_MODE", GetParam().Mode);
 
     bool filled = true;
     {
@@ -276,9 +276,9 @@ TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
     EXPECT_FALSE(filled);
     EXPECT_FALSE(PathExists(temp_ / "Missing"));
     // Add may give up before the stand-in has shown its window: its waits return at a message.
-    if (GetParam().wizardShown) WaitFor([] { return FindWizard() != nullptr; }, WizardWait);
+    if (GetParam().WizardShown) WaitFor([] { return FindWizard() != nullptr; }, WizardWait);
     HWND wizard = FindWizard();
-    EXPECT_EQ(wizard != nullptr, GetParam().wizardShown) << "waits: " << waits;
+    EXPECT_EQ(wizard != nullptr, GetParam().WizardShown) << "waits: " << waits;
     if (wizard) {
         EXPECT_EQ(Text(GetDlgItem(wizard, IDC_LOCATION)), "");
     }
@@ -287,7 +287,7 @@ TEST_P(WizardTimeout, AddReturnsWithinItsBoundWithoutFilling) {
 INSTANTIATE_TEST_SUITE_P(Wizards, WizardTimeout,
                          testing::Values(TTimeoutCase{"NeverStarted", "absent", false},
                                          TTimeoutCase{"NeverForeground", "background", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ShortcutWizardTest, UnusableBookmarksFolderStartsNoWizard) {
     for (const char* folder : {"", "\\Bookmarks\\", "Bookmarks\\"}) {

@@ -17,13 +17,13 @@ namespace {
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 struct TSiteCase {
-    const char* name;
-    TBrowserBehaviour behaviour;
-    bool browses;       // BrowseObject is reached
-    HRESULT expected;   // the result, when it is one exact code
+    const char* Name;
+    TBrowserBehaviour Behaviour;
+    bool Browses;       // BrowseObject is reached
+    HRESULT Expected;   // the result, when it is one exact code
 };
 
-void PrintTo(const TSiteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSiteCase& c, std::ostream* out) { *out << c.Name; }
 
 const TSiteCase siteCases[] = {
     {"BothServices", {true, true, true, S_OK}, true, S_OK},
@@ -42,13 +42,13 @@ protected:
 TEST_P(BrowseInSiteTest, BrowsesTheFoldersItemListInTheSameBrowser) {
     const TSiteCase& c = GetParam();
     const std::string folder = temp_.MakeFolder("Target");
-    com_ptr<TShellBrowser> browser = TShellBrowser::Create(nullptr, c.behaviour);
+    com_ptr<TShellBrowser> browser = TShellBrowser::Create(nullptr, c.Behaviour);
 
-    EXPECT_EQ(BrowseInSite(static_cast<IShellBrowser*>(browser.get()), Wide(folder)), c.expected);
-    if (c.browses) {
+    EXPECT_EQ(BrowseInSite(static_cast<IShellBrowser*>(browser.get()), Wide(folder)), c.Expected);
+    if (c.Browses) {
         ASSERT_EQ(browser->calls().size(), 1u);
-        EXPECT_EQ(browser->calls()[0].folder, Wide(folder));
-        EXPECT_EQ(browser->calls()[0].flags, static_cast<UINT>(SBSP_SAMEBROWSER | SBSP_ABSOLUTE));
+        EXPECT_EQ(browser->calls()[0].Folder, Wide(folder));
+        EXPECT_EQ(browser->calls()[0].Flags, static_cast<UINT>(SBSP_SAMEBROWSER | SBSP_ABSOLUTE));
     } else {
         EXPECT_TRUE(browser->calls().empty());
     }
@@ -56,7 +56,7 @@ TEST_P(BrowseInSiteTest, BrowsesTheFoldersItemListInTheSameBrowser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, BrowseInSiteTest, testing::ValuesIn(siteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BrowseInSite, FailsWithoutBrowsingWhenThereIsNoSiteOrNoFolder) {
     test::TTempFolder temp;
@@ -75,15 +75,15 @@ TEST(BrowseInSite, FailsWithoutBrowsingWhenThereIsNoSiteOrNoFolder) {
 
 TEST(BrowseFlagsText, NamesTheFlagsOfEachGroup) {
     const struct {
-        UINT flags;
-        const char* text;
+        UINT Flags;
+        const char* Text;
     } cases[] = {
         {SBSP_SAMEBROWSER | SBSP_ABSOLUTE, "SBSP_SAMEBROWSER | SBSP_ABSOLUTE"},
         {SBSP_DEFBROWSER | SBSP_ABSOLUTE, "SBSP_DEFBROWSER | SBSP_ABSOLUTE"},
         {SBSP_NEWBROWSER | SBSP_PARENT, "SBSP_NEWBROWSER | SBSP_PARENT"},
         {SBSP_SAMEBROWSER | SBSP_RELATIVE | SBSP_EXPLOREMODE, "SBSP_SAMEBROWSER | SBSP_RELATIVE | 0x20"},
     };
-    for (const auto& c : cases) EXPECT_EQ(BrowseFlagsText(c.flags), c.text) << c.flags;
+    for (const auto& c : cases) EXPECT_EQ(BrowseFlagsText(c.Flags), c.Text) << c.Flags;
 }
 
 }  // namespace

@@ -78,33 +78,33 @@ protected:
 };
 
 struct TControls {
-    std::unique_ptr<TTopLevelWindow> host;
-    HWND other;   // visible, of the class the kind does not type into
-    HWND hidden;  // of the matching class, before the target
-    HWND target;
-    HWND second;  // visible, of the matching class, after the target
+    std::unique_ptr<TTopLevelWindow> Host;
+    HWND Other;   // visible, of the class the kind does not type into
+    HWND Hidden;  // of the matching class, before the target
+    HWND Target;
+    HWND Second;  // visible, of the matching class, after the target
 };
 
 TControls MakeControls(const char* hostClass, const char* matching, const char* other, const char* title = "Open") {
     TControls c{std::make_unique<TTopLevelWindow>(hostClass, title), nullptr, nullptr, nullptr, nullptr};
-    c.other = MakeChild(c.host->get(), other, "other.txt");
-    c.hidden = MakeChild(c.host->get(), matching, "hidden.txt", false);
-    c.target = MakeChild(c.host->get(), matching, "report.txt");
-    c.second = MakeChild(c.host->get(), matching, "second.txt");
-    ArrangeInOrder({c.other, c.hidden, c.target, c.second});
+    c.Other = MakeChild(c.Host->get(), other, "other.txt");
+    c.Hidden = MakeChild(c.Host->get(), matching, "hidden.txt", false);
+    c.Target = MakeChild(c.Host->get(), matching, "report.txt");
+    c.Second = MakeChild(c.Host->get(), matching, "second.txt");
+    ArrangeInOrder({c.Other, c.Hidden, c.Target, c.Second});
     return c;
 }
 
 struct TRestoringCase {
-    const char* name;
-    TTargetWindowKind kind;
-    const char* hostClass;
-    const char* matching;
-    const char* other;
-    std::string path;
+    const char* Name;
+    TTargetWindowKind Kind;
+    const char* HostClass;
+    const char* Matching;
+    const char* Other;
+    std::string Path;
 };
 
-void PrintTo(const TRestoringCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TRestoringCase& c, std::ostream* out) { *out << c.Name; }
 
 const TRestoringCase restoringCases[] = {
     {"FileDialog", twFileDialog, "#32770", "Edit", "RichEdit20W", "C:\\Data"},
@@ -116,42 +116,42 @@ class RestoringJump : public TypeIntoEditChildTest, public testing::WithParamInt
 
 TEST_P(RestoringJump, TypesPathPostsEnterAndTypesSavedTextBackAfterTheTimer) {
     const TRestoringCase& param = GetParam();
-    TControls c = MakeControls(param.hostClass, param.matching, param.other);
-    for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
+    TControls c = MakeControls(param.HostClass, param.Matching, param.Other);
+    for (HWND control : {c.Other, c.Hidden, c.Target, c.Second}) log_.Watch(control);
 
     const ULONGLONG start = GetTickCount64();
-    Jump(c.host->get(), param.path, param.kind);
+    Jump(c.Host->get(), param.Path, param.Kind);
 
-    EXPECT_EQ(log_.StepsOf(c.target), SentOnly(TypingSteps(param.path)));
+    EXPECT_EQ(log_.StepsOf(c.Target), SentOnly(TypingSteps(param.Path)));
     EXPECT_EQ(Narrow(PendingRestore.SavedEditText), "report.txt");
     EXPECT_TRUE(DesktopIsLocked());
     EXPECT_NE(PendingRestore.RestoreTimerId, 0u);
-    EXPECT_EQ(PendingRestore.Control, c.target);
+    EXPECT_EQ(PendingRestore.Control, c.Target);
     EXPECT_FALSE(CanUnloadNow());
 
     ASSERT_TRUE(WaitForRestore());
     EXPECT_GE(GetTickCount64() - start, 90u);
-    EXPECT_EQ(log_.StepsOf(c.target), Concat(TypingSteps(param.path), RestoreSteps("report.txt")));
-    EXPECT_EQ(WindowText(c.target), "report.txt");
-    for (HWND untouched : {c.other, c.hidden, c.second}) EXPECT_TRUE(log_.StepsOf(untouched).empty());
+    EXPECT_EQ(log_.StepsOf(c.Target), Concat(TypingSteps(param.Path), RestoreSteps("report.txt")));
+    EXPECT_EQ(WindowText(c.Target), "report.txt");
+    for (HWND untouched : {c.Other, c.Hidden, c.Second}) EXPECT_TRUE(log_.StepsOf(untouched).empty());
     ExpectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RestoringJump, testing::ValuesIn(restoringCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Paths outside the ANSI code page reach a Unicode control as UTF-16 code units, and so does
 // saved text; a path the code page holds is typed as its bytes, as for any control. A control
 // that only takes ANSI characters is not given a path it cannot hold.
 struct TWideCase {
-    const char* name;
-    bool unicodeControl;
-    std::wstring path;
-    std::wstring saved;
-    bool typed;
+    const char* Name;
+    bool UnicodeControl;
+    std::wstring Path;
+    std::wstring Saved;
+    bool Typed;
 };
 
-void PrintTo(const TWideCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TWideCase& c, std::ostream* out) { *out << c.Name; }
 
 const TWideCase wideCases[] = {
     {"GreekIntoUnicodeControl", true, L"C:\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", L"report.txt", true},
@@ -166,43 +166,43 @@ TEST_P(WideJump, TypesWhatTheControlCanTake) {
     const TWideCase& param = GetParam();
     TTopLevelWindow host("#32770", "Open");
     HWND box = MakeChild(host.get(), "Edit", "");
-    SetWindowTextW(box, param.saved.c_str());
-    param.unicodeControl ? log_.WatchWide(box) : log_.Watch(box);
-    ASSERT_EQ(IsWindowUnicode(box) != FALSE, param.unicodeControl);
+    SetWindowTextW(box, param.Saved.c_str());
+    param.UnicodeControl ? log_.WatchWide(box) : log_.Watch(box);
+    ASSERT_EQ(IsWindowUnicode(box) != FALSE, param.UnicodeControl);
 
-    Jump(host.get(), param.path, twFileDialog);
+    Jump(host.get(), param.Path, twFileDialog);
 
-    if (!param.typed) {
+    if (!param.Typed) {
         EXPECT_TRUE(log_.StepsOf(box).empty());
         ExpectIdle();
         return;
     }
     std::string ansi;
-    const bool asBytes = NarrowToAnsiExactly(param.path, ansi);
-    const std::vector<TStep> typing = asBytes ? TypingSteps(ansi) : TypingSteps(param.path);
+    const bool asBytes = NarrowToAnsiExactly(param.Path, ansi);
+    const std::vector<TStep> typing = asBytes ? TypingSteps(ansi) : TypingSteps(param.Path);
     EXPECT_EQ(log_.StepsOf(box), SentOnly(typing));
-    EXPECT_EQ(PendingRestore.SavedEditText, param.saved);
+    EXPECT_EQ(PendingRestore.SavedEditText, param.Saved);
     ASSERT_TRUE(WaitForRestore());
     std::string savedAnsi;
     const std::vector<TStep> restore =
-        NarrowToAnsiExactly(param.saved, savedAnsi) ? RestoreSteps(savedAnsi) : RestoreSteps(param.saved);
+        NarrowToAnsiExactly(param.Saved, savedAnsi) ? RestoreSteps(savedAnsi) : RestoreSteps(param.Saved);
     EXPECT_EQ(log_.StepsOf(box), Concat(typing, restore));
     wchar_t text[64] = L"";
     GetWindowTextW(box, text, 64);
-    EXPECT_EQ(std::wstring(text), param.saved);
+    EXPECT_EQ(std::wstring(text), param.Saved);
     ExpectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WideJump, testing::ValuesIn(wideCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TExplorerCase {
-    const char* name;
-    TTargetWindowKind kind;
-    const char* hostClass;
+    const char* Name;
+    TTargetWindowKind Kind;
+    const char* HostClass;
 };
 
-void PrintTo(const TExplorerCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TExplorerCase& c, std::ostream* out) { *out << c.Name; }
 
 const TExplorerCase explorerCases[] = {
     {"Cabinet", twCabinet, "CabinetWClass"},
@@ -212,31 +212,31 @@ const TExplorerCase explorerCases[] = {
 class ExplorerJump : public TypeIntoEditChildTest, public testing::WithParamInterface<TExplorerCase> {};
 
 TEST_P(ExplorerJump, TypesPathWithoutSavingAndUnlocksAtOnce) {
-    TControls c = MakeControls(GetParam().hostClass, "Edit", "RichEdit20W");
-    for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
+    TControls c = MakeControls(GetParam().HostClass, "Edit", "RichEdit20W");
+    for (HWND control : {c.Other, c.Hidden, c.Target, c.Second}) log_.Watch(control);
     PendingRestore.SavedEditText = L"kept";
 
-    Jump(c.host->get(), "C:\\Data", GetParam().kind);
+    Jump(c.Host->get(), "C:\\Data", GetParam().Kind);
 
     EXPECT_FALSE(DesktopIsLocked());
     EXPECT_EQ(PendingRestore.RestoreTimerId, 0u);
     EXPECT_EQ(Narrow(PendingRestore.SavedEditText), "kept");
     DispatchFor(300);
-    EXPECT_EQ(log_.StepsOf(c.target), TypingSteps("C:\\Data"));
-    EXPECT_EQ(WindowText(c.target), "C:\\Data");
-    for (HWND untouched : {c.other, c.hidden, c.second}) EXPECT_TRUE(log_.StepsOf(untouched).empty());
+    EXPECT_EQ(log_.StepsOf(c.Target), TypingSteps("C:\\Data"));
+    EXPECT_EQ(WindowText(c.Target), "C:\\Data");
+    for (HWND untouched : {c.Other, c.Hidden, c.Second}) EXPECT_TRUE(log_.StepsOf(untouched).empty());
     ExpectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ExplorerJump, testing::ValuesIn(explorerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
     TControls c = MakeControls("#32770", "Edit", "RichEdit20W");
-    for (HWND control : {c.other, c.hidden, c.target, c.second}) log_.Watch(control);
+    for (HWND control : {c.Other, c.Hidden, c.Target, c.Second}) log_.Watch(control);
     PendingRestore.SavedEditText = L"kept";
     for (int kind : {0, 5, -1}) {
-        EXPECT_TRUE(Jump(c.host->get(), "C:\\Data", kind)) << kind;
+        EXPECT_TRUE(Jump(c.Host->get(), "C:\\Data", kind)) << kind;
     }
     DispatchFor(200);
     EXPECT_TRUE(log_.all().empty());
@@ -245,25 +245,25 @@ TEST_F(TypeIntoEditChildTest, KindOutsideOneToFourTouchesNothing) {
 }
 
 struct TTitleCase {
-    const char* name;
-    const char* title;
-    const char* saved;
+    const char* Name;
+    const char* Title;
+    const char* Saved;
 };
 
-void PrintTo(const TTitleCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TTitleCase& c, std::ostream* out) { *out << c.Name; }
 
 class BrowseForFolderTitle : public TypeIntoEditChildTest, public testing::WithParamInterface<TTitleCase> {};
 
 TEST_P(BrowseForFolderTitle, OnlyTheExactTitleEmptiesTheRestoredBox) {
-    TControls c = MakeControls("#32770", "Edit", "RichEdit20W", GetParam().title);
-    ASSERT_EQ(GetActiveWindow(), c.host->get());
-    log_.Watch(c.target);
+    TControls c = MakeControls("#32770", "Edit", "RichEdit20W", GetParam().Title);
+    ASSERT_EQ(GetActiveWindow(), c.Host->get());
+    log_.Watch(c.Target);
 
-    Jump(c.host->get(), "C:\\Data", twFileDialog);
-    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), GetParam().saved);
+    Jump(c.Host->get(), "C:\\Data", twFileDialog);
+    EXPECT_EQ(Narrow(PendingRestore.SavedEditText), GetParam().Saved);
     ASSERT_TRUE(WaitForRestore());
-    EXPECT_EQ(log_.StepsOf(c.target), Concat(TypingSteps("C:\\Data"), RestoreSteps(GetParam().saved)));
-    EXPECT_EQ(WindowText(c.target), GetParam().saved);
+    EXPECT_EQ(log_.StepsOf(c.Target), Concat(TypingSteps("C:\\Data"), RestoreSteps(GetParam().Saved)));
+    EXPECT_EQ(WindowText(c.Target), GetParam().Saved);
     ExpectIdle();
 }
 
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Titles, BrowseForFolderTitle,
                          testing::Values(TTitleCase{"Exact", "Browse For Folder", ""},
                                          TTitleCase{"OtherCase", "Browse for folder", "report.txt"},
                                          TTitleCase{"TrailingSpace", "Browse For Folder ", "report.txt"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TypeIntoEditChildTest, TwoQuickJumpsShareOneTimerOnTheFirstControl) {
     TTopLevelWindow first("#32770", "Open");
@@ -325,7 +325,7 @@ TEST_F(TypeIntoEditChildTest, DialogClosingOnEnterReleasesLockAndPendingState) {
     DispatchUntil([&] { return !IsWindow(box); }, RestoreWait);
     DispatchFor(300);
 
-    for (const TLoggedStep& logged : log_.all()) EXPECT_NE(logged.step.message, UINT(WM_TIMER));
+    for (const TLoggedStep& logged : log_.all()) EXPECT_NE(logged.Step.Message, UINT(WM_TIMER));
     ExpectIdle();
     ExpectNextJumpRestores();
 }

@@ -31,12 +31,12 @@ constexpr UINT CallerMode = SEM_NOOPENFILEERRORBOX;
 constexpr DWORD WorkerWatchdogMs = 60000;
 
 struct TEntry {
-    const char* name;
-    const char* what;
+    const char* Name;
+    const char* What;
     // Where the install folder is made; nullptr: a temporary folder.
-    const wchar_t* parent;
+    const wchar_t* Parent;
     // Whether workers of the module's make calls too; the test then waits for one.
-    bool offThread;
+    bool OffThread;
     // Prepares the store and returns the call into the module, which gives false when the
     // module could not be driven as the case needs.
     std::function<std::function<bool()>(const TModuleStore&)> prepare;
@@ -47,15 +47,15 @@ const TEntry Entries[] = {
      [](const TModuleStore& store) -> std::function<bool()> {
          store.Link(L"Work", store.Target(L"Work"));
          const std::wstring elsewhere = store.Target(L"elsewhere");
-         return [&store, elsewhere] { return SUCCEEDED(store.MenuOnBackground(elsewhere)->queried); };
+         return [&store, elsewhere] { return SUCCEEDED(store.MenuOnBackground(elsewhere)->Queried); };
      }},
     {"InternetHelpText", "the help text of an internet bookmark", nullptr, false,
      [](const TModuleStore& store) -> std::function<bool()> {
          store.Url(L"News", "https://example.org/news");
          auto menu = std::shared_ptr<TBuiltMenu>(store.MenuOnBackground(store.Target(L"elsewhere")));
-         const int offset = OffsetOf(menu->bookmarks, L"News");
+         const int offset = OffsetOf(menu->Bookmarks, L"News");
          return [menu, offset] {
-             return offset >= 0 && Narrow(menu->object.HelpTextW(static_cast<UINT>(offset))) == "https://example.org/news";
+             return offset >= 0 && Narrow(menu->Object.HelpTextW(static_cast<UINT>(offset))) == "https://example.org/news";
          };
      }},
     {"Remove", "removing a bookmark", nullptr, false,
@@ -63,9 +63,9 @@ const TEntry Entries[] = {
          const std::wstring target = store.Target(L"Work");
          store.Link(L"Work", target);
          auto menu = std::shared_ptr<TBuiltMenu>(store.MenuOnBackground(target));
-         const int remove = OffsetOf(menu->entries, L"Remove");
+         const int remove = OffsetOf(menu->Entries, L"Remove");
          return [&store, menu, remove] {
-             return remove >= 0 && SUCCEEDED(menu->object.Invoke(static_cast<UINT>(remove))) &&
+             return remove >= 0 && SUCCEEDED(menu->Object.Invoke(static_cast<UINT>(remove))) &&
                     !PathExists(store.LinkFile(L"Work"));
          };
      }},
@@ -73,7 +73,7 @@ const TEntry Entries[] = {
      [](const TModuleStore& store) -> std::function<bool()> {
          store.Link(L"Shared", L"N:\\Share Folder");
          const std::wstring elsewhere = store.Target(L"elsewhere");
-         return [&store, elsewhere] { return SUCCEEDED(store.MenuOnBackground(elsewhere)->queried); };
+         return [&store, elsewhere] { return SUCCEEDED(store.MenuOnBackground(elsewhere)->Queried); };
      }},
     {"WindowsElevenCommand", "the sub-commands of Windows 11's own menu, and Remove among them", nullptr, false,
      [](const TModuleStore& store) -> std::function<bool()> {
@@ -99,20 +99,20 @@ const TEntry Entries[] = {
          // Read on a worker: a menu lists the folder once the worker has answered in time.
          return [&store, elsewhere] {
              for (const ULONGLONG deadline = GetTickCount64() + WorkerWatchdogMs; GetTickCount64() < deadline; Sleep(20)) {
-                 if (OffsetOf(store.MenuOnBackground(elsewhere)->bookmarks, L"Work") >= 0) return true;
+                 if (OffsetOf(store.MenuOnBackground(elsewhere)->Bookmarks, L"Work") >= 0) return true;
              }
              return false;
          };
      }},
 };
 
-void PrintTo(const TEntry& entry, std::ostream* out) { *out << entry.what; }
+void PrintTo(const TEntry& entry, std::ostream* out) { *out << entry.What; }
 
 // Calls whose thread's mode lacks the bit.
 std::vector<TDiskCall> WithBoxes(const std::vector<TDiskCall>& calls) {
     std::vector<TDiskCall> found;
     for (const TDiskCall& call : calls) {
-        if (!(call.errorMode & SEM_FAILCRITICALERRORS)) found.push_back(call);
+        if (!(call.ErrorMode & SEM_FAILCRITICALERRORS)) found.push_back(call);
     }
     return found;
 }
@@ -153,16 +153,16 @@ class EntryErrorMode : public ProcessErrorMode, public testing::WithParamInterfa
 
 TEST_P(EntryErrorMode, EveryFileCallFailsCriticalErrorsAndTheCallerKeepsItsMode) {
     const TEntry& entry = GetParam();
-    const TModuleStore store(L"Jex", entry.parent ? entry.parent : L"");
+    const TModuleStore store(L"Jex", entry.Parent ? entry.Parent : L"");
     ASSERT_TRUE(store.ready());
     const std::function<bool()> call = entry.prepare(store);
     const TDiskCallRecorder recorder(store.module());
     ASSERT_GT(recorder.hooked(), 0u) << recorder.problem();
-    ExpectEveryCallWithoutBoxes(recorder, call, entry.offThread, entry.what);
+    ExpectEveryCallWithoutBoxes(recorder, call, entry.OffThread, entry.What);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EntryErrorMode, testing::ValuesIn(Entries),
-                         [](const testing::TestParamInfo<TEntry>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TEntry>& info) { return std::string(info.param.Name); });
 
 // Registration looks up the module's short path when its own path has a space.
 TEST_F(ProcessErrorMode, RegistrationFromAFolderWithASpace) {
@@ -185,8 +185,8 @@ TEST_F(ProcessErrorMode, RegistrationFromAFolderWithASpace) {
 // another thread has taken one, so a pool thread surely runs some.
 TEST_F(ProcessErrorMode, PoolThreadsOfSharedWork) {
     struct TRun {
-        DWORD thread;
-        UINT errorMode;
+        DWORD Thread;
+        UINT ErrorMode;
     };
     TRun runs[2] = {};
     std::atomic<int> taken{0};
@@ -205,10 +205,10 @@ TEST_F(ProcessErrorMode, PoolThreadsOfSharedWork) {
     SetThreadErrorMode(before, nullptr);
     ASSERT_EQ(taken, 2);
     for (const TRun& run : runs) {
-        if (run.thread == caller) continue;
+        if (run.Thread == caller) continue;
         helped = true;
-        EXPECT_TRUE(run.errorMode & SEM_FAILCRITICALERRORS)
-            << "an item ran on pool thread 0x" << std::hex << run.thread << " with error mode 0x" << run.errorMode;
+        EXPECT_TRUE(run.ErrorMode & SEM_FAILCRITICALERRORS)
+            << "an item ran on pool thread 0x" << std::hex << run.Thread << " with error mode 0x" << run.ErrorMode;
     }
     EXPECT_TRUE(helped) << "no item ran on a pool thread";
 }

@@ -12,25 +12,25 @@ using namespace jex;
 namespace {
 
 struct TDibCase {
-    const char* what;
-    LONG width, height;
-    WORD bitCount;
-    DWORD compression;
-    DWORD coloursUsed;
-    DWORD imageSize;
+    const char* What;
+    LONG Width, Height;
+    WORD BitCount;
+    DWORD Compression;
+    DWORD ColoursUsed;
+    DWORD ImageSize;
     // What follows the 40-byte header: the colour table and the pixel bytes.
-    DWORD tableEntries;
-    DWORD pixelBytes;
-    bool valid;
-    DWORD colours;
-    DWORD bitsSize;
-    bool plain;
+    DWORD TableEntries;
+    DWORD PixelBytes;
+    bool Valid;
+    DWORD Colours;
+    DWORD BitsSize;
+    bool Plain;
 };
 
 std::vector<BYTE> PackedBytes(const TDibCase& c) {
-    BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), c.width, c.height, 1, c.bitCount, c.compression, c.imageSize, 0, 0,
-                               c.coloursUsed, 0};
-    std::vector<BYTE> bytes(sizeof header + c.tableEntries * sizeof(RGBQUAD) + c.pixelBytes, 0x11);
+    BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), c.Width, c.Height, 1, c.BitCount, c.Compression, c.ImageSize, 0, 0,
+                               c.ColoursUsed, 0};
+    std::vector<BYTE> bytes(sizeof header + c.TableEntries * sizeof(RGBQUAD) + c.PixelBytes, 0x11);
     CopyMemory(bytes.data(), &header, sizeof header);
     return bytes;
 }
@@ -57,16 +57,16 @@ TEST(PackedDib, PartsThatFitAreGivenBack) {
         {"no bit count", 13, 14, 0, BI_RGB, 0, 0, 0, 112, false, 0, 0, false},
     };
     for (const TDibCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         const std::vector<BYTE> bytes = PackedBytes(c);
         const std::optional<TPackedDib> dib = ReadPackedDib(bytes.data(), static_cast<DWORD>(bytes.size()));
-        EXPECT_EQ(dib.has_value(), c.valid);
-        if (!dib || !c.valid) continue;
+        EXPECT_EQ(dib.has_value(), c.Valid);
+        if (!dib || !c.Valid) continue;
         EXPECT_EQ(static_cast<const void*>(dib->Info), bytes.data());
-        EXPECT_EQ(dib->Colours, c.colours);
-        EXPECT_EQ(dib->Bits, bytes.data() + sizeof(BITMAPINFOHEADER) + c.colours * sizeof(RGBQUAD));
-        EXPECT_EQ(dib->BitsSize, c.bitsSize);
-        EXPECT_EQ(dib->IsPlainPalettedPicture(), c.plain);
+        EXPECT_EQ(dib->Colours, c.Colours);
+        EXPECT_EQ(dib->Bits, bytes.data() + sizeof(BITMAPINFOHEADER) + c.Colours * sizeof(RGBQUAD));
+        EXPECT_EQ(dib->BitsSize, c.BitsSize);
+        EXPECT_EQ(dib->IsPlainPalettedPicture(), c.Plain);
     }
 }
 

@@ -72,11 +72,11 @@ TEST(RecentAnswers, StaleAndClearedAnswersAreAskedAgain) {
 
 // An answer that counts the copies of itself alive, to see what the answers still hold.
 struct TCounted {
-    static inline int alive = 0;
-    TCounted() noexcept { ++alive; }
-    TCounted(const TCounted&) noexcept { ++alive; }
+    static inline int Alive = 0;
+    TCounted() noexcept { ++Alive; }
+    TCounted(const TCounted&) noexcept { ++Alive; }
     TCounted& operator=(const TCounted&) = default;
-    ~TCounted() { --alive; }
+    ~TCounted() { --Alive; }
 };
 
 TEST(RecentAnswers, StaleAnswersAreLetGoWithinTwoLifetimesHoweverFewKeysCome) {
@@ -85,11 +85,11 @@ TEST(RecentAnswers, StaleAnswersAreLetGoWithinTwoLifetimesHoweverFewKeysCome) {
     constexpr ULONGLONG Lifetime = 20;
     TRecentAnswers<TCounted> answers(Lifetime);
     for (int n = 0; n < 10; ++n) answers.Put(KeyOf(n), TCounted());
-    const int held = TCounted::alive;
+    const int held = TCounted::Alive;
     for (const ULONGLONG stale = GetTickCount64() + 2 * Lifetime; GetTickCount64() <= stale;) Sleep(5);
     answers.Put(L"C:\\later\\", TCounted());
-    EXPECT_EQ(TCounted::alive, 1) << "answers held after 10 puts: " << held << "; two lifetimes later, after one more put: "
-                                 << TCounted::alive << " (only the last one is fresh)";
+    EXPECT_EQ(TCounted::Alive, 1) << "answers held after 10 puts: " << held << "; two lifetimes later, after one more put: "
+                                 << TCounted::Alive << " (only the last one is fresh)";
 }
 
 }  // namespace

@@ -46,13 +46,13 @@ protected:
 
 TEST_F(InstalledModule, Regsvr32RegistersAndUnregistersIt) {
     const TProcessResult registered = Regsvr32("");
-    ASSERT_TRUE(registered.finished);
-    ASSERT_EQ(registered.exitCode, 0u) << registered.output;
+    ASSERT_TRUE(registered.Finished);
+    ASSERT_EQ(registered.ExitCode, 0u) << registered.Output;
     ExpectRegistered();
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), ApprovedTitle);
 
     const TProcessResult unregistered = Regsvr32("/u ");
-    ASSERT_EQ(unregistered.exitCode, 0u) << unregistered.output;
+    ASSERT_EQ(unregistered.ExitCode, 0u) << unregistered.Output;
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey));
     for (const char* shellClass : ShellClasses) {
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, HandlerKey(shellClass))) << shellClass;
@@ -61,8 +61,8 @@ TEST_F(InstalledModule, Regsvr32RegistersAndUnregistersIt) {
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText), ApprovedTitle);
 
     const TProcessResult host = Host("classobject");
-    EXPECT_EQ(host.exitCode, 2u) << host.output;
-    EXPECT_NE(host.output.find("class object:    0x80040154"), std::string::npos) << host.output;
+    EXPECT_EQ(host.ExitCode, 2u) << host.Output;
+    EXPECT_NE(host.Output.find("class object:    0x80040154"), std::string::npos) << host.Output;
 }
 
 // Wine's regsvr32 shows no HRESULT, only its exit code for a failed DllRegisterServer (5).
@@ -75,8 +75,8 @@ TEST_F(InstalledModule, Regsvr32ReportsARefusedRegistrationThatKeepsWhatCameBefo
                               nullptr, classKey.put(), nullptr),
               ERROR_SUCCESS);
     const TProcessResult registered = Regsvr32("");
-    ASSERT_TRUE(registered.finished);
-    EXPECT_EQ(registered.exitCode, 5u) << registered.output;
+    ASSERT_TRUE(registered.Finished);
+    EXPECT_EQ(registered.ExitCode, 5u) << registered.Output;
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, ClassKey), ClassTitle);
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ServerKey));
     for (const char* shellClass : ShellClasses)
@@ -92,33 +92,33 @@ TEST_F(InstalledModule, OnThe9xFamilyNothingIsWrittenUnderTheLocalMachine) {
     const TProcessResult registered = Regsvr32("");
     RegDeleteTreeA(HKEY_CURRENT_USER, Regsvr32VersionKey);
     RegDeleteKeyA(HKEY_CURRENT_USER, Regsvr32VersionKey);
-    ASSERT_EQ(registered.exitCode, 0u) << registered.output;
+    ASSERT_EQ(registered.ExitCode, 0u) << registered.Output;
     ExpectRegistered();
     TRegistryValue value;
     EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, ApprovedKey, ClassIdText, value));
 }
 
 TEST_F(InstalledModule, HostCreatesTheClassThroughTheRegistry) {
-    ASSERT_EQ(Regsvr32("").exitCode, 0u);
+    ASSERT_EQ(Regsvr32("").ExitCode, 0u);
     const TProcessResult host = Host("classobject");
-    ASSERT_TRUE(host.finished);
-    EXPECT_EQ(host.exitCode, 0u) << host.output;
+    ASSERT_TRUE(host.Finished);
+    EXPECT_EQ(host.ExitCode, 0u) << host.Output;
     const std::vector<std::string> lines = {"class object:    0x00000000 IClassFactory", "module loaded:   " + RegisteredModulePath(),
                                             "CreateInstance:  0x00000000", "IContextMenu        yes",
                                             "IShellExtInit       yes",     "ISupportErrorInfo   yes",
                                             "IContextMenu2       no"};
     for (const std::string& line : lines)
-        EXPECT_NE(host.output.find(line), std::string::npos) << line << "\n" << host.output;
+        EXPECT_NE(host.Output.find(line), std::string::npos) << line << "\n" << host.Output;
 }
 
 TEST_F(InstalledModule, HostInitializesAndBuildsTheMenuForEverySelection) {
-    ASSERT_EQ(Regsvr32("").exitCode, 0u);
+    ASSERT_EQ(Regsvr32("").ExitCode, 0u);
     const TTempFolder temp;
     const std::string folder = temp.MakeFolder("Projects");
     const std::string file = temp.MakeFile("notes.txt", "notes");
     const struct {
-        std::string arguments;
-        std::string selection;
+        std::string Arguments;
+        std::string Selection;
     } cases[] = {
         {"--background " + Quoted(folder) + " --window CabinetWClass", "background of " + folder},
         {"--desktop", "desktop"},
@@ -127,25 +127,25 @@ TEST_F(InstalledModule, HostInitializesAndBuildsTheMenuForEverySelection) {
         {"--background " + Quoted(folder) + " --window bosa_sdm_XL9 --first 100 --last 200", "background of " + folder},
     };
     for (const auto& c : cases) {
-        const TProcessResult host = Host("menu " + c.arguments);
-        SCOPED_TRACE(c.arguments + "\n" + host.output);
-        ASSERT_TRUE(host.finished);
-        EXPECT_EQ(host.exitCode, 0u);
-        EXPECT_NE(host.output.find("selection: " + c.selection), std::string::npos);
-        EXPECT_NE(host.output.find("Initialize: 0x00000000"), std::string::npos);
-        EXPECT_NE(host.output.find("menu:\n[0] \"&Open\" id=0xA001"), std::string::npos);
-        EXPECT_NE(host.output.find("\"Bookmarks\" popup"), std::string::npos) << "the module's items are in the menu";
+        const TProcessResult host = Host("menu " + c.Arguments);
+        SCOPED_TRACE(c.Arguments + "\n" + host.Output);
+        ASSERT_TRUE(host.Finished);
+        EXPECT_EQ(host.ExitCode, 0u);
+        EXPECT_NE(host.Output.find("selection: " + c.Selection), std::string::npos);
+        EXPECT_NE(host.Output.find("Initialize: 0x00000000"), std::string::npos);
+        EXPECT_NE(host.Output.find("menu:\n[0] \"&Open\" id=0xA001"), std::string::npos);
+        EXPECT_NE(host.Output.find("\"Bookmarks\" popup"), std::string::npos) << "the module's items are in the menu";
     }
 }
 
 TEST_F(InstalledModule, HostReportsWhatItCannotDo) {
-    ASSERT_EQ(Regsvr32("").exitCode, 0u);
+    ASSERT_EQ(Regsvr32("").ExitCode, 0u);
     const TProcessResult missing = Host("menu --select C:\\does-not-exist");
-    EXPECT_EQ(missing.exitCode, 2u) << missing.output;
-    EXPECT_NE(missing.output.find("making the selection: failed"), std::string::npos) << missing.output;
+    EXPECT_EQ(missing.ExitCode, 2u) << missing.Output;
+    EXPECT_NE(missing.Output.find("making the selection: failed"), std::string::npos) << missing.Output;
     const TProcessResult usage = Host("menu --first");
-    EXPECT_EQ(usage.exitCode, 1u);
-    EXPECT_NE(usage.output.find("usage:"), std::string::npos) << usage.output;
+    EXPECT_EQ(usage.ExitCode, 1u);
+    EXPECT_NE(usage.Output.find("usage:"), std::string::npos) << usage.Output;
 }
 
 TEST(HostShortcut, MakesARealShellLink) {
@@ -153,7 +153,7 @@ TEST(HostShortcut, MakesARealShellLink) {
     const std::string target = temp.MakeFolder("Target Folder");
     const std::string link = temp / "Target.lnk";
     const TProcessResult host = Host("mklink " + Quoted(target) + " " + Quoted(link));
-    ASSERT_EQ(host.exitCode, 0u) << host.output;
+    ASSERT_EQ(host.ExitCode, 0u) << host.Output;
     com_ptr<IShellLinkA> shellLink;
     ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, shellLink.put_void()), S_OK);
     com_ptr<IPersistFile> file;

@@ -18,12 +18,12 @@ namespace {
 using TDllInstallFn = HRESULT(STDAPICALLTYPE*)(BOOL, PCWSTR);
 
 struct TScopeCase {
-    const char* name;
-    const wchar_t* commandLine;
-    bool perUser;
+    const char* Name;
+    const wchar_t* CommandLine;
+    bool PerUser;
 };
 
-void PrintTo(const TScopeCase& scope, std::ostream* out) { *out << scope.name; }
+void PrintTo(const TScopeCase& scope, std::ostream* out) { *out << scope.Name; }
 
 const TScopeCase ScopeCases[] = {
     {"user", L"user", true},
@@ -65,19 +65,19 @@ protected:
 
 TEST_P(RegistrationScope, WritesEveryEntryUnderItsOwnRootsOnly) {
     const TScopeCase& scope = GetParam();
-    ASSERT_EQ(install_(TRUE, scope.commandLine), S_OK);
+    ASSERT_EQ(install_(TRUE, scope.CommandLine), S_OK);
 
-    HKEY classes = ClassesRoot(scope.perUser);
+    HKEY classes = ClassesRoot(scope.PerUser);
     ASSERT_NE(classes, nullptr);
     EXPECT_EQ(ReadText(classes, ClassKey), ClassTitle);
     EXPECT_EQ(ReadText(classes, ServerKey), RegisteredModulePath(modulePath_));
     EXPECT_EQ(ReadText(classes, ServerKey, "ThreadingModel"), ThreadingModel);
     for (const char* shellClass : ShellClasses)
         EXPECT_EQ(ReadText(classes, HandlerKey(shellClass)), ClassIdText) << shellClass;
-    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), ApprovedTitle);
+    EXPECT_EQ(ReadText(ApprovedRoot(scope.PerUser), ApprovedKey, ClassIdText), ApprovedTitle);
 
     // The other scope's roots stay untouched.
-    if (scope.perUser) {
+    if (scope.PerUser) {
         EXPECT_TRUE(KeyIsEmpty(registry_.root(HKEY_CLASSES_ROOT)));
         EXPECT_TRUE(KeyIsEmpty(registry_.root(HKEY_LOCAL_MACHINE)));
     } else {
@@ -87,35 +87,35 @@ TEST_P(RegistrationScope, WritesEveryEntryUnderItsOwnRootsOnly) {
 
 TEST_P(RegistrationScope, UninstallRemovesClassAndHandlersButKeepsApprovedValue) {
     const TScopeCase& scope = GetParam();
-    ASSERT_EQ(install_(TRUE, scope.commandLine), S_OK);
-    ASSERT_EQ(install_(FALSE, scope.commandLine), S_OK);
+    ASSERT_EQ(install_(TRUE, scope.CommandLine), S_OK);
+    ASSERT_EQ(install_(FALSE, scope.CommandLine), S_OK);
 
-    HKEY classes = ClassesRoot(scope.perUser);
+    HKEY classes = ClassesRoot(scope.PerUser);
     ASSERT_NE(classes, nullptr);
     EXPECT_FALSE(KeyExists(classes, ClassKey));
     for (const char* shellClass : ShellClasses) {
         EXPECT_FALSE(KeyExists(classes, HandlerKey(shellClass))) << shellClass;
         EXPECT_TRUE(KeyExists(classes, HandlersKey(shellClass))) << shellClass;
     }
-    EXPECT_EQ(ReadText(ApprovedRoot(scope.perUser), ApprovedKey, ClassIdText), ApprovedTitle);
+    EXPECT_EQ(ReadText(ApprovedRoot(scope.PerUser), ApprovedKey, ClassIdText), ApprovedTitle);
 }
 
 TEST_P(RegistrationScope, UninstallWithoutRegistrationSucceedsAndWritesNothing) {
-    ASSERT_EQ(install_(FALSE, GetParam().commandLine), S_OK);
+    ASSERT_EQ(install_(FALSE, GetParam().CommandLine), S_OK);
     for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         EXPECT_TRUE(KeyIsEmpty(registry_.root(root)));
 }
 
 TEST_P(RegistrationScope, ARefusedClassesRootReturnsItsCauseAndWritesNothing) {
     const TScopeCase& scope = GetParam();
-    const HKEY refusedRoot = scope.perUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
+    const HKEY refusedRoot = scope.PerUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT;
     const TReadOnlyRoot refusing(registry_.root(refusedRoot));
     ASSERT_NE(refusing.get(), nullptr);
     const TPredefinedKeyOverride refused(refusedRoot, refusing.get());
     ASSERT_TRUE(refused.active());
 
-    EXPECT_EQ(install_(TRUE, scope.commandLine), RefusedBelowAVolatileKey);
-    EXPECT_EQ(install_(FALSE, scope.commandLine), S_OK) << "unregistration passes over what it cannot reach";
+    EXPECT_EQ(install_(TRUE, scope.CommandLine), RefusedBelowAVolatileKey);
+    EXPECT_EQ(install_(FALSE, scope.CommandLine), S_OK) << "unregistration passes over what it cannot reach";
     EXPECT_TRUE(KeyIsEmpty(refusing.get()));
     for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         if (root == refusedRoot) continue;
@@ -124,7 +124,7 @@ TEST_P(RegistrationScope, ARefusedClassesRootReturnsItsCauseAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, RegistrationScope, testing::ValuesIn(ScopeCases),
-                         [](const testing::TestParamInfo<TScopeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TScopeCase>& info) { return std::string(info.param.Name); });
 
 TEST(RegistrationScopeArgument, UnknownCommandLineIsRejectedAndWritesNothing) {
     TScratchRegistry registry;

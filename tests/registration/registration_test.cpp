@@ -194,11 +194,11 @@ TEST_F(Registration, ThroughADeletedClassesRootFailsWithThatCause) {
 
 // A shell class whose key is already there as a volatile key: its "shellex" is refused.
 struct TRefusedShellClassCase {
-    const char* name;
-    size_t shellClass;  // in ShellClasses
+    const char* Name;
+    size_t ShellClass;  // in ShellClasses
 };
 
-void PrintTo(const TRefusedShellClassCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TRefusedShellClassCase& c, std::ostream* out) { *out << c.Name; }
 
 // The registered tree without the entries of the shell classes from `first` on.
 TRegistryTree WithoutShellClassesFrom(TRegistryTree tree, size_t first) {
@@ -215,14 +215,14 @@ class RegistrationRefusedAtAShellClass : public Registration,
                                          public testing::WithParamInterface<TRefusedShellClassCase> {};
 
 TEST_P(RegistrationRefusedAtAShellClass, StopsThereKeepsWhatCameBeforeAndReturnsTheCause) {
-    const char* refusedClass = ShellClasses[GetParam().shellClass];
+    const char* refusedClass = ShellClasses[GetParam().ShellClass];
     unique_hkey refused;
     ASSERT_EQ(RegCreateKeyExA(ClassesRoot(), refusedClass, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
                               refused.put(), nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(module_.RegisterServer(), RefusedBelowAVolatileKey);
 
-    TRegistryTree expected = WithoutShellClassesFrom(RegisteredClassesRoot(RegisteredModulePath()), GetParam().shellClass);
+    TRegistryTree expected = WithoutShellClassesFrom(RegisteredClassesRoot(RegisteredModulePath()), GetParam().ShellClass);
     expected[refusedClass] = {};
     EXPECT_PRED_FORMAT2(SameTree, ReadRegistryTree(ClassesRoot()), expected);
     EXPECT_TRUE(KeyIsEmpty(LocalMachine())) << "nothing after the refused key";
@@ -236,7 +236,7 @@ const TRefusedShellClassCase RefusedShellClassCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ShellClasses, RegistrationRefusedAtAShellClass, testing::ValuesIn(RefusedShellClassCases),
                          [](const testing::TestParamInfo<TRefusedShellClassCase>& info) {
-                             return std::string(info.param.name);
+                             return std::string(info.param.Name);
                          });
 
 // The server key names the module's whole path: one longer than the ANSI path buffer is
@@ -263,19 +263,19 @@ TEST(RegistrationFromALongPath, FailsAndWritesNothing) {
 
 // A copy of the module in a folder of the given name, registered from there.
 struct TModuleFolderCase {
-    const char* name;
-    const char* folder;
-    bool shortForm;
+    const char* Name;
+    const char* Folder;
+    bool ShortForm;
 };
 
-void PrintTo(const TModuleFolderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TModuleFolderCase& c, std::ostream* out) { *out << c.Name; }
 
 class RegistrationFromFolder : public testing::TestWithParam<TModuleFolderCase> {};
 
 TEST_P(RegistrationFromFolder, WritesTheShortPathWhenTheLongOneHasASpace) {
     const TTempFolder temp;
     ASSERT_FALSE(temp.path().empty());
-    const std::string folder = temp.MakeFolder(GetParam().folder);
+    const std::string folder = temp.MakeFolder(GetParam().Folder);
     const std::string modulePath = folder + "\\jex.dll";
     ASSERT_TRUE(CopyFileA(BuiltModulePath().c_str(), modulePath.c_str(), FALSE));
     char shortPath[MAX_PATH + 1] = "";
@@ -287,7 +287,7 @@ TEST_P(RegistrationFromFolder, WritesTheShortPathWhenTheLongOneHasASpace) {
         ASSERT_TRUE(copy.loaded());
         ASSERT_EQ(copy.RegisterServer(), S_OK);
         const std::string registered = ReadText(registry.root(HKEY_CLASSES_ROOT), ServerKey);
-        if (GetParam().shortForm) {
+        if (GetParam().ShortForm) {
             EXPECT_EQ(registered, shortPath);
             EXPECT_EQ(registered.find(' '), std::string::npos);
         } else {
@@ -302,6 +302,6 @@ const TModuleFolderCase ModuleFolderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, RegistrationFromFolder, testing::ValuesIn(ModuleFolderCases),
-                         [](const testing::TestParamInfo<TModuleFolderCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TModuleFolderCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -15,10 +15,10 @@ namespace {
 void* const Garbage = reinterpret_cast<void*>(static_cast<UINT_PTR>(0x1234));
 
 struct TClassObjectCase {
-    const char* name;
-    const CLSID& classId;
-    const IID& iid;
-    HRESULT expected;
+    const char* Name;
+    const CLSID& ClassId;
+    const IID& Iid;
+    HRESULT Expected;
 };
 
 const TClassObjectCase ClassObjectCases[] = {
@@ -34,10 +34,10 @@ TEST(ClassObject, AnswersOnlyItsClassAndTheFactoryInterfaces) {
     const TJexModule module;
     ASSERT_TRUE(module.loaded());
     for (const TClassObjectCase& c : ClassObjectCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         void* object = Garbage;
-        EXPECT_EQ(module.GetClassObject(c.classId, c.iid, &object), c.expected);
-        if (c.expected == S_OK) {
+        EXPECT_EQ(module.GetClassObject(c.ClassId, c.Iid, &object), c.Expected);
+        if (c.Expected == S_OK) {
             ASSERT_NE(object, nullptr);
             ASSERT_NE(object, Garbage);
             static_cast<IUnknown*>(object)->Release();

@@ -46,13 +46,13 @@ public:
             AddRef();
             return S_OK;
         }
-        return inner ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+        return Inner ? Inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
     }
-    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return ++references; }
-    IFACEMETHODIMP_(ULONG) Release() noexcept override { return --references; }
+    IFACEMETHODIMP_(ULONG) AddRef() noexcept override { return ++References; }
+    IFACEMETHODIMP_(ULONG) Release() noexcept override { return --References; }
 
-    ULONG references = 1;
-    IUnknown* inner = nullptr;
+    ULONG References = 1;
+    IUnknown* Inner = nullptr;
 };
 
 TEST_F(ContextMenuObject, AggregationIsRefusedForEveryInterfaceButIUnknown) {
@@ -63,29 +63,29 @@ TEST_F(ContextMenuObject, AggregationIsRefusedForEveryInterfaceButIUnknown) {
         EXPECT_EQ(factory_->CreateInstance(&outer, *iid, &object), CLASS_E_NOAGGREGATION);
         EXPECT_EQ(object, nullptr);
         EXPECT_EQ(com_server::ObjectCount(), objects) << "nothing is created";
-        EXPECT_EQ(outer.references, 1u) << "the outer unknown is not touched";
+        EXPECT_EQ(outer.References, 1u) << "the outer unknown is not touched";
     }
 }
 
 TEST_F(ContextMenuObject, AggregatedObjectDelegatesToItsOuterUnknown) {
     TOuter outer;
     const LONG objects = com_server::ObjectCount();
-    ASSERT_EQ(factory_->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+    ASSERT_EQ(factory_->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.Inner)), S_OK);
     EXPECT_EQ(com_server::ObjectCount(), objects + 1);
-    EXPECT_EQ(outer.references, 1u) << "the inner unknown does not count on the outer";
+    EXPECT_EQ(outer.References, 1u) << "the inner unknown does not count on the outer";
 
     com_ptr<IContextMenu> menu;
     ASSERT_EQ(outer.QueryInterface(IID_IContextMenu, menu.put_void()), S_OK);
-    EXPECT_EQ(outer.references, 2u) << "an interface of the inner object counts on the outer";
+    EXPECT_EQ(outer.References, 2u) << "an interface of the inner object counts on the outer";
     com_ptr<IUnknown> identity;
     ASSERT_EQ(menu.query_to(IID_IUnknown, identity), S_OK);
     EXPECT_EQ(identity.get(), static_cast<IUnknown*>(&outer)) << "the identity is the outer unknown";
     identity.reset();
     menu.reset();
-    EXPECT_EQ(outer.references, 1u);
+    EXPECT_EQ(outer.References, 1u);
 
-    outer.inner->Release();
-    outer.inner = nullptr;
+    outer.Inner->Release();
+    outer.Inner = nullptr;
     EXPECT_EQ(com_server::ObjectCount(), objects) << "releasing the inner unknown destroys the object";
 }
 
@@ -129,12 +129,12 @@ TEST_F(ContextMenuObject, SupportsErrorInfoForItsOwnInterfacesOnly) {
     com_ptr<ISupportErrorInfo> errorInfo;
     ASSERT_EQ(object.query_to(IID_ISupportErrorInfo, errorInfo), S_OK);
     const struct {
-        const IID& iid;
-        HRESULT expected;
+        const IID& Iid;
+        HRESULT Expected;
     } cases[] = {{IID_IContextMenu, S_OK},      {IID_IShellExtInit, S_OK},      {IID_ISupportErrorInfo, S_OK},
                  {IID_IObjectWithSite, S_OK},   {IID_IUnknown, S_OK},           {IID_IContextMenu2, S_FALSE},
                  {IID_IContextMenu3, S_FALSE},  {IID_IClassFactory, S_FALSE},   {IID_IPersistFile, S_FALSE}};
-    for (const auto& c : cases) EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(c.iid), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(c.Iid), c.Expected);
 }
 
 TEST_F(ContextMenuObject, HoldsItsSiteUntilSetSiteNullOrItsEnd) {

@@ -58,33 +58,33 @@ TEST(MenuObjects, EachObjectAnswersFromItsOwnSelectionAndMenu) {
     ASSERT_FALSE(store.Link(L"Windows", windows).empty());
 
     const auto a = store.MenuOnBackground(projects);
-    ASSERT_EQ(a->initialized, S_OK);
-    ASSERT_EQ(Texts(a->entries), (std::vector<std::wstring>{L"Projects", L"Windows", L"", L"Remove"}));
+    ASSERT_EQ(a->Initialized, S_OK);
+    ASSERT_EQ(Texts(a->Entries), (std::vector<std::wstring>{L"Projects", L"Windows", L"", L"Remove"}));
     // B's menu, built after a bookmark was added, puts every name one offset further on.
     ASSERT_FALSE(store.Link(L"Aardvark", aardvark).empty());
     const auto b = store.MenuOnBackground(windows);
-    ASSERT_EQ(b->initialized, S_OK);
-    ASSERT_EQ(Texts(b->entries), (std::vector<std::wstring>{L"Aardvark", L"Projects", L"Windows", L"", L"Remove"}));
+    ASSERT_EQ(b->Initialized, S_OK);
+    ASSERT_EQ(Texts(b->Entries), (std::vector<std::wstring>{L"Aardvark", L"Projects", L"Windows", L"", L"Remove"}));
 
     const struct {
-        const char* object;
-        TBuiltMenu& menu;
-        std::vector<std::string> help;  // by offset
+        const char* Object;
+        TBuiltMenu& Menu;
+        std::vector<std::string> Help;  // by offset
     } menus[] = {
         {"A", *a, {Narrow(projects), Narrow(windows), "", RemoveHelp(projects)}},
         {"B", *b, {Narrow(aardvark), Narrow(projects), Narrow(windows), "", RemoveHelp(windows)}},
     };
     for (const auto& m : menus) {
-        for (size_t offset = 0; offset < m.help.size(); ++offset)
-            EXPECT_EQ(m.menu.object.HelpTextA(static_cast<UINT>(offset)), m.help[offset]) << m.object << " offset " << offset;
+        for (size_t offset = 0; offset < m.Help.size(); ++offset)
+            EXPECT_EQ(m.Menu.Object.HelpTextA(static_cast<UINT>(offset)), m.Help[offset]) << m.Object << " offset " << offset;
     }
 
     // "Remove" of A removes A's folder.
-    EXPECT_EQ(a->object.Invoke(static_cast<UINT>(a->entries.back().offset)), S_OK);
+    EXPECT_EQ(a->Object.Invoke(static_cast<UINT>(a->Entries.back().Offset)), S_OK);
     EXPECT_FALSE(PathExists(store.LinkFile(L"Projects")));
     EXPECT_TRUE(PathExists(store.LinkFile(L"Windows")));
     EXPECT_TRUE(PathExists(store.LinkFile(L"Aardvark")));
-    EXPECT_EQ(b->object.Invoke(static_cast<UINT>(b->entries.back().offset)), S_OK);
+    EXPECT_EQ(b->Object.Invoke(static_cast<UINT>(b->Entries.back().Offset)), S_OK);
     EXPECT_FALSE(PathExists(store.LinkFile(L"Windows")));
     EXPECT_TRUE(PathExists(store.LinkFile(L"Aardvark")));
 }
@@ -102,11 +102,11 @@ TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
     constexpr int Rounds = 20;
     TStepBarrier step(2);
     struct TSide {
-        std::wstring folder;
-        std::wstring action;
-        std::string actionHelp;
-        int faults = 0;
-        std::wstring firstFault = {};
+        std::wstring Folder;
+        std::wstring Action;
+        std::string ActionHelp;
+        int Faults = 0;
+        std::wstring FirstFault = {};
     } sides[] = {
         {bookmarked, L"Remove", RemoveHelp(bookmarked)},
         {other, L"Add current folder", AddHelp(other)},
@@ -114,21 +114,21 @@ TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
     const auto drive = [&](TSide& side) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         const auto fault = [&](const std::wstring& what) {
-            if (side.faults++ == 0) side.firstFault = what;
+            if (side.Faults++ == 0) side.FirstFault = what;
         };
         for (int round = 0; round < Rounds; ++round) {
             TBuiltMenu menu(store.factory());
-            menu.initialized = menu.object.InitializeOnBackground(side.folder);
+            menu.Initialized = menu.Object.InitializeOnBackground(side.Folder);
             step.arrive_and_wait();
-            menu.queried = menu.object.Query(menu.host.get());
+            menu.Queried = menu.Object.Query(menu.Host.get());
             step.arrive_and_wait();
             menu.Read();
-            const std::vector<std::wstring> expected = {L"Bookmarked", L"Web", L"", side.action};
-            if (menu.initialized != S_OK || Texts(menu.entries) != expected) fault(L"menu of round " + std::to_wstring(round));
-            if (menu.entries.size() == expected.size()) {
-                if (menu.object.HelpTextA(static_cast<UINT>(menu.entries.back().offset)) != side.actionHelp)
+            const std::vector<std::wstring> expected = {L"Bookmarked", L"Web", L"", side.Action};
+            if (menu.Initialized != S_OK || Texts(menu.Entries) != expected) fault(L"menu of round " + std::to_wstring(round));
+            if (menu.Entries.size() == expected.size()) {
+                if (menu.Object.HelpTextA(static_cast<UINT>(menu.Entries.back().Offset)) != side.ActionHelp)
                     fault(L"action's help text in round " + std::to_wstring(round));
-                if (menu.object.HelpTextA(0) != Narrow(bookmarked)) fault(L"bookmark's help text in round " + std::to_wstring(round));
+                if (menu.Object.HelpTextA(0) != Narrow(bookmarked)) fault(L"bookmark's help text in round " + std::to_wstring(round));
             }
             step.arrive_and_wait();
         }
@@ -139,7 +139,7 @@ TEST(MenuObjects, ObjectsOnTwoThreadsBuildTheirOwnMenusAtOnce) {
         std::jthread right([&] { drive(sides[1]); });
     }
     for (const TSide& side : sides)
-        EXPECT_EQ(side.faults, 0) << Utf8(side.folder) << ": first wrong: " << Utf8(side.firstFault);
+        EXPECT_EQ(side.Faults, 0) << Utf8(side.Folder) << ": first wrong: " << Utf8(side.FirstFault);
     EXPECT_TRUE(PathExists(store.LinkFile(L"Bookmarked")));
 }
 

@@ -61,12 +61,12 @@ TEST(ModuleReload, LoadAfterLoadLeavesNoSlotsHandlesOrMemoryBehind) {
     const TProcessResources after = MeasureProcessResources();
     SCOPED_TRACE("before: " + Describe(before) + "\nafter:  " + Describe(after));
     EXPECT_EQ(FreeTlsSlots(), freeSlotsBefore);
-    EXPECT_LE(after.handles, before.handles + 2);
-    EXPECT_LE(after.gdiObjects, before.gdiObjects);
-    EXPECT_LE(after.userObjects, before.userObjects);
+    EXPECT_LE(after.Handles, before.Handles + 2);
+    EXPECT_LE(after.GdiObjects, before.GdiObjects);
+    EXPECT_LE(after.UserObjects, before.UserObjects);
     // Less than one load's old leak in heap blocks, and no steady growth in pages.
-    EXPECT_LE(after.heapBytes, before.heapBytes + 16 * 1024);
-    EXPECT_LE(after.privateBytes, before.privateBytes + 512 * 1024);
+    EXPECT_LE(after.HeapBytes, before.HeapBytes + 16 * 1024);
+    EXPECT_LE(after.PrivateBytes, before.PrivateBytes + 512 * 1024);
 }
 
 }  // namespace

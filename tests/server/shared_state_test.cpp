@@ -40,27 +40,27 @@ TEST(Work, StartUpCreatesTheFactoryAndLoadsTheFiveBitmaps) {
     ASSERT_NE(factory, nullptr);
     EXPECT_TRUE(IsEqualCLSID(factory->ClassId(), CLSID_JexContextMenu));
     const struct {
-        const char* name;
-        const unique_hbitmap& bitmap;
-        LONG width, height;
+        const char* Name;
+        const unique_hbitmap& Bitmap;
+        LONG Width, Height;
     } bitmaps[] = {{"B", shared::BookmarksBitmap, 13, 13},
                    {"CF", shared::CurrentBitmap, 13, 14},
                    {"A", shared::AddBitmap, 13, 14},
                    {"R", shared::RemoveBitmap, 13, 14},
                    {"CG", shared::BookmarksFolderBitmap, 14, 13}};
     for (const auto& b : bitmaps) {
-        SCOPED_TRACE(b.name);
+        SCOPED_TRACE(b.Name);
         BITMAP info = {};
-        ASSERT_TRUE(b.bitmap);
-        ASSERT_EQ(GetObjectA(b.bitmap.get(), sizeof(info), &info), static_cast<int>(sizeof(info)));
-        EXPECT_EQ(info.bmWidth, b.width);
-        EXPECT_EQ(info.bmHeight, b.height);
+        ASSERT_TRUE(b.Bitmap);
+        ASSERT_EQ(GetObjectA(b.Bitmap.get(), sizeof(info), &info), static_cast<int>(sizeof(info)));
+        EXPECT_EQ(info.bmWidth, b.Width);
+        EXPECT_EQ(info.bmHeight, b.Height);
         // The same picture as the system's own loader gives.
-        const unique_hbitmap loaded(static_cast<HBITMAP>(LoadImageA(shared::ModuleInstance, b.name, IMAGE_BITMAP, 0, 0, 0)));
+        const unique_hbitmap loaded(static_cast<HBITMAP>(LoadImageA(shared::ModuleInstance, b.Name, IMAGE_BITMAP, 0, 0, 0)));
         ASSERT_TRUE(loaded);
-        const std::vector<DWORD> expected = Pixels(loaded.get(), b.width, b.height);
+        const std::vector<DWORD> expected = Pixels(loaded.get(), b.Width, b.Height);
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(Pixels(b.bitmap.get(), b.width, b.height), expected);
+        EXPECT_EQ(Pixels(b.Bitmap.get(), b.Width, b.Height), expected);
     }
     StartUpModule();
     EXPECT_EQ(ContextMenuFactory(), factory) << "start-up runs once per load";

@@ -85,10 +85,10 @@ protected:
 };
 
 struct TListCase {
-    const char* name;
-    std::vector<std::string> windows;
-    std::vector<std::string> excluded;
-    TLines expected;
+    const char* Name;
+    std::vector<std::string> Windows;
+    std::vector<std::string> Excluded;
+    TLines Expected;
 };
 
 const TListCase listCases[] = {
@@ -105,9 +105,9 @@ const TListCase listCases[] = {
 
 TEST_F(OpenFolders, ListsEachFileSystemFolderOnceWithoutTheMenusOwn) {
     for (const TListCase& c : listCases) {
-        SCOPED_TRACE(c.name);
-        Play(c.windows);
-        EXPECT_EQ(Ask(c.excluded), c.expected);
+        SCOPED_TRACE(c.Name);
+        Play(c.Windows);
+        EXPECT_EQ(Ask(c.Excluded), c.Expected);
     }
 }
 
@@ -167,17 +167,17 @@ TEST_F(OpenFolders, AnItemThatDoesNotAnswerLeavesTheSectionOutAndIsNotAskedAgain
 // begun, and the wait reports a timeout only after the answering thread has let go of the
 // question, before the menu takes its last look.
 struct TLateWait {
-    const TImportPatch* patch = nullptr;
-    const TShellWindowsStandIn* standIn = nullptr;
-    DWORD waiter = 0;
+    const TImportPatch* Patch = nullptr;
+    const TShellWindowsStandIn* StandIn = nullptr;
+    DWORD Waiter = 0;
 };
 TLateWait lateWait;
 
 DWORD WINAPI WaitThatEndsAsTheAnswerComes(HANDLE handle, DWORD milliseconds) {
-    const auto wait = lateWait.patch->original<decltype(WaitForSingleObject)>();
-    if (GetCurrentThreadId() != lateWait.waiter || milliseconds == 0) return wait(handle, milliseconds);
-    lateWait.waiter = 0;
-    lateWait.standIn->ReleaseItems();
+    const auto wait = lateWait.Patch->original<decltype(WaitForSingleObject)>();
+    if (GetCurrentThreadId() != lateWait.Waiter || milliseconds == 0) return wait(handle, milliseconds);
+    lateWait.Waiter = 0;
+    lateWait.StandIn->ReleaseItems();
     wait(handle, WaitUntilReleased);
     for (int i = 0; i < 1000 && OpenFoldersQuestionRunning(); ++i) Sleep(10);
     return WAIT_TIMEOUT;
@@ -192,7 +192,7 @@ TEST_F(OpenFolders, AnAnswerThatComesAsTheWaitEndsIsShown) {
         ASSERT_TRUE(patch.patched()) << "the test program imports no WaitForSingleObject from kernel32.dll";
         lateWait = {&patch, &standIn_, GetCurrentThreadId()};
         answer = Ask();
-        EXPECT_EQ(lateWait.waiter, 0u) << "the menu never waited for the answer";
+        EXPECT_EQ(lateWait.Waiter, 0u) << "the menu never waited for the answer";
         lateWait = {};
     }
     EXPECT_FALSE(OpenFoldersQuestionRunning()) << "the answering thread still held the question";

@@ -35,12 +35,12 @@ FILETIME Plus(FILETIME time, LONGLONG ticks) {
 
 // Everything a file of the Recent folder shows: its bytes, size, attributes and three times.
 struct TFileState {
-    std::string bytes;
-    DWORD attributes = 0;
-    FILETIME created = {}, accessed = {}, written = {};
+    std::string Bytes;
+    DWORD Attributes = 0;
+    FILETIME Created = {}, Accessed = {}, Written = {};
     bool operator==(const TFileState& other) const {
-        return bytes == other.bytes && attributes == other.attributes && CompareFileTime(&created, &other.created) == 0 &&
-               CompareFileTime(&accessed, &other.accessed) == 0 && CompareFileTime(&written, &other.written) == 0;
+        return Bytes == other.Bytes && Attributes == other.Attributes && CompareFileTime(&Created, &other.Created) == 0 &&
+               CompareFileTime(&Accessed, &other.Accessed) == 0 && CompareFileTime(&Written, &other.Written) == 0;
     }
 };
 
@@ -87,11 +87,11 @@ protected:
             const std::string name = entry.cFileName;
             if (name == "." || name == "..") continue;
             TFileState& state = states[name];
-            state.attributes = entry.dwFileAttributes;
-            state.created = entry.ftCreationTime;
-            state.accessed = entry.ftLastAccessTime;
-            state.written = entry.ftLastWriteTime;
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) state.bytes = ReadFileBytes(recent_ + name);
+            state.Attributes = entry.dwFileAttributes;
+            state.Created = entry.ftCreationTime;
+            state.Accessed = entry.ftLastAccessTime;
+            state.Written = entry.ftLastWriteTime;
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) state.Bytes = ReadFileBytes(recent_ + name);
         } while (FindNextFileA(find.get(), &entry));
         return states;
     }
@@ -105,11 +105,11 @@ protected:
                 ADD_FAILURE() << name << " is gone";
                 continue;
             }
-            EXPECT_EQ(now->second.bytes == state.bytes, true) << name << ": its bytes changed";
-            EXPECT_EQ(now->second.attributes, state.attributes) << name << ": its attributes changed";
-            EXPECT_EQ(Stamp(now->second.created), Stamp(state.created)) << name << ": its creation time changed";
-            EXPECT_EQ(Stamp(now->second.accessed), Stamp(state.accessed)) << name << ": its access time changed";
-            EXPECT_EQ(Stamp(now->second.written), Stamp(state.written)) << name << ": its write time changed";
+            EXPECT_EQ(now->second.Bytes == state.Bytes, true) << name << ": its bytes changed";
+            EXPECT_EQ(now->second.Attributes, state.Attributes) << name << ": its attributes changed";
+            EXPECT_EQ(Stamp(now->second.Created), Stamp(state.Created)) << name << ": its creation time changed";
+            EXPECT_EQ(Stamp(now->second.Accessed), Stamp(state.Accessed)) << name << ": its access time changed";
+            EXPECT_EQ(Stamp(now->second.Written), Stamp(state.Written)) << name << ": its write time changed";
         }
     }
 

@@ -15,19 +15,19 @@ namespace jex::test {
 namespace {
 
 struct TValue {
-    DWORD type;
-    std::string bytes;
+    DWORD Type;
+    std::string Bytes;
 };
 
 TValue Dword(DWORD value) { return {REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value)}; }
 TValue Text(const std::string& text) { return {REG_SZ, text + '\0'}; }
 
 struct TSettingsCase {
-    const char* name;
-    std::optional<TValue> openFolders;
-    std::optional<TValue> recentFolders;
-    bool expectedOpen;
-    DWORD expectedRecent;
+    const char* Name;
+    std::optional<TValue> OpenFolders;
+    std::optional<TValue> RecentFolders;
+    bool ExpectedOpen;
+    DWORD ExpectedRecent;
 };
 
 const TSettingsCase settingsCases[] = {
@@ -43,23 +43,23 @@ const TSettingsCase settingsCases[] = {
 
 TEST(FolderSectionSettings, AreReadWithDefaultsForMissingOrMistypedValues) {
     for (const TSettingsCase& c : settingsCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TScratchKey user;
         const TPredefinedKeyOverride redirect(HKEY_CURRENT_USER, user.get());
         ASSERT_TRUE(redirect.active());
-        for (const auto& [name, value] : {std::pair{"Open Folders", c.openFolders}, std::pair{"Recent Folders", c.recentFolders}}) {
+        for (const auto& [name, value] : {std::pair{"Open Folders", c.OpenFolders}, std::pair{"Recent Folders", c.RecentFolders}}) {
             if (value) {
-                ASSERT_TRUE(WriteRegistryValue(user.get(), "SOFTWARE\\Jex", name, value->type, value->bytes));
+                ASSERT_TRUE(WriteRegistryValue(user.get(), "SOFTWARE\\Jex", name, value->Type, value->Bytes));
             }
         }
         // What an earlier load read must not stay.
-        shared::OpenFolders = !c.expectedOpen;
-        shared::RecentFolders = c.expectedRecent + 1;
+        shared::OpenFolders = !c.ExpectedOpen;
+        shared::RecentFolders = c.ExpectedRecent + 1;
 
         LoadFolderSectionSettings(OpenSettingsKey().get());
 
-        EXPECT_EQ(shared::OpenFolders, c.expectedOpen);
-        EXPECT_EQ(shared::RecentFolders, c.expectedRecent);
+        EXPECT_EQ(shared::OpenFolders, c.ExpectedOpen);
+        EXPECT_EQ(shared::RecentFolders, c.ExpectedRecent);
         ForgetFolderSectionSettings();
     }
 }

@@ -44,8 +44,8 @@ TEST_F(Classify, KindsOfBookmarkNames) {
     ASSERT_TRUE(WriteFileBytes(wideBookmarks + L"aux.url", "[InternetShortcut]\r\nURL=http://a/\r\n\r\n"));
 
     const struct {
-        std::wstring name;
-        TBookmarkKind kind;
+        std::wstring Name;
+        TBookmarkKind Kind;
     } cases[] = {
         {L"File", bkFile},
         {L"Folder", bkFolder},
@@ -66,7 +66,7 @@ TEST_F(Classify, KindsOfBookmarkNames) {
         {L"aux", bkInternet},
         {L"file", bkFile},  // the file system ignores case, so the name does too
     };
-    for (const auto& c : cases) EXPECT_EQ(ClassifyBookmark(c.name), c.kind) << Narrow(c.name);
+    for (const auto& c : cases) EXPECT_EQ(ClassifyBookmark(c.Name), c.Kind) << Narrow(c.Name);
 }
 
 TEST_F(Classify, NoInstalledStoreClassifiesNothing) {

@@ -246,8 +246,8 @@ TEST_F(BookmarkStore, EveryUrlFileIsListedWhateverItHolds) {
 
 TEST_F(BookmarkStore, HiddenReadOnlyAndSystemShortcutsAreListed) {
     const struct {
-        const wchar_t* name;
-        DWORD attributes;
+        const wchar_t* Name;
+        DWORD Attributes;
     } cases[] = {
         {L"Hidden", FILE_ATTRIBUTE_HIDDEN},
         {L"Read-only", FILE_ATTRIBUTE_READONLY},
@@ -256,13 +256,13 @@ TEST_F(BookmarkStore, HiddenReadOnlyAndSystemShortcutsAreListed) {
     };
     TNames expected;
     for (const auto& c : cases) {
-        const std::wstring link = Link(c.name, folder_);
-        const std::wstring url = Url(std::wstring(c.name) + L" address");
-        ASSERT_TRUE(SetFileAttributesW(link.c_str(), c.attributes)) << c.attributes;
-        ASSERT_TRUE(SetFileAttributesW(url.c_str(), c.attributes)) << c.attributes;
-        ASSERT_EQ(GetFileAttributesW(link.c_str()) & c.attributes, c.attributes) << c.attributes;
-        expected.push_back(c.name);
-        expected.push_back(std::wstring(c.name) + L" address");
+        const std::wstring link = Link(c.Name, folder_);
+        const std::wstring url = Url(std::wstring(c.Name) + L" address");
+        ASSERT_TRUE(SetFileAttributesW(link.c_str(), c.Attributes)) << c.Attributes;
+        ASSERT_TRUE(SetFileAttributesW(url.c_str(), c.Attributes)) << c.Attributes;
+        ASSERT_EQ(GetFileAttributesW(link.c_str()) & c.Attributes, c.Attributes) << c.Attributes;
+        expected.push_back(c.Name);
+        expected.push_back(std::wstring(c.Name) + L" address");
     }
     std::sort(expected.begin(), expected.end(),
               [](const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) < 0; });
@@ -276,11 +276,11 @@ TEST(ScanEntries, EveryFileWithAShortcutExtensionIsTakenWhateverItsAttributes) {
     constexpr DWORD SymbolicLink = 0xA000000C, MountPoint = 0xA0000003, CloudFile = 0x9000001A, Deduplicated = 0x80000013;
     enum class TRead { InPlace, OffThread };
     const struct {
-        const wchar_t* name;
-        DWORD attributes;
-        DWORD tag;
-        TScanEntryKind kind;
-        TRead read;
+        const wchar_t* Name;
+        DWORD Attributes;
+        DWORD Tag;
+        TScanEntryKind Kind;
+        TRead Read;
     } cases[] = {
         {L"a.lnk", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Link, TRead::InPlace},
         {L"a.url", FILE_ATTRIBUTE_ARCHIVE, 0, TScanEntryKind::Url, TRead::InPlace},
@@ -314,16 +314,16 @@ TEST(ScanEntries, EveryFileWithAShortcutExtensionIsTakenWhateverItsAttributes) {
     const char* const kinds[] = {"none", "link", "internet shortcut"};
     for (const auto& c : cases) {
         WIN32_FIND_DATAW entry = {};
-        entry.dwFileAttributes = c.attributes;
-        entry.dwReserved0 = c.tag;
-        wcsncpy(entry.cFileName, c.name, MAX_PATH - 1);
+        entry.dwFileAttributes = c.Attributes;
+        entry.dwReserved0 = c.Tag;
+        wcsncpy(entry.cFileName, c.Name, MAX_PATH - 1);
         const TScanEntry scanned = ClassifyScanEntry(entry);
-        EXPECT_STREQ(kinds[static_cast<int>(scanned.Kind)], kinds[static_cast<int>(c.kind)])
-            << Narrow(c.name) << ", attributes " << std::hex << c.attributes;
-        if (c.kind == TScanEntryKind::None) continue;
+        EXPECT_STREQ(kinds[static_cast<int>(scanned.Kind)], kinds[static_cast<int>(c.Kind)])
+            << Narrow(c.Name) << ", attributes " << std::hex << c.Attributes;
+        if (c.Kind == TScanEntryKind::None) continue;
         const std::string read = scanned.ReadOffThread ? "off the host's thread" : "in place";
-        EXPECT_EQ(read, c.read == TRead::OffThread ? "off the host's thread" : "in place")
-            << Narrow(c.name) << ", attributes " << std::hex << c.attributes << ", tag " << c.tag;
+        EXPECT_EQ(read, c.Read == TRead::OffThread ? "off the host's thread" : "in place")
+            << Narrow(c.Name) << ", attributes " << std::hex << c.Attributes << ", tag " << c.Tag;
     }
 }
 
@@ -335,8 +335,8 @@ TEST_F(BookmarkStore, MissingBookmarksFolderListsNothing) {
 
 TEST(DeadShortcutRoot, DriveRootsOfTargets) {
     const struct {
-        const wchar_t* target;
-        const wchar_t* root;
+        const wchar_t* Target;
+        const wchar_t* Root;
     } cases[] = {
         {L"C:\\docs\\a.txt", L"C:\\"},
         {L"q:\\a", L"Q:\\"},
@@ -356,7 +356,7 @@ TEST(DeadShortcutRoot, DriveRootsOfTargets) {
         {L"\u0141:\\a", L""},
         {L"", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(DriveRootOf(c.target), c.root) << Narrow(c.target);
+    for (const auto& c : cases) EXPECT_EQ(DriveRootOf(c.Target), c.Root) << Narrow(c.Target);
 }
 
 TEST(DeadShortcutRoot, OnlyATargetOnAPresentFixedDriveIsProvablyGone) {
@@ -366,8 +366,8 @@ TEST(DeadShortcutRoot, OnlyATargetOnAPresentFixedDriveIsProvablyGone) {
     ASSERT_EQ(GetDriveTypeW(L"D:\\"), UINT{DRIVE_CDROM});
     ASSERT_EQ(GetDriveTypeW(L"Z:\\"), UINT{DRIVE_FIXED});
     const struct {
-        std::string target;
-        bool gone;
+        std::string Target;
+        bool Gone;
     } cases[] = {
         {"C:\\jex no such folder\\a.txt", true},
         {"c:\\jex no such folder\\a.txt", true},
@@ -386,7 +386,7 @@ TEST(DeadShortcutRoot, OnlyATargetOnAPresentFixedDriveIsProvablyGone) {
         {"C:\\" + std::string(MAX_PATH - 4, 'x'), false},
         {"C:\\" + std::string(MAX_PATH - 5, 'x'), true},
     };
-    for (const auto& c : cases) EXPECT_EQ(TargetIsProvablyGone(Widen(c.target)), c.gone) << c.target;
+    for (const auto& c : cases) EXPECT_EQ(TargetIsProvablyGone(Widen(c.Target)), c.Gone) << c.Target;
 }
 
 TEST_F(BookmarkStore, ShortcutsToAbsentMediaAreKeptButNotListed) {
@@ -498,12 +498,12 @@ TEST_F(BookmarkStore, IsBookmarkedComparesTargetsAsTheFileSystemDoes) {
     CharUpperBuffW(greekUpper.data(), static_cast<DWORD>(greekUpper.size()));
     ASSERT_NE(greekUpper, greekFolder);
     const struct {
-        std::wstring selected;
-        bool bookmarked;
+        std::wstring Selected;
+        bool Bookmarked;
     } cases[] = {
         {folder_, true}, {greekFolder, true}, {upper, true}, {greekUpper, true}, {folder_ + L"\\", false}, {file_, false}, {L"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsBookmarked(list, c.selected), c.bookmarked) << Narrow(c.selected);
+    for (const auto& c : cases) EXPECT_EQ(IsBookmarked(list, c.Selected), c.Bookmarked) << Narrow(c.Selected);
 }
 
 TEST_F(BookmarkStore, IsBookmarkedAsksTheListAndRemoveTheShortcutItself) {

@@ -48,8 +48,8 @@ protected:
 };
 
 struct TWideLink {
-    std::wstring name;
-    std::wstring target;  // a folder made under the store's targets
+    std::wstring Name;
+    std::wstring Target;  // a folder made under the store's targets
 };
 
 const TWideLink WideLinks[] = {
@@ -64,8 +64,8 @@ const TWideLink WideLinks[] = {
 };
 
 struct TWideUrl {
-    std::wstring name;
-    std::string url;
+    std::wstring Name;
+    std::string Url;
 };
 
 const TWideUrl WideUrls[] = {
@@ -79,14 +79,14 @@ TEST_F(CodePageStore, WideNamesAndTargetsAreListedAndKept) {
     std::vector<std::wstring> names;
     std::vector<std::wstring> targets;
     for (const TWideLink& link : WideLinks) {
-        targets.push_back(store.Target(link.target));
-        ASSERT_TRUE(PathExists(targets.back())) << Utf8(link.target);
-        ASSERT_FALSE(store.Link(link.name, targets.back()).empty()) << Utf8(link.name);
-        names.push_back(link.name);
+        targets.push_back(store.Target(link.Target));
+        ASSERT_TRUE(PathExists(targets.back())) << Utf8(link.Target);
+        ASSERT_FALSE(store.Link(link.Name, targets.back()).empty()) << Utf8(link.Name);
+        names.push_back(link.Name);
     }
     for (const TWideUrl& url : WideUrls) {
-        ASSERT_FALSE(store.Url(url.name, url.url).empty()) << Utf8(url.name);
-        names.push_back(url.name);
+        ASSERT_FALSE(store.Url(url.Name, url.Url).empty()) << Utf8(url.Name);
+        names.push_back(url.Name);
     }
     int convertible = 0;
     for (const std::wstring& target : targets) convertible += !AnsiHelp(target).empty();
@@ -98,30 +98,30 @@ TEST_F(CodePageStore, WideNamesAndTargetsAreListedAndKept) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("menu " + std::to_string(round));
         const auto menu = store.MenuOnBackground(elsewhere);
-        ASSERT_EQ(menu->initialized, S_OK);
-        ASSERT_TRUE(SUCCEEDED(menu->queried));
-        EXPECT_EQ(Sorted(Texts(menu->bookmarks)), Sorted(names));
+        ASSERT_EQ(menu->Initialized, S_OK);
+        ASSERT_TRUE(SUCCEEDED(menu->Queried));
+        EXPECT_EQ(Sorted(Texts(menu->Bookmarks)), Sorted(names));
         for (size_t i = 0; i < std::size(WideLinks); ++i) {
             const TWideLink& link = WideLinks[i];
-            SCOPED_TRACE(Utf8(link.name));
-            EXPECT_TRUE(PathExists(store.LinkFile(link.name))) << "shortcut deleted";
-            const int offset = OffsetOf(menu->bookmarks, link.name);
+            SCOPED_TRACE(Utf8(link.Name));
+            EXPECT_TRUE(PathExists(store.LinkFile(link.Name))) << "shortcut deleted";
+            const int offset = OffsetOf(menu->Bookmarks, link.Name);
             if (offset < 0) {
                 ADD_FAILURE() << "not listed once";
                 continue;
             }
-            EXPECT_EQ(menu->object.HelpTextW(offset), targets[i]);
-            EXPECT_EQ(menu->object.HelpTextA(offset), AnsiHelp(targets[i]));
+            EXPECT_EQ(menu->Object.HelpTextW(offset), targets[i]);
+            EXPECT_EQ(menu->Object.HelpTextA(offset), AnsiHelp(targets[i]));
         }
         for (const TWideUrl& url : WideUrls) {
-            SCOPED_TRACE(Utf8(url.name));
-            const int offset = OffsetOf(menu->bookmarks, url.name);
+            SCOPED_TRACE(Utf8(url.Name));
+            const int offset = OffsetOf(menu->Bookmarks, url.Name);
             if (offset < 0) {
                 ADD_FAILURE() << "not listed once";
                 continue;
             }
-            EXPECT_EQ(menu->object.HelpTextW(offset), Widen(url.url));
-            EXPECT_EQ(menu->object.HelpTextA(offset), url.url);
+            EXPECT_EQ(menu->Object.HelpTextW(offset), Widen(url.Url));
+            EXPECT_EQ(menu->Object.HelpTextA(offset), url.Url);
         }
     }
 }
@@ -160,9 +160,9 @@ TEST_F(CodePageStore, TargetsOutsideTheCodePageAreListedInEveryMenu) {
         SCOPED_TRACE("menu " + std::to_string(round));
         shellLinks.reset();
         const auto menu = store.MenuOnBackground(elsewhere);
-        ASSERT_EQ(menu->initialized, S_OK);
-        ASSERT_TRUE(SUCCEEDED(menu->queried));
-        const std::vector<std::wstring> listed = Texts(menu->bookmarks);
+        ASSERT_EQ(menu->Initialized, S_OK);
+        ASSERT_TRUE(SUCCEEDED(menu->Queried));
+        const std::vector<std::wstring> listed = Texts(menu->Bookmarks);
         EXPECT_TRUE(Sorted(listed) == Sorted(names))
             << "listed:" << Quoted(Sorted(listed)) << "\n  wanted:" << Quoted(Sorted(names));
         std::vector<std::wstring> deleted;
@@ -185,11 +185,11 @@ TEST_F(CodePageStore, InstallFolderOutsideTheCodePageHoldsTheStore) {
     ASSERT_FALSE(store.Url(L"News", "https://example.com/").empty());
 
     const auto menu = store.MenuOnBackground(store.Target(L"elsewhere"));
-    ASSERT_EQ(menu->initialized, S_OK);
-    ASSERT_TRUE(SUCCEEDED(menu->queried));
-    ASSERT_EQ(Texts(menu->bookmarks), (std::vector<std::wstring>{L"News", L"Projects"}));
-    EXPECT_EQ(menu->object.HelpTextW(OffsetOf(menu->bookmarks, L"Projects")), projects);
-    EXPECT_EQ(menu->object.HelpTextW(OffsetOf(menu->bookmarks, L"News")), L"https://example.com/");
+    ASSERT_EQ(menu->Initialized, S_OK);
+    ASSERT_TRUE(SUCCEEDED(menu->Queried));
+    ASSERT_EQ(Texts(menu->Bookmarks), (std::vector<std::wstring>{L"News", L"Projects"}));
+    EXPECT_EQ(menu->Object.HelpTextW(OffsetOf(menu->Bookmarks, L"Projects")), projects);
+    EXPECT_EQ(menu->Object.HelpTextW(OffsetOf(menu->Bookmarks, L"News")), L"https://example.com/");
     EXPECT_TRUE(PathExists(store.LinkFile(L"Projects")));
 }
 
@@ -208,35 +208,35 @@ TEST_F(CodePageStore, GroupsOutsideTheCodePage) {
     ASSERT_FALSE(store.Url(greek + L"\\Νέα", "https://example.gr/news").empty());
 
     const auto menu = store.MenuOnBackground(store.Target(L"elsewhere"));
-    ASSERT_EQ(menu->initialized, S_OK);
-    ASSERT_EQ(menu->queried, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
-    ASSERT_EQ(Texts(menu->entries), (std::vector<std::wstring>{greek, L"", L"Add current folder"}));
+    ASSERT_EQ(menu->Initialized, S_OK);
+    ASSERT_EQ(menu->Queried, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 5));
+    ASSERT_EQ(Texts(menu->Entries), (std::vector<std::wstring>{greek, L"", L"Add current folder"}));
     // The Bookmarks popup, its Greek group, and that group's Japanese one.
-    const HMENU popup = GetSubMenu(menu->host.get(), 0);
+    const HMENU popup = GetSubMenu(menu->Host.get(), 0);
     const HMENU greekGroup = GetSubMenu(popup, 0);
     const std::vector<TShownEntry> inGreekGroup = MenuEntries(greekGroup, TDrivenContextMenu::FirstCommandId);
     ASSERT_EQ(inGreekGroup.size(), 3u);
-    EXPECT_TRUE(inGreekGroup[0].popup && inGreekGroup[0].text == japanese) << "the group first";
+    EXPECT_TRUE(inGreekGroup[0].Popup && inGreekGroup[0].Text == japanese) << "the group first";
     // The bookmarks in the locale's order, whichever that is.
     EXPECT_EQ(Sorted(Texts({inGreekGroup[1], inGreekGroup[2]})), Sorted({japanese, L"Νέα"}));
     const std::vector<TShownEntry> inJapaneseGroup = MenuEntries(GetSubMenu(greekGroup, 0), TDrivenContextMenu::FirstCommandId);
     ASSERT_EQ(Texts(inJapaneseGroup), (std::vector<std::wstring>{L"Café"}));
     const auto offsetIn = [](const std::vector<TShownEntry>& entries, const std::wstring& text) {
         for (const TShownEntry& entry : entries)
-            if (!entry.popup && entry.text == text) return entry.offset;
+            if (!entry.Popup && entry.Text == text) return entry.Offset;
         return -1;
     };
 
     const struct {
-        int offset;
-        std::wstring help;
+        int Offset;
+        std::wstring Help;
     } helps[] = {{offsetIn(inJapaneseGroup, L"Café"), inJapanese}, {offsetIn(inGreekGroup, japanese), inGreek},
                  {offsetIn(inGreekGroup, L"Νέα"), L"https://example.gr/news"}};
     for (const auto& help : helps) {
-        SCOPED_TRACE(Utf8(help.help));
-        ASSERT_GE(help.offset, 2);
-        EXPECT_EQ(menu->object.HelpTextW(help.offset), help.help);
-        EXPECT_EQ(menu->object.HelpTextA(help.offset), AnsiHelp(help.help));
+        SCOPED_TRACE(Utf8(help.Help));
+        ASSERT_GE(help.Offset, 2);
+        EXPECT_EQ(menu->Object.HelpTextW(help.Offset), help.Help);
+        EXPECT_EQ(menu->Object.HelpTextA(help.Offset), AnsiHelp(help.Help));
     }
 }
 
@@ -244,8 +244,8 @@ TEST_F(CodePageStore, GroupsOutsideTheCodePage) {
 // and "Remove" deletes that folder's shortcut alone.
 TEST_F(CodePageStore, BookmarkedFolderOutsideTheCodePageIsRemoved) {
     const struct {
-        const char* selection;
-        std::wstring folder;
+        const char* Selection;
+        std::wstring Folder;
     } cases[] = {
         {"background", L"Ελληνικά"},
         {"background", L"日本語"},
@@ -253,26 +253,26 @@ TEST_F(CodePageStore, BookmarkedFolderOutsideTheCodePageIsRemoved) {
         {"selected folder", L"日本語"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.selection) + " " + Utf8(c.folder));
+        SCOPED_TRACE(std::string(c.Selection) + " " + Utf8(c.Folder));
         TModuleStore store;
         ASSERT_TRUE(store.ready());
-        const std::wstring folder = store.Target(c.folder);
+        const std::wstring folder = store.Target(c.Folder);
         const std::wstring other = store.Target(L"Other");
-        ASSERT_FALSE(store.Link(c.folder, folder).empty());
+        ASSERT_FALSE(store.Link(c.Folder, folder).empty());
         ASSERT_FALSE(store.Link(L"Other", other).empty());
 
-        const auto menu = std::string(c.selection) == "background" ? store.MenuOnBackground(folder)
+        const auto menu = std::string(c.Selection) == "background" ? store.MenuOnBackground(folder)
                                                                    : store.MenuOnItems({folder});
-        ASSERT_EQ(menu->initialized, S_OK);
-        ASSERT_EQ(menu->queried, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
-        ASSERT_EQ(menu->entries.size(), 4u);
-        const TShownEntry& action = menu->entries.back();
-        EXPECT_EQ(action.text, L"Remove");
+        ASSERT_EQ(menu->Initialized, S_OK);
+        ASSERT_EQ(menu->Queried, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
+        ASSERT_EQ(menu->Entries.size(), 4u);
+        const TShownEntry& action = menu->Entries.back();
+        EXPECT_EQ(action.Text, L"Remove");
         const std::wstring help = L"Remove \"" + folder + L"\" from your list.";
-        EXPECT_EQ(menu->object.HelpTextW(action.offset), help);
-        EXPECT_EQ(menu->object.HelpTextA(action.offset), AnsiHelp(help));
-        EXPECT_EQ(menu->object.Invoke(action.offset), S_OK);
-        EXPECT_FALSE(PathExists(store.LinkFile(c.folder)));
+        EXPECT_EQ(menu->Object.HelpTextW(action.Offset), help);
+        EXPECT_EQ(menu->Object.HelpTextA(action.Offset), AnsiHelp(help));
+        EXPECT_EQ(menu->Object.Invoke(action.Offset), S_OK);
+        EXPECT_FALSE(PathExists(store.LinkFile(c.Folder)));
         EXPECT_TRUE(PathExists(store.LinkFile(L"Other")));
     }
 }

@@ -33,9 +33,9 @@ void Put(std::string& bytes, size_t at, uint32_t value, int count) {
 
 // Where the link information block of an undamaged link lies.
 struct TLayout {
-    size_t linkInfo = 0;
-    size_t linkInfoSize = 0;
-    size_t volume = 0;  // the volume record (size, drive type, serial number, label offset)
+    size_t LinkInfo = 0;
+    size_t LinkInfoSize = 0;
+    size_t Volume = 0;  // the volume record (size, drive type, serial number, label offset)
 };
 
 TLayout LayoutOf(const std::string& link) {
@@ -44,9 +44,9 @@ TLayout LayoutOf(const std::string& link) {
     size_t at = 0x4C;
     if (LittleEndian(link, 0x14, 4) & 0x01) at += 2 + LittleEndian(link, 0x4C, 2);
     if (at + 4 > link.size()) return layout;
-    layout.linkInfo = at;
-    layout.linkInfoSize = LittleEndian(link, at, 4);
-    if (at + 16 <= link.size()) layout.volume = at + LittleEndian(link, at + 12, 4);
+    layout.LinkInfo = at;
+    layout.LinkInfoSize = LittleEndian(link, at, 4);
+    if (at + 16 <= link.size()) layout.Volume = at + LittleEndian(link, at + 12, 4);
     return layout;
 }
 
@@ -56,9 +56,9 @@ std::string Damaged(const std::string& original, const TLayout& layout, std::mt1
     const uint32_t interesting[] = {0,
                                     1,
                                     0x1C,
-                                    static_cast<uint32_t>(layout.linkInfoSize - 1),
-                                    static_cast<uint32_t>(layout.linkInfoSize),
-                                    static_cast<uint32_t>(layout.linkInfoSize + 1),
+                                    static_cast<uint32_t>(layout.LinkInfoSize - 1),
+                                    static_cast<uint32_t>(layout.LinkInfoSize),
+                                    static_cast<uint32_t>(layout.LinkInfoSize + 1),
                                     0x7F,
                                     0xFF,
                                     0x7FFF,
@@ -74,17 +74,17 @@ std::string Damaged(const std::string& original, const TLayout& layout, std::mt1
             break;
         case 2:
         case 3:  // a byte of the link information block
-            bytes[layout.linkInfo + below(layout.linkInfoSize)] = static_cast<char>(random());
+            bytes[layout.LinkInfo + below(layout.LinkInfoSize)] = static_cast<char>(random());
             break;
         case 4:
         case 5:
         case 6:  // a size or offset field of the block (or of its volume record)
-            Put(bytes, layout.linkInfo + 4 * below(layout.linkInfoSize / 4), interesting[below(std::size(interesting))],
+            Put(bytes, layout.LinkInfo + 4 * below(layout.LinkInfoSize / 4), interesting[below(std::size(interesting))],
                 below(2) ? 4 : 2);
             break;
         case 7:  // the volume record's size and its label's offset, far past the block
-            Put(bytes, layout.volume, static_cast<uint32_t>(random()) | 0x01000000, 4);
-            Put(bytes, layout.volume + 12, (static_cast<uint32_t>(random()) & 0x00FFFFFF) | 0x00100000, 4);
+            Put(bytes, layout.Volume, static_cast<uint32_t>(random()) | 0x01000000, 4);
+            Put(bytes, layout.Volume + 12, (static_cast<uint32_t>(random()) & 0x00FFFFFF) | 0x00100000, 4);
             break;
         default:  // cut short
             bytes.resize(below(bytes.size()));
@@ -114,9 +114,9 @@ TEST_P(DamagedShortcuts, MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted) {
     }
     const std::string original = ReadFileBytes(real);
     const TLayout layout = LayoutOf(original);
-    ASSERT_GE(layout.linkInfoSize, 0x1Cu);
-    ASSERT_LE(layout.linkInfo + layout.linkInfoSize, original.size());
-    ASSERT_LE(layout.volume + 16, layout.linkInfo + layout.linkInfoSize);
+    ASSERT_GE(layout.LinkInfoSize, 0x1Cu);
+    ASSERT_LE(layout.LinkInfo + layout.LinkInfoSize, original.size());
+    ASSERT_LE(layout.Volume + 16, layout.LinkInfo + layout.LinkInfoSize);
     ASSERT_EQ(JudgeLinkBytes(original), TLinkVerdict::Live);
 
     std::mt19937 random(GetParam());
@@ -131,9 +131,9 @@ TEST_P(DamagedShortcuts, MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted) {
     ASSERT_FALSE(store.Link(L"undamaged", target).empty());
 
     const auto menu = store.MenuOnBackground(store.Target(L"elsewhere"));
-    ASSERT_EQ(menu->initialized, S_OK);
-    ASSERT_TRUE(SUCCEEDED(menu->queried));
-    EXPECT_GE(OffsetOf(menu->bookmarks, L"undamaged"), 0);
+    ASSERT_EQ(menu->Initialized, S_OK);
+    ASSERT_TRUE(SUCCEEDED(menu->Queried));
+    EXPECT_GE(OffsetOf(menu->Bookmarks, L"undamaged"), 0);
     // The oracle reads the link information only: a copy whose recorded target it finds there
     // is never deleted. Where it cannot tell, the module's reading of the whole file decides
     // (and searches for moved targets are spread over several menus).
@@ -146,7 +146,7 @@ TEST_P(DamagedShortcuts, MenuIsBuiltAndOnlyProvablyDeadShortcutsAreDeleted) {
         }
     }
     std::printf("seed %u: %d of %d copies provably dead, %d deleted, %zu listed\n", GetParam(), dead, CopiesPerSeed,
-                deleted, menu->bookmarks.size());
+                deleted, menu->Bookmarks.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DamagedShortcuts, testing::Values(1u, 2u, 3u, 4u, 5u, 6u),

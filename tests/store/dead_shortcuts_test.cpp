@@ -26,12 +26,12 @@ enum class TMade {
 };
 
 struct TTargetCase {
-    const char* what;
-    std::wstring target;
-    TMade made;
-    TOutcome expected;
+    const char* What;
+    std::wstring Target;
+    TMade Made;
+    TOutcome Expected;
     // The folder made, when the target names it otherwise.
-    std::wstring madeAs = {};
+    std::wstring MadeAs = {};
 };
 
 TEST(TargetCheck, OnlyANameMissingFromAFolderThatLeadsToAFixedDriveIsGone) {
@@ -72,30 +72,30 @@ TEST(TargetCheck, OnlyANameMissingFromAFolderThatLeadsToAFixedDriveIsGone) {
     for (const TTargetCase& c : cases) {
         const std::wstring name = L"Bookmark " + std::to_wstring(names.size());
         names.push_back(name);
-        const std::wstring folder = c.madeAs.empty() ? c.target : c.madeAs;
-        if (c.made != TMade::Elsewhere) {
-            ASSERT_TRUE(MakeFolder(folder)) << c.what;
+        const std::wstring folder = c.MadeAs.empty() ? c.Target : c.MadeAs;
+        if (c.Made != TMade::Elsewhere) {
+            ASSERT_TRUE(MakeFolder(folder)) << c.What;
         }
-        ASSERT_FALSE(store.RawLink(name, c.target).empty()) << c.what;
-        if (c.made == TMade::Gone) {
-            ASSERT_TRUE(RemoveDirectoryW(Verbatim(folder).c_str())) << c.what;
+        ASSERT_FALSE(store.RawLink(name, c.Target).empty()) << c.What;
+        if (c.Made == TMade::Gone) {
+            ASSERT_TRUE(RemoveDirectoryW(Verbatim(folder).c_str())) << c.What;
         }
     }
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("menu " + std::to_string(round));
         const TBookmarkList list = RefreshBookmarkList();
         for (size_t i = 0; i < std::size(cases); ++i) {
-            EXPECT_EQ(store.OutcomeOf(list, names[i]), cases[i].expected) << cases[i].what << ": " << Utf8(cases[i].target);
+            EXPECT_EQ(store.OutcomeOf(list, names[i]), cases[i].Expected) << cases[i].What << ": " << Utf8(cases[i].Target);
         }
     }
     for (const TTargetCase& c : cases) {
-        if (c.made == TMade::Live) RemoveDirectoryW(Verbatim(c.target).c_str());
+        if (c.Made == TMade::Live) RemoveDirectoryW(Verbatim(c.Target).c_str());
     }
 }
 
 struct TStamp {
-    ULONGLONG size = 0;
-    FILETIME written = {};
+    ULONGLONG Size = 0;
+    FILETIME Written = {};
 };
 
 TStamp StampOf(const std::wstring& path) {
@@ -138,10 +138,10 @@ TEST(SameFile, AShortcutRewrittenWithItsSizeAndWriteTimeIsJudgedByWhatItSaysNow)
         ASSERT_TRUE(RemoveDirectoryW(local.c_str()));
         const TStamp before = StampOf(link);
         ASSERT_FALSE(store.RawLink(L"Bookmark", network).empty());
-        ASSERT_TRUE(SetWriteTime(link, before.written));
+        ASSERT_TRUE(SetWriteTime(link, before.Written));
         const TStamp after = StampOf(link);
-        ASSERT_EQ(after.size, before.size);
-        ASSERT_EQ(CompareFileTime(&after.written, &before.written), 0);
+        ASSERT_EQ(after.Size, before.Size);
+        ASSERT_EQ(CompareFileTime(&after.Written, &before.Written), 0);
 
         // A share's answer may come too late for the menu on a busy machine; a target not
         // known in time is listed by what the shortcut records of it. Either way the shortcut

@@ -39,9 +39,9 @@ std::vector<std::wstring> DeviceNamedFiles(const std::wstring& folder, const std
 // when nothing blocks; the files all kept.
 TChildMenu MenuKeepingFiles(const TModuleStore& store, const std::vector<std::wstring>& files) {
     TChildMenu child = RunMenuInChild(store.installFolder(), store.Target(L"elsewhere"), {}, 60000);
-    EXPECT_TRUE(child.process.started);
-    EXPECT_TRUE(child.process.finished) << "the menu build did not end within a minute:\n" << child.process.output;
-    EXPECT_TRUE(child.completed) << child.process.output;
+    EXPECT_TRUE(child.Process.Started);
+    EXPECT_TRUE(child.Process.Finished) << "the menu build did not end within a minute:\n" << child.Process.Output;
+    EXPECT_TRUE(child.Completed) << child.Process.Output;
     for (const std::wstring& file : files) EXPECT_TRUE(PathExists(Verbatim(file))) << Utf8(file) << " was deleted";
     return child;
 }
@@ -57,9 +57,9 @@ TEST(DeviceNames, MenuIsBuiltAndDeviceNamedFilesAreKept) {
     ASSERT_FALSE(store.Link(L"Plain", target).empty());
 
     const TChildMenu child = MenuKeepingFiles(store, files);
-    EXPECT_TRUE(child.queried) << child.process.output;
-    EXPECT_NE(std::find(child.bookmarks.begin(), child.bookmarks.end(), L"Plain"), child.bookmarks.end())
-        << "Plain is not listed:\n" << child.process.output;
+    EXPECT_TRUE(child.Queried) << child.Process.Output;
+    EXPECT_NE(std::find(child.Bookmarks.begin(), child.Bookmarks.end(), L"Plain"), child.Bookmarks.end())
+        << "Plain is not listed:\n" << child.Process.Output;
 }
 
 // The same inside a group: its files too are opened through their literal paths.
@@ -75,7 +75,7 @@ TEST(DeviceNames, InsideAGroupTheMenuIsBuiltAndTheFilesAreKept) {
     ASSERT_FALSE(store.Link(L"Plain", target).empty());
 
     const TChildMenu child = MenuKeepingFiles(store, files);
-    EXPECT_EQ(child.bookmarks, (std::vector<std::wstring>{L"Devices", L"Plain"})) << child.process.output;
+    EXPECT_EQ(child.Bookmarks, (std::vector<std::wstring>{L"Devices", L"Plain"})) << child.Process.Output;
 }
 
 }  // namespace

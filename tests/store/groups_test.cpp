@@ -124,10 +124,10 @@ TEST(ScanEntries, AFolderIsAGroupUnlessItIsALinkOrItsContentIsElsewhere) {
     constexpr DWORD SymbolicLink = 0xA000000C, MountPoint = 0xA0000003, CloudFile = 0x9000001A, Deduplicated = 0x80000013;
     constexpr DWORD Folder = FILE_ATTRIBUTE_DIRECTORY, Reparse = FILE_ATTRIBUTE_REPARSE_POINT;
     const struct {
-        const wchar_t* name;
-        DWORD attributes;
-        DWORD tag;
-        bool group;
+        const wchar_t* Name;
+        DWORD Attributes;
+        DWORD Tag;
+        bool Group;
     } cases[] = {
         {L"Work", Folder, 0, true},
         {L"Hidden system", Folder | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY, 0, true},
@@ -149,12 +149,12 @@ TEST(ScanEntries, AFolderIsAGroupUnlessItIsALinkOrItsContentIsElsewhere) {
     };
     for (const auto& c : cases) {
         WIN32_FIND_DATAW entry = {};
-        entry.dwFileAttributes = c.attributes;
-        entry.dwReserved0 = c.tag;
-        wcsncpy(entry.cFileName, c.name, MAX_PATH - 1);
+        entry.dwFileAttributes = c.Attributes;
+        entry.dwReserved0 = c.Tag;
+        wcsncpy(entry.cFileName, c.Name, MAX_PATH - 1);
         const bool group = ClassifyScanEntry(entry).Kind == TScanEntryKind::Group;
-        EXPECT_EQ(std::string(group ? "a group" : "not a group"), c.group ? "a group" : "not a group")
-            << Utf8(c.name) << ", attributes 0x" << std::hex << c.attributes << ", tag 0x" << c.tag;
+        EXPECT_EQ(std::string(group ? "a group" : "not a group"), c.Group ? "a group" : "not a group")
+            << Utf8(c.Name) << ", attributes 0x" << std::hex << c.Attributes << ", tag 0x" << c.Tag;
     }
 }
 
@@ -164,10 +164,10 @@ enum class TMade {
 };
 
 struct TMedium {
-    const char* what;
-    std::wstring target;
-    TMade made;
-    TOutcome expected;
+    const char* What;
+    std::wstring Target;
+    TMade Made;
+    TOutcome Expected;
 };
 
 // Inside a group too, only a shortcut whose target is provably gone from a fixed drive is
@@ -188,17 +188,17 @@ TEST_F(StoreGroups, OnlyATargetProvablyGoneIsPrunedInsideAGroup) {
         for (const TMedium& medium : media) {
             const std::wstring name = group + std::wstring(L"Bookmark ") + std::to_wstring(names.size());
             names.push_back(name);
-            if (medium.made == TMade::Gone) ASSERT_TRUE(MakeFolder(medium.target)) << medium.what;
-            ASSERT_TRUE(PathExists(medium.target)) << medium.what;
-            ASSERT_TRUE(MakeShellLink(medium.target, store_.LinkFile(name))) << medium.what;
+            if (medium.Made == TMade::Gone) ASSERT_TRUE(MakeFolder(medium.Target)) << medium.What;
+            ASSERT_TRUE(PathExists(medium.Target)) << medium.What;
+            ASSERT_TRUE(MakeShellLink(medium.Target, store_.LinkFile(name))) << medium.What;
         }
     }
     for (const TMedium& medium : media) {
-        if (medium.made == TMade::Gone) ASSERT_TRUE(RemoveDirectoryW(medium.target.c_str())) << medium.what;
+        if (medium.Made == TMade::Gone) ASSERT_TRUE(RemoveDirectoryW(medium.Target.c_str())) << medium.What;
     }
     const auto prunedOrKept = [&] {
         for (size_t i = 0; i < names.size(); ++i)
-            if (media[i % std::size(media)].expected == TOutcome::Deleted && PathExists(store_.LinkFile(names[i]))) return false;
+            if (media[i % std::size(media)].Expected == TOutcome::Deleted && PathExists(store_.LinkFile(names[i]))) return false;
         return true;
     };
     for (int round = 1; round <= 2; ++round) {
@@ -206,8 +206,8 @@ TEST_F(StoreGroups, OnlyATargetProvablyGoneIsPrunedInsideAGroup) {
         const TBookmarkList list = RefreshUntilPruned(prunedOrKept);
         for (size_t i = 0; i < names.size(); ++i) {
             const TMedium& medium = media[i % std::size(media)];
-            EXPECT_EQ(store_.OutcomeOf(list, names[i]), medium.expected) << Utf8(names[i]) << ", " << medium.what << ": "
-                                                                         << Utf8(medium.target);
+            EXPECT_EQ(store_.OutcomeOf(list, names[i]), medium.Expected) << Utf8(names[i]) << ", " << medium.What << ": "
+                                                                         << Utf8(medium.Target);
         }
     }
 }

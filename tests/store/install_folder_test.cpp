@@ -25,15 +25,15 @@ constexpr char JexKey[] = "SOFTWARE\\Jex";
 constexpr char ValueName[] = "Install Folder";
 
 struct TInstallFolderCase {
-    const char* name;
-    bool createKey;
-    DWORD type;  // REG_NONE: no value
-    std::string data;
-    const char* installFolder;
-    const char* bookmarksFolder;
+    const char* Name;
+    bool CreateKey;
+    DWORD Type;  // REG_NONE: no value
+    std::string Data;
+    const char* InstallFolder;
+    const char* BookmarksFolder;
 };
 
-void PrintTo(const TInstallFolderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TInstallFolderCase& c, std::ostream* out) { *out << c.Name; }
 
 std::string Sz(const std::string& text) { return text + std::string(1, '\0'); }
 
@@ -65,23 +65,23 @@ TEST_P(InstallFolder, DerivesBothFoldersFromTheValueAsStored) {
     const TInstallFolderCase& c = GetParam();
     const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
-    if (c.createKey) {
+    if (c.CreateKey) {
         const HKEY user = registry.root(HKEY_CURRENT_USER);
-        if (c.type == REG_NONE) {
+        if (c.Type == REG_NONE) {
             ASSERT_TRUE(WriteRegistryValue(user, JexKey, "Other", REG_SZ, Sz("C:\\Elsewhere")));
         } else {
-            ASSERT_TRUE(WriteRegistryValue(user, JexKey, ValueName, c.type, c.data));
+            ASSERT_TRUE(WriteRegistryValue(user, JexKey, ValueName, c.Type, c.Data));
         }
     }
     shared::InstallFolder.clear();
     shared::BookmarksFolder = L"left over";
     LoadInstallFolder(OpenSettingsKey().get());
-    EXPECT_EQ(shared::InstallFolder, Widen(c.installFolder));
-    EXPECT_EQ(shared::BookmarksFolder, Widen(c.bookmarksFolder));
+    EXPECT_EQ(shared::InstallFolder, Widen(c.InstallFolder));
+    EXPECT_EQ(shared::BookmarksFolder, Widen(c.BookmarksFolder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolder, testing::ValuesIn(InstallFolderCases),
-                         [](const testing::TestParamInfo<TInstallFolderCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TInstallFolderCase>& info) { return std::string(info.param.Name); });
 
 TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
     // Written through the wide entry, as an installer of this system does.
@@ -123,9 +123,9 @@ TEST(InstallFolderKey, IsReadAtStartUp) {
 // the store's literal paths find its bookmarks and the wizard, the bitmap rule and the help
 // page name the same folder.
 struct TSpellingCase {
-    const char* name;
-    const char* suffix;  // after the temporary folder's path, which ends with a backslash
-    bool forwardSlashes;
+    const char* Name;
+    const char* Suffix;  // after the temporary folder's path, which ends with a backslash
+    bool ForwardSlashes;
 };
 
 const TSpellingCase SpellingCases[] = {
@@ -140,7 +140,7 @@ const TSpellingCase SpellingCases[] = {
     {"DoubledTrailingBackslash", "Jex\\\\", false},
 };
 
-void PrintTo(const TSpellingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TSpellingCase& c, std::ostream* out) { *out << c.Name; }
 
 class InstallFolderSpelling : public testing::TestWithParam<TSpellingCase> {};
 
@@ -152,8 +152,8 @@ TEST_P(InstallFolderSpelling, NamesTheFolderItselfAndListsItsBookmarks) {
     const std::string bookmarks = root.MakeFolder("Jex\\Bookmarks");
     const std::string target = root.MakeFolder("Work");
     ASSERT_TRUE(MakeShellLink(target, bookmarks + "\\Work.lnk"));
-    std::string value = root.path() + c.suffix;
-    if (c.forwardSlashes) std::replace(value.begin(), value.end(), '\\', '/');
+    std::string value = root.path() + c.Suffix;
+    if (c.ForwardSlashes) std::replace(value.begin(), value.end(), '\\', '/');
 
     const TScratchRegistry registry;
     ASSERT_TRUE(registry.ok());
@@ -173,11 +173,11 @@ TEST_P(InstallFolderSpelling, NamesTheFolderItselfAndListsItsBookmarks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InstallFolderSpelling, testing::ValuesIn(SpellingCases),
-                         [](const testing::TestParamInfo<TSpellingCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TSpellingCase>& info) { return std::string(info.param.Name); });
 
 struct TUsableCase {
-    const char* bookmarksFolder;
-    bool usable;
+    const char* BookmarksFolder;
+    bool Usable;
 };
 
 TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
@@ -191,8 +191,8 @@ TEST(BookmarksFolderIsUsable, OnlyForAFullyQualifiedFolder) {
         {"\\\\?\\C:\\Jex\\Bookmarks\\", false}, {"\\\\.\\C:\\Jex\\Bookmarks\\", false},
     };
     for (const TUsableCase& c : cases) {
-        shared::BookmarksFolder = Widen(c.bookmarksFolder);
-        EXPECT_EQ(BookmarksFolderIsUsable(), c.usable) << c.bookmarksFolder;
+        shared::BookmarksFolder = Widen(c.BookmarksFolder);
+        EXPECT_EQ(BookmarksFolderIsUsable(), c.Usable) << c.BookmarksFolder;
     }
     shared::BookmarksFolder.clear();
 }

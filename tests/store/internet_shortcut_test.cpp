@@ -20,9 +20,9 @@ namespace {
 using namespace std::string_literals;
 
 struct TParseCase {
-    const char* what;
-    std::string text;
-    std::string address;
+    const char* What;
+    std::string Text;
+    std::string Address;
 };
 
 const TParseCase parseCases[] = {
@@ -58,7 +58,7 @@ const TParseCase parseCases[] = {
 };
 
 TEST(ParseInternetShortcut, FollowsTheThreeLineRule) {
-    for (const TParseCase& c : parseCases) EXPECT_EQ(ParseInternetShortcut(c.text), c.address) << c.what;
+    for (const TParseCase& c : parseCases) EXPECT_EQ(ParseInternetShortcut(c.Text), c.Address) << c.What;
 }
 
 class InternetShortcutFile : public testing::Test {
@@ -77,7 +77,7 @@ std::wstring Read(const std::string& path) { return ReadInternetShortcut(Widen(p
 
 TEST_F(InternetShortcutFile, ReadsTheSameAsTheText) {
     // The address comes back in UTF-16, decoded from the ANSI code page.
-    for (const TParseCase& c : parseCases) EXPECT_EQ(Read(Write(c.text)), Widen(c.address)) << c.what;
+    for (const TParseCase& c : parseCases) EXPECT_EQ(Read(Write(c.Text)), Widen(c.Address)) << c.What;
     EXPECT_EQ(Read(temp_ / "missing.url"), L"");
     EXPECT_EQ(Read(temp_.MakeFolder("folder.url")), L"");
     EXPECT_EQ(Read(""), L"");
@@ -124,9 +124,9 @@ TEST_F(InternetShortcutFile, FilesPastTheLimitAreNotRead) {
     const std::string header = "[InternetShortcut]\n";
     const std::string addressFilling(MaxInternetShortcutFileSize - header.size() - 4 - 2, 'u');
     const struct {
-        const char* what;
-        std::string text;
-        std::string address;
+        const char* What;
+        std::string Text;
+        std::string Address;
     } cases[] = {
         {"a long third line, up to the limit", head + std::string(MaxInternetShortcutFileSize - head.size(), 'x'), "http://a/"},
         {"a long third line, a byte past it", head + std::string(MaxInternetShortcutFileSize - head.size() + 1, 'x'), ""},
@@ -136,7 +136,7 @@ TEST_F(InternetShortcutFile, FilesPastTheLimitAreNotRead) {
         {"many lines", head + std::string(10 * 1024 * 1024, '\n'), ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Summary(Read(Write(c.text))), Summary(Widen(c.address))) << c.what << ", " << c.text.size() << " bytes";
+        EXPECT_EQ(Summary(Read(Write(c.Text))), Summary(Widen(c.Address))) << c.What << ", " << c.Text.size() << " bytes";
     }
     std::mt19937 random(7);
     std::string noise(MaxInternetShortcutFileSize, '\0');

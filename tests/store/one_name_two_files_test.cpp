@@ -48,15 +48,15 @@ TEST(OneNameTwoFiles, ANameIsListedOnceAsTheLiveShortcutOrElseTheInternetBookmar
     ASSERT_TRUE(CreateDirectoryW((folder + L"folder.url").c_str(), nullptr));
 
     const auto menu = store.MenuOnBackground(store.Target(L"elsewhere"));
-    ASSERT_EQ(menu->initialized, S_OK);
-    ASSERT_TRUE(SUCCEEDED(menu->queried));
-    std::vector<std::wstring> texts = Texts(menu->bookmarks);
+    ASSERT_EQ(menu->Initialized, S_OK);
+    ASSERT_TRUE(SUCCEEDED(menu->Queried));
+    std::vector<std::wstring> texts = Texts(menu->Bookmarks);
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"a", L"away", L"news", L"x"}));
 
     const struct {
-        std::wstring name;
-        std::wstring help;
+        std::wstring Name;
+        std::wstring Help;
     } expected[] = {
         {L"news", L"https://example.com/news"},
         {L"away", L"https://example.com/away"},
@@ -64,9 +64,9 @@ TEST(OneNameTwoFiles, ANameIsListedOnceAsTheLiveShortcutOrElseTheInternetBookmar
         {L"a", target},
     };
     for (const auto& e : expected) {
-        const int offset = OffsetOf(menu->bookmarks, e.name);
+        const int offset = OffsetOf(menu->Bookmarks, e.Name);
         if (offset < 0) continue;  // reported by the list above
-        EXPECT_EQ(menu->object.HelpTextA(static_cast<UINT>(offset)), Narrow(e.help)) << Utf8(e.name);
+        EXPECT_EQ(menu->Object.HelpTextA(static_cast<UINT>(offset)), Narrow(e.Help)) << Utf8(e.Name);
     }
     // Nothing here was provably dead.
     for (const wchar_t* name : {L"news", L"away", L"a"}) EXPECT_TRUE(PathExists(store.LinkFile(name))) << Utf8(name);

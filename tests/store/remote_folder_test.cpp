@@ -20,12 +20,12 @@ namespace {
 constexpr DWORD ListWatchdogMs = 60000;
 
 struct TFolderPlace {
-    const char* name;
-    const wchar_t* parent;
-    UINT driveType;  // 0: a share, whose type the module never asks
+    const char* Name;
+    const wchar_t* Parent;
+    UINT DriveType;  // 0: a share, whose type the module never asks
 };
 
-void PrintTo(const TFolderPlace& place, std::ostream* out) { *out << place.name; }
+void PrintTo(const TFolderPlace& place, std::ostream* out) { *out << place.Name; }
 
 const TFolderPlace Places[] = {
     {"NetworkDrive", L"N:\\", DRIVE_REMOTE},
@@ -43,10 +43,10 @@ class RemoteBookmarksFolder : public testing::TestWithParam<TFolderPlace> {};
 
 TEST_P(RemoteBookmarksFolder, ListsItsBookmarksWithoutLookingAtItOnTheHostThread) {
     const TFolderPlace& place = GetParam();
-    if (place.driveType) {
-        ASSERT_EQ(GetDriveTypeW(place.parent), place.driveType) << Utf8(place.parent) << ": scripts/prefix-setup.d";
+    if (place.DriveType) {
+        ASSERT_EQ(GetDriveTypeW(place.Parent), place.DriveType) << Utf8(place.Parent) << ": scripts/prefix-setup.d";
     }
-    const TModuleStore store(L"Jex", place.parent);
+    const TModuleStore store(L"Jex", place.Parent);
     ASSERT_TRUE(store.ready());
     const std::wstring linked = store.Target(L"Linked");
     // The system's shell-link object saves a name outside the ANSI code page in a form that
@@ -61,28 +61,28 @@ TEST_P(RemoteBookmarksFolder, ListsItsBookmarksWithoutLookingAtItOnTheHostThread
     std::unique_ptr<TBuiltMenu> menu;
     for (const ULONGLONG deadline = GetTickCount64() + ListWatchdogMs;;) {
         menu = store.MenuOnBackground(elsewhere);
-        ASSERT_TRUE(SUCCEEDED(menu->queried));
-        if (!menu->bookmarks.empty() || GetTickCount64() >= deadline) break;
+        ASSERT_TRUE(SUCCEEDED(menu->Queried));
+        if (!menu->Bookmarks.empty() || GetTickCount64() >= deadline) break;
         Sleep(20);
     }
-    const std::vector<std::wstring> names = Texts(menu->bookmarks);
+    const std::vector<std::wstring> names = Texts(menu->Bookmarks);
     ASSERT_EQ(names, (std::vector<std::wstring>{L"Greek", L"Linked"}));
-    EXPECT_EQ(Utf8(menu->object.HelpTextW(0)), Utf8(greek)) << "the shell-link object's answer";
-    EXPECT_EQ(Utf8(menu->object.HelpTextW(1)), Utf8(linked));
+    EXPECT_EQ(Utf8(menu->Object.HelpTextW(0)), Utf8(greek)) << "the shell-link object's answer";
+    EXPECT_EQ(Utf8(menu->Object.HelpTextW(1)), Utf8(linked));
 
     std::vector<TDiskCall> looks;
     const std::wstring folder = store.bookmarksFolder();
     for (const TDiskCall& call : recorder.Calls()) {
-        std::wstring path = call.path;
+        std::wstring path = call.Path;
         if (StartsWithIgnoringCase(path, L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
         else if (StartsWithIgnoringCase(path, L"\\\\?\\")) path.erase(0, 4);
-        if (call.thread == GetCurrentThreadId() && StartsWithIgnoringCase(path, folder)) looks.push_back(call);
+        if (call.Thread == GetCurrentThreadId() && StartsWithIgnoringCase(path, folder)) looks.push_back(call);
     }
     EXPECT_TRUE(looks.empty()) << "the host's thread looked at the bookmarks folder:\n" << Describe(looks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, RemoteBookmarksFolder, testing::ValuesIn(Places),
-                         [](const testing::TestParamInfo<TFolderPlace>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TFolderPlace>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace jex::test

@@ -20,9 +20,9 @@ std::wstring Upper(std::wstring text) {
 
 TEST(Removal, TheSelectionsShortcutGoesWhateverItsCaseAndAttributes) {
     const struct {
-        const char* what;
-        DWORD attributes;
-        bool upperCaseSelection;
+        const char* What;
+        DWORD Attributes;
+        bool UpperCaseSelection;
     } cases[] = {
         {"plain", FILE_ATTRIBUTE_ARCHIVE, false},
         {"read-only", FILE_ATTRIBUTE_READONLY, false},
@@ -31,17 +31,17 @@ TEST(Removal, TheSelectionsShortcutGoesWhateverItsCaseAndAttributes) {
         {"read-only, selected in other letter case", FILE_ATTRIBUTE_READONLY, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         TStoreFolder store;
         ASSERT_TRUE(store.ready());
         const std::wstring target = store.Target(L"Projects");
         const std::wstring link = store.Link(L"Projects", target);
         const std::wstring other = store.Link(L"Other", store.Target(L"Other"));
         ASSERT_FALSE(link.empty());
-        ASSERT_TRUE(SetFileAttributesW(link.c_str(), c.attributes));
+        ASSERT_TRUE(SetFileAttributesW(link.c_str(), c.Attributes));
         const TBookmarkList list = RefreshBookmarkList();
-        const std::wstring selected = c.upperCaseSelection ? Upper(target) : target;
-        ASSERT_NE(c.upperCaseSelection, selected == target);
+        const std::wstring selected = c.UpperCaseSelection ? Upper(target) : target;
+        ASSERT_NE(c.UpperCaseSelection, selected == target);
         EXPECT_TRUE(IsBookmarked(list, selected));
         RemoveBookmark(list, selected);
         EXPECT_FALSE(PathExists(link)) << "the selection's shortcut";

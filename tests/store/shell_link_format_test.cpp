@@ -42,8 +42,8 @@ std::wstring WidenAcp(const std::string& text) { return Widen(DecodeAnsi(text));
 
 // What the system's shell-link object reads from the same bytes, loaded from memory.
 struct TObjectReading {
-    HRESULT load = E_FAIL;
-    std::wstring target;
+    HRESULT Load = E_FAIL;
+    std::wstring Target;
 };
 
 TObjectReading ReadThroughObject(const std::string& bytes, WIN32_FIND_DATAW* findData = nullptr) {
@@ -56,10 +56,10 @@ TObjectReading ReadThroughObject(const std::string& bytes, WIN32_FIND_DATAW* fin
     const auto memory = com_ptr<IStream>::attach(
         SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
     if (!memory) return reading;
-    reading.load = persist->Load(memory.get());
+    reading.Load = persist->Load(memory.get());
     std::vector<wchar_t> buffer(32768, L'\0');
     link->GetPath(buffer.data(), static_cast<int>(buffer.size()) - 1, findData, SLGP_RAWPATH);
-    reading.target = buffer.data();
+    reading.Target = buffer.data();
     return reading;
 }
 
@@ -74,7 +74,7 @@ std::wstring ItemListPath(std::string_view idList) {
 }
 
 struct TLinkStrings {
-    std::wstring arguments, workingFolder, description, icon;
+    std::wstring Arguments, WorkingFolder, Description, Icon;
 };
 
 bool MakeShellLinkW(const std::wstring& target, const std::wstring& linkPath, const TLinkStrings& strings = {}) {
@@ -83,11 +83,11 @@ bool MakeShellLinkW(const std::wstring& target, const std::wstring& linkPath, co
         return false;
     // Wine gives S_FALSE for a target that does not exist and still stores it.
     if (FAILED(link->SetPath(target.c_str()))) return false;
-    if (!strings.arguments.empty() && FAILED(link->SetArguments(strings.arguments.c_str()))) return false;
-    if (!strings.workingFolder.empty() && FAILED(link->SetWorkingDirectory(strings.workingFolder.c_str())))
+    if (!strings.Arguments.empty() && FAILED(link->SetArguments(strings.Arguments.c_str()))) return false;
+    if (!strings.WorkingFolder.empty() && FAILED(link->SetWorkingDirectory(strings.WorkingFolder.c_str())))
         return false;
-    if (!strings.description.empty() && FAILED(link->SetDescription(strings.description.c_str()))) return false;
-    if (!strings.icon.empty() && FAILED(link->SetIconLocation(strings.icon.c_str(), 2))) return false;
+    if (!strings.Description.empty() && FAILED(link->SetDescription(strings.Description.c_str()))) return false;
+    if (!strings.Icon.empty() && FAILED(link->SetIconLocation(strings.Icon.c_str(), 2))) return false;
     com_ptr<IPersistFile> file;
     if (FAILED(link.query_to(IID_IPersistFile, file))) return false;
     return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
@@ -132,11 +132,11 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     for (const std::wstring& folder : {greek, cjk, spaces}) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
 
     struct TCase {
-        std::string what;
-        std::wstring target;  // what the shortcut was made to
+        std::string What;
+        std::wstring Target;  // what the shortcut was made to
         std::function<bool(const std::wstring& linkPath)> make;
-        bool lostInAnsi = false;
-        std::optional<std::uint32_t> attributes = {};  // when written by hand; else as the object wrote them
+        bool LostInAnsi = false;
+        std::optional<std::uint32_t> Attributes = {};  // when written by hand; else as the object wrote them
     };
     const auto throughA = [](const std::string& target, const std::string& arguments = {}) {
         return [=](const std::wstring& link) { return MakeShellLink(target, Narrow(link), arguments); };
@@ -150,8 +150,8 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     const auto built = [](const std::string& target, std::uint32_t attributes) {
         return [=](const std::wstring& link) {
             TShellLinkLayout layout;
-            layout.fileAttributes = attributes;
-            layout.linkInfo.emplace().localBasePath = target;
+            layout.FileAttributes = attributes;
+            layout.LinkInfo.emplace().LocalBasePath = target;
             return WriteFileBytes(Narrow(link), ShellLinkBytes(layout));
         };
     };
@@ -184,7 +184,7 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
     const char* seeds = std::getenv("JEX_SHELL_LINK_SEEDS");
     int number = 0;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         const std::wstring linkPath = wideTemp_ + L"case" + std::to_wstring(++number) + L".lnk";
         ASSERT_TRUE(c.make(linkPath));
         const std::string bytes = ReadFileBytes(Narrow(linkPath));
@@ -192,23 +192,23 @@ TEST_F(ShellLinkFormat, ReadsEveryKindOfShortcutAsTheObjectDoes) {
         const auto link = Read(bytes);
         ASSERT_TRUE(link);
         const TObjectReading object = ReadThroughObject(bytes);
-        ASSERT_EQ(object.load, S_OK);
-        if (c.lostInAnsi) {
-            EXPECT_TRUE(link->targetInItemList);
-            EXPECT_EQ(link->target, u"");
-            EXPECT_NE(object.target, c.target);
-            EXPECT_EQ(ItemListPath(link->idList), c.target);
+        ASSERT_EQ(object.Load, S_OK);
+        if (c.LostInAnsi) {
+            EXPECT_TRUE(link->TargetInItemList);
+            EXPECT_EQ(link->Target, u"");
+            EXPECT_NE(object.Target, c.Target);
+            EXPECT_EQ(ItemListPath(link->IdList), c.Target);
         } else {
-            EXPECT_FALSE(link->targetInItemList);
-            EXPECT_EQ(Widen(link->target), object.target);
-            EXPECT_EQ(Widen(link->target), c.target);
-            if (!link->idList.empty()) {
-                EXPECT_EQ(ItemListPath(link->idList), c.target);
+            EXPECT_FALSE(link->TargetInItemList);
+            EXPECT_EQ(Widen(link->Target), object.Target);
+            EXPECT_EQ(Widen(link->Target), c.Target);
+            if (!link->IdList.empty()) {
+                EXPECT_EQ(ItemListPath(link->IdList), c.Target);
             }
         }
-        EXPECT_TRUE(link->targetFromAnsi);
-        EXPECT_EQ(link->fileAttributes, c.attributes.value_or(GetU32(bytes, 0x18)));
-        EXPECT_EQ(link->linkFlags, GetU32(bytes, 0x14));
+        EXPECT_TRUE(link->TargetFromAnsi);
+        EXPECT_EQ(link->FileAttributes, c.Attributes.value_or(GetU32(bytes, 0x18)));
+        EXPECT_EQ(link->LinkFlags, GetU32(bytes, 0x14));
     }
 }
 
@@ -221,92 +221,92 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
     const std::u16string widePath = u"C:\\dir\\f.txt";
     const auto local = [&](const std::string& base = "C:\\dir\\f.txt") {
         TLinkInfoSpec info;
-        info.localBasePath = base;
+        info.LocalBasePath = base;
         return info;
     };
     const auto unicodeLocal = [&](const std::string& ansi, const std::u16string& unicode) {
         TLinkInfoSpec info;
-        info.headerSize = 0x24;
-        info.localBasePath = ansi;
-        info.localBasePathUnicode = unicode;
+        info.HeaderSize = 0x24;
+        info.LocalBasePath = ansi;
+        info.LocalBasePathUnicode = unicode;
         return info;
     };
     TNetworkLinkSpec share;
-    share.netName = "\\\\server\\share";
+    share.NetName = "\\\\server\\share";
     TNetworkLinkSpec mapped = share;
-    mapped.deviceName = "X:";
-    mapped.netNameUnicode = u"\\\\server\\share";
-    mapped.deviceNameUnicode = u"X:";
+    mapped.DeviceName = "X:";
+    mapped.NetNameUnicode = u"\\\\server\\share";
+    mapped.DeviceNameUnicode = u"X:";
 
     enum class TExpect { AsTheObject, InItemList };
     struct TCase {
-        std::string what;
-        TShellLinkLayout layout;
-        TExpect expect;
-        std::u16string target;  // the path written, where the reader gives one
-        std::u16string environment = {};
+        std::string What;
+        TShellLinkLayout Layout;
+        TExpect Expect;
+        std::u16string Target;  // the path written, where the reader gives one
+        std::u16string Environment = {};
     };
     std::vector<TCase> cases;
     const auto add = [&](std::string what, TExpect expect, std::u16string target, auto&& fill,
                          std::u16string environment = {}) {
         TCase c{std::move(what), {}, expect, std::move(target), std::move(environment)};
-        fill(c.layout);
+        fill(c.Layout);
         cases.push_back(std::move(c));
     };
     using TLayout = TShellLinkLayout;
     add("Unicode forms that repeat the ANSI ones", TExpect::AsTheObject, widePath,
-        [&](TLayout& s) { s.linkInfo = unicodeLocal(path, widePath); });
+        [&](TLayout& s) { s.LinkInfo = unicodeLocal(path, widePath); });
     add("Unicode form of a name outside the code page", TExpect::InItemList, u"",
-        [&](TLayout& s) { s.linkInfo = unicodeLocal("C:\\dir\\??", u"C:\\dir\\\u0395\u03bb"); });
+        [&](TLayout& s) { s.LinkInfo = unicodeLocal("C:\\dir\\??", u"C:\\dir\\\u0395\u03bb"); });
     add("Unicode form that names another path", TExpect::InItemList, u"",
-        [&](TLayout& s) { s.linkInfo = unicodeLocal("C:\\a", u"C:\\b"); });
+        [&](TLayout& s) { s.LinkInfo = unicodeLocal("C:\\a", u"C:\\b"); });
     add("common path suffix", TExpect::InItemList, u"", [&](TLayout& s) {
-        s.linkInfo = local("C:\\dir\\");
-        s.linkInfo->commonPathSuffix = "f.txt";
+        s.LinkInfo = local("C:\\dir\\");
+        s.LinkInfo->CommonPathSuffix = "f.txt";
     });
     add("network share only", TExpect::AsTheObject, u"", [&](TLayout& s) {
-        s.linkInfo.emplace().volume = false;
-        s.linkInfo->network = share;
-        s.linkInfo->commonPathSuffix = "dir\\f.txt";
+        s.LinkInfo.emplace().Volume = false;
+        s.LinkInfo->Network = share;
+        s.LinkInfo->CommonPathSuffix = "dir\\f.txt";
     });
     add("local path and mapped share with Unicode names", TExpect::AsTheObject, u"X:\\dir\\f.txt", [&](TLayout& s) {
-        s.linkInfo = local("X:\\dir\\f.txt");
-        s.linkInfo->network = mapped;
+        s.LinkInfo = local("X:\\dir\\f.txt");
+        s.LinkInfo->Network = mapped;
     });
     add("environment block with HasExpString", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.extraFlags = HasExpString;
-        s.linkInfo = local();
-        s.extraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"%SystemRoot%\\w.exe");
+        s.ExtraFlags = HasExpString;
+        s.LinkInfo = local();
+        s.ExtraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"%SystemRoot%\\w.exe");
     }, u"%SystemRoot%\\w.exe");
     add("environment block with an ANSI form only", TExpect::AsTheObject, u"", [&](TLayout& s) {
-        s.extraFlags = HasExpString;
-        s.extraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"");
+        s.ExtraFlags = HasExpString;
+        s.ExtraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"");
     }, u"%SystemRoot%\\a.exe");
     add("environment block without HasExpString", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.linkInfo = local();
-        s.extraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"%SystemRoot%\\w.exe");
+        s.LinkInfo = local();
+        s.ExtraBlocks = EnvironmentBlock("%SystemRoot%\\a.exe", u"%SystemRoot%\\w.exe");
     });
     add("HasExpString without a block", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.extraFlags = HasExpString;
-        s.linkInfo = local();
+        s.ExtraFlags = HasExpString;
+        s.LinkInfo = local();
     });
-    add("item list only", TExpect::AsTheObject, u"", [&](TLayout& s) { s.idList = items; });
+    add("item list only", TExpect::AsTheObject, u"", [&](TLayout& s) { s.IdList = items; });
     add("item list and an empty local path", TExpect::AsTheObject, u"", [&](TLayout& s) {
-        s.idList = items;
-        s.linkInfo = local("");
+        s.IdList = items;
+        s.LinkInfo = local("");
     });
     add("ANSI string data", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.unicode = false;
-        s.linkInfo = local();
-        for (auto& text : s.strings) text = u"text";
+        s.Unicode = false;
+        s.LinkInfo = local();
+        for (auto& text : s.Strings) text = u"text";
     });
     add("ForceNoLinkInfo, which Wine's object ignores", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.extraFlags = ForceNoLinkInfo;
-        s.linkInfo = local();
+        s.ExtraFlags = ForceNoLinkInfo;
+        s.LinkInfo = local();
     });
     add("every extra block the format names", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.idList = items;
-        s.linkInfo = local();
+        s.IdList = items;
+        s.LinkInfo = local();
         std::string specialFolder = FillerBlock(0xA0000005, 0x10);
         SetU32(specialFolder, 0xC, 0);
         std::string knownFolder = FillerBlock(0xA000000B, 0x1C);
@@ -314,46 +314,46 @@ TEST_F(ShellLinkFormat, StructuresWrittenByHand) {
         std::string vistaList = FillerBlock(0xA000000C, 8);
         vistaList += items;
         SetU32(vistaList, 0, static_cast<std::uint32_t>(vistaList.size()));
-        s.extraBlocks = FillerBlock(0xA0000002, 0xCC) + FillerBlock(0xA0000003, 0x60) + FillerBlock(0xA0000004, 0xC) +
+        s.ExtraBlocks = FillerBlock(0xA0000002, 0xCC) + FillerBlock(0xA0000003, 0x60) + FillerBlock(0xA0000004, 0xC) +
                         specialFolder + EnvironmentBlock("d", u"d", 0xA0000006) +
                         EnvironmentBlock("i", u"i", 0xA0000007) + FillerBlock(0xA0000008, 0x88) +
                         FillerBlock(0xA0000009, 0x40) + knownFolder + vistaList + FillerBlock(0x12345678, 8);
     });
     add("installer's link, which the object alone names", TExpect::AsTheObject, u"", [&](TLayout& s) {
-        s.extraFlags = 0x1000;  // HasDarwinID
-        s.linkInfo = local();
-        s.extraBlocks = EnvironmentBlock("[product]", u"[product]", 0xA0000006) + FillerBlock(0xA0000003, 0x60);
+        s.ExtraFlags = 0x1000;  // HasDarwinID
+        s.LinkInfo = local();
+        s.ExtraBlocks = EnvironmentBlock("[product]", u"[product]", 0xA0000006) + FillerBlock(0xA0000003, 0x60);
     });
     add("long path prefix", TExpect::AsTheObject, u"\\\\?\\C:\\dir\\f.txt",
-        [&](TLayout& s) { s.linkInfo = local("\\\\?\\C:\\dir\\f.txt"); });
+        [&](TLayout& s) { s.LinkInfo = local("\\\\?\\C:\\dir\\f.txt"); });
     add("name of 255 characters", TExpect::AsTheObject, u"C:\\" + std::u16string(255, u'n'),
-        [&](TLayout& s) { s.linkInfo = local("C:\\" + std::string(255, 'n')); });
+        [&](TLayout& s) { s.LinkInfo = local("C:\\" + std::string(255, 'n')); });
     add("Unicode volume label", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.linkInfo = local();
-        s.linkInfo->volumeLabel = "LABEL";
-        s.linkInfo->volumeLabelUnicode = u"LABEL";
+        s.LinkInfo = local();
+        s.LinkInfo->VolumeLabel = "LABEL";
+        s.LinkInfo->VolumeLabelUnicode = u"LABEL";
     });
     add("LinkInfo header longer than its fields", TExpect::AsTheObject, widePath, [&](TLayout& s) {
-        s.linkInfo = unicodeLocal(path, widePath);
-        s.linkInfo->headerSize = 0x2C;
+        s.LinkInfo = unicodeLocal(path, widePath);
+        s.LinkInfo->HeaderSize = 0x2C;
     });
 
     const char* seeds = std::getenv("JEX_SHELL_LINK_SEEDS");
     int number = 0;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string bytes = ShellLinkBytes(c.layout);
+        SCOPED_TRACE(c.What);
+        const std::string bytes = ShellLinkBytes(c.Layout);
         if (seeds) WriteFileBytes(std::string(seeds) + "\\hand-" + std::to_string(++number) + ".lnk", bytes);
         const auto link = Read(bytes);
         ASSERT_TRUE(link);
-        EXPECT_EQ(link->target, c.target);
-        EXPECT_EQ(link->environmentTarget, c.environment);
-        EXPECT_EQ(link->idList, c.layout.idList);
-        EXPECT_EQ(link->targetInItemList, c.expect == TExpect::InItemList);
+        EXPECT_EQ(link->Target, c.Target);
+        EXPECT_EQ(link->EnvironmentTarget, c.Environment);
+        EXPECT_EQ(link->IdList, c.Layout.IdList);
+        EXPECT_EQ(link->TargetInItemList, c.Expect == TExpect::InItemList);
         const TObjectReading object = ReadThroughObject(bytes);
-        ASSERT_EQ(object.load, S_OK);
-        if (c.expect == TExpect::AsTheObject) {
-            EXPECT_EQ(Widen(link->target), object.target);
+        ASSERT_EQ(object.Load, S_OK);
+        if (c.Expect == TExpect::AsTheObject) {
+            EXPECT_EQ(Widen(link->Target), object.Target);
         }
     }
 }
@@ -364,14 +364,14 @@ TEST_F(ShellLinkFormat, NamesLongerThanAFileNameAreRejected) {
     for (const std::string& target : {"C:\\" + std::string(256, 'n'), "C:\\" + std::string(300, 'n') + "\\x",
                                       "C:\\dir\\" + std::string(400, 'n')}) {
         TShellLinkLayout layout;
-        layout.linkInfo.emplace().localBasePath = target;
+        layout.LinkInfo.emplace().LocalBasePath = target;
         EXPECT_FALSE(Read(ShellLinkBytes(layout))) << target.size();
     }
     const std::string bytes = [] {
         TShellLinkLayout layout;
-        layout.linkInfo.emplace().headerSize = 0x24;
-        layout.linkInfo->localBasePath = "C:\\" + std::string(256, '?');
-        layout.linkInfo->localBasePathUnicode = u"C:\\" + std::u16string(128, u'\u03a9') + u"\x3b1";
+        layout.LinkInfo.emplace().HeaderSize = 0x24;
+        layout.LinkInfo->LocalBasePath = "C:\\" + std::string(256, '?');
+        layout.LinkInfo->LocalBasePathUnicode = u"C:\\" + std::u16string(128, u'\u03a9') + u"\x3b1";
         return ShellLinkBytes(layout);
     }();
     EXPECT_FALSE(Read(bytes)) << "the ANSI form of a name past 255 characters";
@@ -379,9 +379,9 @@ TEST_F(ShellLinkFormat, NamesLongerThanAFileNameAreRejected) {
 
 // Where the structures of a valid file lie, found by walking it.
 struct TOffsets {
-    std::size_t idList = 0, linkInfo = 0, linkInfoSize = 0, volumeId = 0, network = 0;
-    std::size_t lastString = 0, extra = 0, terminal = 0;
-    std::vector<std::size_t> blocks;
+    std::size_t IdList = 0, LinkInfo = 0, LinkInfoSize = 0, VolumeId = 0, Network = 0;
+    std::size_t LastString = 0, Extra = 0, Terminal = 0;
+    std::vector<std::size_t> Blocks;
 };
 
 TOffsets Locate(const std::string& bytes) {
@@ -389,50 +389,50 @@ TOffsets Locate(const std::string& bytes) {
     const std::uint32_t flags = GetU32(bytes, 0x14);
     std::size_t next = 0x4C;
     if (flags & 0x1) {
-        at.idList = next;
+        at.IdList = next;
         next += 2 + GetU16(bytes, next);
     }
     if (flags & 0x2) {
-        at.linkInfo = next;
-        at.linkInfoSize = GetU32(bytes, next);
-        if (GetU32(bytes, next + 0xC)) at.volumeId = next + GetU32(bytes, next + 0xC);
-        if (GetU32(bytes, next + 0x14)) at.network = next + GetU32(bytes, next + 0x14);
-        next += at.linkInfoSize;
+        at.LinkInfo = next;
+        at.LinkInfoSize = GetU32(bytes, next);
+        if (GetU32(bytes, next + 0xC)) at.VolumeId = next + GetU32(bytes, next + 0xC);
+        if (GetU32(bytes, next + 0x14)) at.Network = next + GetU32(bytes, next + 0x14);
+        next += at.LinkInfoSize;
     }
     for (std::uint32_t flag = 0x4; flag <= 0x40; flag <<= 1) {
         if (!(flags & flag)) continue;
-        at.lastString = next;
+        at.LastString = next;
         next += 2 + GetU16(bytes, next) * (flags & 0x80 ? 2 : 1);
     }
-    at.extra = next;
+    at.Extra = next;
     while (GetU32(bytes, next) >= 4) {
-        at.blocks.push_back(next);
+        at.Blocks.push_back(next);
         next += GetU32(bytes, next);
     }
-    at.terminal = next;
+    at.Terminal = next;
     return at;
 }
 
 // A link with every structure the format has, around a real item list.
 std::string FullLink(const std::string& items) {
     TShellLinkLayout layout;
-    layout.extraFlags = HasExpString;
-    layout.idList = items;
-    TLinkInfoSpec& info = layout.linkInfo.emplace();
-    info.headerSize = 0x24;
-    info.volumeLabel = "DISK";
-    info.volumeLabelUnicode = u"DISK";
-    info.localBasePath = "X:\\dir\\f.txt";
-    info.localBasePathUnicode = u"X:\\dir\\f.txt";
-    TNetworkLinkSpec& network = info.network.emplace();
-    network.netName = "\\\\server\\share";
-    network.deviceName = "X:";
-    network.netNameUnicode = u"\\\\server\\share";
-    network.deviceNameUnicode = u"X:";
-    for (auto& text : layout.strings) text = u"some text";
+    layout.ExtraFlags = HasExpString;
+    layout.IdList = items;
+    TLinkInfoSpec& info = layout.LinkInfo.emplace();
+    info.HeaderSize = 0x24;
+    info.VolumeLabel = "DISK";
+    info.VolumeLabelUnicode = u"DISK";
+    info.LocalBasePath = "X:\\dir\\f.txt";
+    info.LocalBasePathUnicode = u"X:\\dir\\f.txt";
+    TNetworkLinkSpec& network = info.Network.emplace();
+    network.NetName = "\\\\server\\share";
+    network.DeviceName = "X:";
+    network.NetNameUnicode = u"\\\\server\\share";
+    network.DeviceNameUnicode = u"X:";
+    for (auto& text : layout.Strings) text = u"some text";
     std::string specialFolder = FillerBlock(0xA0000005, 0x10);
     SetU32(specialFolder, 0xC, 0);
-    layout.extraBlocks = EnvironmentBlock("%X%\\f.txt", u"%X%\\f.txt") + FillerBlock(0xA0000003, 0x60) + specialFolder;
+    layout.ExtraBlocks = EnvironmentBlock("%X%\\f.txt", u"%X%\\f.txt") + FillerBlock(0xA0000003, 0x60) + specialFolder;
     return ShellLinkBytes(layout);
 }
 
@@ -466,9 +466,9 @@ protected:
 TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
     using TDamage = std::function<void(std::string& bytes, const TOffsets& at)>;
     struct TCase {
-        const char* what;
-        bool onReal;  // else on the link with every structure
-        TDamage damage;
+        const char* What;
+        bool OnReal;  // else on the link with every structure
+        TDamage Damage;
     };
     const auto u32 = [](std::size_t TOffsets::*base, std::size_t offset, std::uint32_t value) {
         return [=](std::string& b, const TOffsets& at) { SetU32(b, at.*base + offset, value); };
@@ -480,109 +480,109 @@ TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
     };
     const auto linkInfoRelative = [](std::size_t offset, std::int64_t delta) {
         return [=](std::string& b, const TOffsets& at) {
-            SetU32(b, at.linkInfo + offset, static_cast<std::uint32_t>(at.linkInfoSize + delta));
+            SetU32(b, at.LinkInfo + offset, static_cast<std::uint32_t>(at.LinkInfoSize + delta));
         };
     };
     const auto volumeRelative = [](std::size_t offset, std::int64_t delta) {
         return [=](std::string& b, const TOffsets& at) {
-            SetU32(b, at.volumeId + offset, static_cast<std::uint32_t>(GetU32(b, at.volumeId) + delta));
+            SetU32(b, at.VolumeId + offset, static_cast<std::uint32_t>(GetU32(b, at.VolumeId) + delta));
         };
     };
     const auto networkRelative = [](std::size_t offset, std::int64_t delta) {
         return [=](std::string& b, const TOffsets& at) {
-            SetU32(b, at.network + offset, static_cast<std::uint32_t>(GetU32(b, at.network) + delta));
+            SetU32(b, at.Network + offset, static_cast<std::uint32_t>(GetU32(b, at.Network) + delta));
         };
     };
     const auto firstBlock = [](std::uint32_t size) {
-        return [=](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.at(0), size); };
+        return [=](std::string& b, const TOffsets& at) { SetU32(b, at.Blocks.at(0), size); };
     };
     const TCase cases[] = {
         {"header size changed", false, [](std::string& b, const TOffsets&) { SetU32(b, 0, 0x4D); }},
         {"class identifier changed", false, [](std::string& b, const TOffsets&) { b[4] = 0x02; }},
         {"item list size past the end of the file", true,
-         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList, 0xFFFF); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.IdList, 0xFFFF); }},
         {"item list size short of its terminator", true,
-         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList, GetU16(b, at.idList) - 1); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.IdList, GetU16(b, at.IdList) - 1); }},
         {"item list unterminated", true,
-         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList + GetU16(b, at.idList), 2); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.IdList + GetU16(b, at.IdList), 2); }},
         {"item longer than its list", true,
-         [](std::string& b, const TOffsets& at) { SetU16(b, at.idList + 2, GetU16(b, at.idList) + 2); }},
-        {"item size of one", true, [](std::string& b, const TOffsets& at) { SetU16(b, at.idList + 2, 1); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.IdList + 2, GetU16(b, at.IdList) + 2); }},
+        {"item size of one", true, [](std::string& b, const TOffsets& at) { SetU16(b, at.IdList + 2, 1); }},
         {"LinkInfo size past the end of the file", true,
-         [](std::string& b, const TOffsets& at) { SetU32(b, at.linkInfo, static_cast<std::uint32_t>(b.size())); }},
-        {"LinkInfo size short of its header", true, u32(&TOffsets::linkInfo, 0, 0x18)},
+         [](std::string& b, const TOffsets& at) { SetU32(b, at.LinkInfo, static_cast<std::uint32_t>(b.size())); }},
+        {"LinkInfo size short of its header", true, u32(&TOffsets::LinkInfo, 0, 0x18)},
         {"LinkInfo header size past LinkInfo", false, linkInfoRelative(4, 4)},
-        {"LinkInfo header size between its two forms", true, u32(&TOffsets::linkInfo, 4, 0x20)},
+        {"LinkInfo header size between its two forms", true, u32(&TOffsets::LinkInfo, 4, 0x20)},
         {"VolumeID offset past LinkInfo", true, linkInfoRelative(0xC, 0)},
-        {"VolumeID offset inside the LinkInfo header", true, u32(&TOffsets::linkInfo, 0xC, 8)},
+        {"VolumeID offset inside the LinkInfo header", true, u32(&TOffsets::LinkInfo, 0xC, 8)},
         {"local base path offset past LinkInfo", true, linkInfoRelative(0x10, 0)},
         {"network link offset past LinkInfo", false, linkInfoRelative(0x14, 0)},
         {"common path suffix offset past LinkInfo", true, linkInfoRelative(0x18, 0)},
         {"Unicode local base path offset past LinkInfo", false, linkInfoRelative(0x1C, 0)},
         {"Unicode common path suffix offset past LinkInfo", false, linkInfoRelative(0x20, 0)},
-        {"VolumeID without its flag", true, u32(&TOffsets::linkInfo, 8, 0)},
-        {"network link without its flag", false, u32(&TOffsets::linkInfo, 8, 1)},
+        {"VolumeID without its flag", true, u32(&TOffsets::LinkInfo, 8, 0)},
+        {"network link without its flag", false, u32(&TOffsets::LinkInfo, 8, 1)},
         {"last string of LinkInfo unterminated", false,
-         [](std::string& b, const TOffsets& at) { b[at.linkInfo + at.linkInfoSize - 1] = 'x'; }},
+         [](std::string& b, const TOffsets& at) { b[at.LinkInfo + at.LinkInfoSize - 1] = 'x'; }},
         {"VolumeID size past LinkInfo", true,
          [](std::string& b, const TOffsets& at) {
-             SetU32(b, at.volumeId, static_cast<std::uint32_t>(at.linkInfo + at.linkInfoSize - at.volumeId + 1));
+             SetU32(b, at.VolumeId, static_cast<std::uint32_t>(at.LinkInfo + at.LinkInfoSize - at.VolumeId + 1));
          }},
-        {"VolumeID size of its fixed fields", true, u32(&TOffsets::volumeId, 0, 0x10)},
+        {"VolumeID size of its fixed fields", true, u32(&TOffsets::VolumeId, 0, 0x10)},
         {"volume label size and offset changed", true,
          [](std::string& b, const TOffsets& at) {
-             SetU32(b, at.volumeId, 0x7FFF0000);
-             SetU32(b, at.volumeId + 0xC, 0x7FFEFFF0);
+             SetU32(b, at.VolumeId, 0x7FFF0000);
+             SetU32(b, at.VolumeId + 0xC, 0x7FFEFFF0);
          }},
         {"volume label offset past VolumeID", true, volumeRelative(0xC, 0)},
-        {"volume label offset inside VolumeID's fields", true, u32(&TOffsets::volumeId, 0xC, 4)},
-        {"volume label unterminated", true, [](std::string& b, const TOffsets& at) { b[at.volumeId + 0x10] = 'x'; }},
+        {"volume label offset inside VolumeID's fields", true, u32(&TOffsets::VolumeId, 0xC, 4)},
+        {"volume label unterminated", true, [](std::string& b, const TOffsets& at) { b[at.VolumeId + 0x10] = 'x'; }},
         {"Unicode volume label offset past VolumeID", false, volumeRelative(0x10, 0)},
-        {"Unicode volume label offset inside VolumeID's fields", false, u32(&TOffsets::volumeId, 0x10, 0x12)},
-        {"network link size short of its fields", false, u32(&TOffsets::network, 0, 0x10)},
+        {"Unicode volume label offset inside VolumeID's fields", false, u32(&TOffsets::VolumeId, 0x10, 0x12)},
+        {"network link size short of its fields", false, u32(&TOffsets::Network, 0, 0x10)},
         {"network link size past LinkInfo", false,
          [](std::string& b, const TOffsets& at) {
-             SetU32(b, at.network, static_cast<std::uint32_t>(at.linkInfo + at.linkInfoSize - at.network + 1));
+             SetU32(b, at.Network, static_cast<std::uint32_t>(at.LinkInfo + at.LinkInfoSize - at.Network + 1));
          }},
         {"net name offset past the network link", false, networkRelative(8, 0)},
-        {"net name offset inside the Unicode fields", false, u32(&TOffsets::network, 8, 0x18)},
+        {"net name offset inside the Unicode fields", false, u32(&TOffsets::Network, 8, 0x18)},
         {"device name offset past the network link", false, networkRelative(0xC, 0)},
         {"Unicode net name offset past the network link", false, networkRelative(0x14, 0)},
         {"Unicode device name offset past the network link", false, networkRelative(0x18, 0)},
-        {"device name without ValidDevice", false, u32(&TOffsets::network, 4, 2)},
+        {"device name without ValidDevice", false, u32(&TOffsets::Network, 4, 2)},
         {"string count past the end of the file", true,
-         [](std::string& b, const TOffsets& at) { SetU16(b, at.lastString, 0xFFFF); }},
+         [](std::string& b, const TOffsets& at) { SetU16(b, at.LastString, 0xFFFF); }},
         {"string count past the end, ANSI strings", true,
          [](std::string& b, const TOffsets& at) {
              SetU32(b, 0x14, GetU32(b, 0x14) & ~0x80u);
-             SetU16(b, at.lastString, static_cast<std::uint16_t>(b.size()));
+             SetU16(b, at.LastString, static_cast<std::uint16_t>(b.size()));
          }},
         {"extra block size without room for a signature", false, firstBlock(7)},
         {"extra block size huge", false, firstBlock(0xFFFFFFF0)},
         {"extra block size past the end by one", false,
          [](std::string& b, const TOffsets& at) {
-             SetU32(b, at.blocks.back(), static_cast<std::uint32_t>(b.size() - at.blocks.back() + 1));
+             SetU32(b, at.Blocks.back(), static_cast<std::uint32_t>(b.size() - at.Blocks.back() + 1));
          }},
-        {"environment block size changed", false, u32Size(&TOffsets::extra, 0, -4)},
+        {"environment block size changed", false, u32Size(&TOffsets::Extra, 0, -4)},
         {"environment block ANSI target unterminated", false,
-         [](std::string& b, const TOffsets& at) { std::memset(&b[at.extra + 8], 'a', 260); }},
+         [](std::string& b, const TOffsets& at) { std::memset(&b[at.Extra + 8], 'a', 260); }},
         {"environment block Unicode target unterminated", false,
-         [](std::string& b, const TOffsets& at) { std::memset(&b[at.extra + 8 + 260], 'a', 520); }},
+         [](std::string& b, const TOffsets& at) { std::memset(&b[at.Extra + 8 + 260], 'a', 520); }},
         {"tracker block size changed", false,
-         [](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.at(1), 0x68); }},
+         [](std::string& b, const TOffsets& at) { SetU32(b, at.Blocks.at(1), 0x68); }},
         {"special folder offset inside an item", false,
-         [](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.at(2) + 0xC, 1); }},
+         [](std::string& b, const TOffsets& at) { SetU32(b, at.Blocks.at(2) + 0xC, 1); }},
         {"HasDarwinID without its block first", false,
          [](std::string& b, const TOffsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x1000); }},
         {"the unused flag that Wine's object reads a block for", true,
          [](std::string& b, const TOffsets&) { SetU32(b, 0x14, GetU32(b, 0x14) | 0x800); }},
     };
     for (const TCase& c : cases) {
-        std::string bytes = c.onReal ? real_ : full_;
+        std::string bytes = c.OnReal ? real_ : full_;
         const TOffsets at = Locate(bytes);
-        c.damage(bytes, at);
-        ASSERT_NE(bytes, c.onReal ? real_ : full_) << c.what;
-        EXPECT_FALSE(Read(bytes)) << c.what;
+        c.Damage(bytes, at);
+        ASSERT_NE(bytes, c.OnReal ? real_ : full_) << c.What;
+        EXPECT_FALSE(Read(bytes)) << c.What;
     }
 }
 
@@ -590,11 +590,11 @@ TEST_F(DamagedShellLinks, NamedDamagesAreRejected) {
 // object, and what a writer put after it is never read.
 TEST_F(DamagedShellLinks, WhatFollowsTheTerminalBlockIsNeverRead) {
     const auto firstBlock = [](std::uint32_t size) {
-        return [size](std::string& b, const TOffsets& at) { SetU32(b, at.blocks.front(), size); };
+        return [size](std::string& b, const TOffsets& at) { SetU32(b, at.Blocks.front(), size); };
     };
     const struct {
-        const char* what;
-        bool onReal;
+        const char* What;
+        bool OnReal;
         std::function<void(std::string&, const TOffsets&)> damage;
     } cases[] = {
         {"first extra block of size 0", false, firstBlock(0)},
@@ -602,17 +602,17 @@ TEST_F(DamagedShellLinks, WhatFollowsTheTerminalBlockIsNeverRead) {
         {"first extra block of size 3", false, firstBlock(3)},
         {"bytes after the terminal block", true, [](std::string& b, const TOffsets&) { b += "x"; }},
         {"a terminal block before the last blocks", false,
-         [](std::string& b, const TOffsets& at) { b.insert(at.blocks.at(1), 4, '\0'); }},
+         [](std::string& b, const TOffsets& at) { b.insert(at.Blocks.at(1), 4, '\0'); }},
     };
     for (const auto& c : cases) {
-        const std::string& whole = c.onReal ? real_ : full_;
+        const std::string& whole = c.OnReal ? real_ : full_;
         std::string bytes = whole;
         c.damage(bytes, Locate(bytes));
         const auto damaged = Read(bytes);
         const auto undamaged = Read(whole);
-        ASSERT_TRUE(undamaged) << c.what;
-        ASSERT_TRUE(damaged) << c.what;
-        EXPECT_EQ(Widen(damaged->target), Widen(undamaged->target)) << c.what;
+        ASSERT_TRUE(undamaged) << c.What;
+        ASSERT_TRUE(damaged) << c.What;
+        EXPECT_EQ(Widen(damaged->Target), Widen(undamaged->Target)) << c.What;
     }
 }
 
@@ -624,7 +624,7 @@ TEST_F(DamagedShellLinks, EveryTruncationIsRejected) {
 
 TEST_F(DamagedShellLinks, FilesPastTheSizeCapAreRejected) {
     TShellLinkLayout layout;
-    layout.linkInfo.emplace().localBasePath = "C:\\dir\\f.txt";
+    layout.LinkInfo.emplace().LocalBasePath = "C:\\dir\\f.txt";
     const std::string head = ShellLinkBytes(layout);
     // The same link with one extra block that makes the file this long.
     const auto ofSize = [&](size_t size) {
@@ -665,7 +665,7 @@ TEST_P(SeededDamage, WhatIsAcceptedTheObjectReadsTheSame) {
             std::string bytes = whole;
             for (int n = 1 + random() % 3; n > 0; --n) {
                 const bool inLinkInfo = random() % 3 != 0;
-                const size_t where = inLinkInfo ? at.linkInfo + random() % at.linkInfoSize : random() % bytes.size();
+                const size_t where = inLinkInfo ? at.LinkInfo + random() % at.LinkInfoSize : random() % bytes.size();
                 const unsigned kind = random() % 5;
                 if (kind == 4 && where + 4 <= bytes.size()) {
                     // A small number where a size or an offset may stand.
@@ -683,11 +683,11 @@ TEST_P(SeededDamage, WhatIsAcceptedTheObjectReadsTheSame) {
             ++accepted;
             WIN32_FIND_DATAW findData;
             const TObjectReading object = ReadThroughObject(bytes, &findData);
-            EXPECT_EQ(object.load, S_OK) << Changes(whole, bytes);
-            if (!link->targetInItemList) {
-                EXPECT_EQ(Widen(link->target), object.target) << Changes(whole, bytes);
+            EXPECT_EQ(object.Load, S_OK) << Changes(whole, bytes);
+            if (!link->TargetInItemList) {
+                EXPECT_EQ(Widen(link->Target), object.Target) << Changes(whole, bytes);
             }
-            ItemListPath(link->idList);
+            ItemListPath(link->IdList);
         }
     }
     // Most damages change a byte the reader checks; enough are accepted to compare.
@@ -707,34 +707,34 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
     for (int round = 0; round < 500; ++round) {
         TShellLinkLayout layout;
         for (int bit = 8; bit < 32; ++bit) {
-            if (chance(6)) layout.extraFlags |= 1u << bit;
+            if (chance(6)) layout.ExtraFlags |= 1u << bit;
         }
-        layout.extraFlags &= ~0x800u;
-        layout.unicode = !chance(4);
-        layout.fileAttributes = random();
-        if (chance(3)) layout.idList = items_;
+        layout.ExtraFlags &= ~0x800u;
+        layout.Unicode = !chance(4);
+        layout.FileAttributes = random();
+        if (chance(3)) layout.IdList = items_;
         if (!chance(5)) {
-            TLinkInfoSpec& info = layout.linkInfo.emplace();
-            info.headerSize = chance(3) ? 0x24 + 4 * (random() % 3) : 0x1C;
-            info.volume = !chance(5);
-            info.driveType = random() % 7;
-            info.volumeLabel = chance(2) ? "LABEL" : "";
-            if (chance(3)) info.volumeLabelUnicode = u"LABEL";
-            info.localBasePath = ansiPaths[random() % std::size(ansiPaths)];
-            if (chance(2)) info.localBasePathUnicode = unicodePaths[random() % std::size(unicodePaths)];
-            if (chance(4)) info.commonPathSuffix = "suffix";
-            if (chance(4)) info.commonPathSuffixUnicode = u"suffix";
+            TLinkInfoSpec& info = layout.LinkInfo.emplace();
+            info.HeaderSize = chance(3) ? 0x24 + 4 * (random() % 3) : 0x1C;
+            info.Volume = !chance(5);
+            info.DriveType = random() % 7;
+            info.VolumeLabel = chance(2) ? "LABEL" : "";
+            if (chance(3)) info.VolumeLabelUnicode = u"LABEL";
+            info.LocalBasePath = ansiPaths[random() % std::size(ansiPaths)];
+            if (chance(2)) info.LocalBasePathUnicode = unicodePaths[random() % std::size(unicodePaths)];
+            if (chance(4)) info.CommonPathSuffix = "suffix";
+            if (chance(4)) info.CommonPathSuffixUnicode = u"suffix";
             if (chance(3)) {
-                TNetworkLinkSpec& network = info.network.emplace();
-                network.netName = "\\\\server\\share";
-                if (chance(2)) network.deviceName = "X:";
+                TNetworkLinkSpec& network = info.Network.emplace();
+                network.NetName = "\\\\server\\share";
+                if (chance(2)) network.DeviceName = "X:";
                 if (chance(2)) {
-                    network.netNameUnicode = u"\\\\server\\share";
-                    network.deviceNameUnicode = u"X:";
+                    network.NetNameUnicode = u"\\\\server\\share";
+                    network.DeviceNameUnicode = u"X:";
                 }
             }
         }
-        for (auto& text : layout.strings) {
+        for (auto& text : layout.Strings) {
             if (chance(3)) text = chance(2) ? u"text" : u"";
         }
         for (int blocks = random() % 4; blocks > 0; --blocks) {
@@ -751,16 +751,16 @@ TEST_P(SeededDamage, RandomStructuresReadAsTheObjectDoes) {
                 specialFolder,
                 FillerBlock(random(), 8 + random() % 40),
             };
-            layout.extraBlocks += choices[random() % std::size(choices)];
+            layout.ExtraBlocks += choices[random() % std::size(choices)];
         }
         const std::string bytes = ShellLinkBytes(layout);
         const auto link = Read(bytes);
         if (!link) continue;
         ++accepted;
         const TObjectReading object = ReadThroughObject(bytes);
-        EXPECT_EQ(object.load, S_OK) << round;
-        if (!link->targetInItemList) {
-            EXPECT_EQ(Widen(link->target), object.target) << round;
+        EXPECT_EQ(object.Load, S_OK) << round;
+        if (!link->TargetInItemList) {
+            EXPECT_EQ(Widen(link->Target), object.Target) << round;
         }
     }
     EXPECT_GT(accepted, 100);

@@ -18,12 +18,12 @@ namespace jex::test {
 namespace {
 
 struct TListed {
-    std::string name;
-    std::string target;
+    std::string Name;
+    std::string Target;
     bool operator==(const TListed&) const = default;
 };
 
-void PrintTo(const TListed& listed, std::ostream* out) { *out << listed.name << " -> " << listed.target; }
+void PrintTo(const TListed& listed, std::ostream* out) { *out << listed.Name << " -> " << listed.Target; }
 
 class ShortcutCacheTest : public testing::Test {
 protected:
@@ -67,10 +67,10 @@ TEST_F(ShortcutCacheTest, AShortcutIsReadAgainOnlyWhenTheScanSeesItChanged) {
     const std::string one = bookmarks_ + "One.lnk";
     const std::string two = bookmarks_ + "Two.lnk";
     const struct {
-        const char* name;
+        const char* Name;
         std::function<void()> change;
-        unsigned long reads;
-        std::vector<TListed> listed;
+        unsigned long Reads;
+        std::vector<TListed> Listed;
     } steps[] = {
         {"first scan", [] {}, 2, {{"One", alpha_}, {"Two", beta_}}},
         {"nothing changed", [] {}, 0, {{"One", alpha_}, {"Two", beta_}}},
@@ -92,11 +92,11 @@ TEST_F(ShortcutCacheTest, AShortcutIsReadAgainOnlyWhenTheScanSeesItChanged) {
     ASSERT_TRUE(MakeShellLink(alpha_, one));
     ASSERT_TRUE(MakeShellLink(beta_, two));
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
+        SCOPED_TRACE(step.Name);
         step.change();
         std::vector<TListed> listed;
-        EXPECT_EQ(ReadsOfRefresh(listed), step.reads);
-        EXPECT_EQ(listed, step.listed);
+        EXPECT_EQ(ReadsOfRefresh(listed), step.Reads);
+        EXPECT_EQ(listed, step.Listed);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(ShortcutCacheTest, ALargeFolderReadsAsEachFileAlone) {
     ASSERT_TRUE(DeleteFileA((bookmarks_ + "template.lnk").c_str()));
     ASSERT_GT(toBeta.size(), 0x4Eu);
     TShellLinkLayout itemsOnly;
-    itemsOnly.idList = toBeta.substr(0x4E, GetU16(toBeta, 0x4C));
+    itemsOnly.IdList = toBeta.substr(0x4E, GetU16(toBeta, 0x4C));
     const std::string kinds[] = {plain, ShellLinkBytes(itemsOnly), plain.substr(0, plain.size() / 2), "not a link", toBeta};
 
     std::vector<TShortcutFile> files;

@@ -42,8 +42,8 @@ TEST_F(ShortcutFiles, ResolveLeavesEnvironmentReferencesUnexpanded) {
 
 TEST_F(ShortcutFiles, ResolveOfWhatIsNoShellLinkIsEmpty) {
     struct TCase {
-        const char* what;
-        std::string bytes;
+        const char* What;
+        std::string Bytes;
     } cases[] = {
         {"empty file", ""},
         {"text", "not a shortcut\r\n"},
@@ -51,7 +51,7 @@ TEST_F(ShortcutFiles, ResolveOfWhatIsNoShellLinkIsEmpty) {
         {"a large random file", RandomBytes(1 << 20, 2)},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(Resolve(temp_.MakeFile("bad.lnk", c.bytes)), L"") << c.what;
+        EXPECT_EQ(Resolve(temp_.MakeFile("bad.lnk", c.Bytes)), L"") << c.What;
     }
     EXPECT_EQ(Resolve(temp_ / "missing.lnk"), L"");
     EXPECT_EQ(Resolve(folder_), L"");
@@ -64,8 +64,8 @@ TEST_F(ShortcutFiles, ResolveReadsNoShellLinkLargerThanTheLimit) {
     const std::string whole = ReadFileBytes(temp_ / "whole.lnk");
     ASSERT_LT(whole.size(), size_t{MaxShellLinkFileSize});
     const struct {
-        size_t size;
-        bool read;
+        size_t Size;
+        bool Read;
     } cases[] = {
         {whole.size() + 1, true},
         {MaxShellLinkFileSize - 1, true},
@@ -74,8 +74,8 @@ TEST_F(ShortcutFiles, ResolveReadsNoShellLinkLargerThanTheLimit) {
         {size_t{MaxShellLinkFileSize} * 4, false},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteFileBytes(temp_ / "padded.lnk", whole + std::string(c.size - whole.size(), '\0')));
-        EXPECT_EQ(Resolve(temp_ / "padded.lnk"), c.read ? Widen(file_) : L"") << c.size;
+        ASSERT_TRUE(WriteFileBytes(temp_ / "padded.lnk", whole + std::string(c.Size - whole.size(), '\0')));
+        EXPECT_EQ(Resolve(temp_ / "padded.lnk"), c.Read ? Widen(file_) : L"") << c.Size;
     }
 }
 
@@ -151,10 +151,10 @@ TEST_F(ShortcutFiles, AFileIsReadWholeWhateverSizeTheScanSaw) {
     const std::string large(3000, 'x');
     const std::string overTheLimit(MaxShellLinkFileSize + 1, 'y');
     const struct {
-        const char* what;
-        const std::string* content;
-        std::optional<ULONGLONG> scanned;
-        bool read;
+        const char* What;
+        const std::string* Content;
+        std::optional<ULONGLONG> Scanned;
+        bool Read;
     } cases[] = {
         {"size unknown", &small, std::nullopt, true},
         {"as the scan saw it", &small, small.size(), true},
@@ -166,12 +166,12 @@ TEST_F(ShortcutFiles, AFileIsReadWholeWhateverSizeTheScanSaw) {
     };
     const std::string path = temp_ / "read.lnk";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string content = c.content ? *c.content : std::string();
+        SCOPED_TRACE(c.What);
+        const std::string content = c.Content ? *c.Content : std::string();
         ASSERT_TRUE(WriteFileBytes(path, content));
         std::string bytes = "left over";
-        EXPECT_EQ(ReadBookmarkFile(Widen(path), bytes, c.scanned), c.read);
-        EXPECT_EQ(bytes, c.read ? content : std::string());
+        EXPECT_EQ(ReadBookmarkFile(Widen(path), bytes, c.Scanned), c.Read);
+        EXPECT_EQ(bytes, c.Read ? content : std::string());
     }
 }
 

@@ -44,18 +44,18 @@ bool RecordTargetAttributes(const std::string& linkPath, DWORD attributes) {
 }
 
 struct TBuiltItem {
-    std::wstring text;
-    UINT offset = 0;
-    std::wstring help;
-    SIZE bitmap = {};  // of the item's bitmap; 0 by 0 without one
+    std::wstring Text;
+    UINT Offset = 0;
+    std::wstring Help;
+    SIZE Bitmap = {};  // of the item's bitmap; 0 by 0 without one
 };
 
 // What the shell sees of one menu: each bookmark item's text and help text.
 struct TBuiltMenu {
-    HRESULT result = E_PENDING;
-    std::map<std::wstring, std::wstring> helpByText;
-    std::vector<TBuiltItem> items;
-    int itemCount = 0;
+    HRESULT Result = E_PENDING;
+    std::map<std::wstring, std::wstring> HelpByText;
+    std::vector<TBuiltItem> Items;
+    int ItemCount = 0;
 };
 
 SIZE BitmapSize(HBITMAP bitmap) {
@@ -69,14 +69,14 @@ SIZE BitmapSize(HBITMAP bitmap) {
 // item showing chosenText.
 void BuildMenu(IClassFactory* factory, const std::string& folder, TBuiltMenu& built, const wchar_t* chosenText = nullptr) {
     TDrivenContextMenu menu(factory);
-    if (FAILED(built.result = menu.InitializeOnBackground(folder))) return;
+    if (FAILED(built.Result = menu.InitializeOnBackground(folder))) return;
     const unique_hmenu host(CreatePopupMenu());
-    if (FAILED(built.result = menu.Query(host.get()))) return;
+    if (FAILED(built.Result = menu.Query(host.get()))) return;
     HMENU popup = nullptr;
     for (int i = 0; i < GetMenuItemCount(host.get()) && !popup; ++i) popup = GetSubMenu(host.get(), i);
     if (!popup) return;
-    built.itemCount = GetMenuItemCount(popup);
-    for (int i = 0; i < built.itemCount; ++i) {
+    built.ItemCount = GetMenuItemCount(popup);
+    for (int i = 0; i < built.ItemCount; ++i) {
         wchar_t text[512] = L"";
         GetMenuStringW(popup, i, text, 511, MF_BYPOSITION);
         const UINT id = GetMenuItemID(popup, i);
@@ -84,15 +84,15 @@ void BuildMenu(IClassFactory* factory, const std::string& folder, TBuiltMenu& bu
         wchar_t help[1024] = L"";
         menu.get()->GetCommandString(id - TDrivenContextMenu::FirstCommandId, GCS_HELPTEXTW, nullptr,
                                      reinterpret_cast<char*>(help), 1023);
-        built.helpByText[text] = help;
+        built.HelpByText[text] = help;
         MENUITEMINFOW item = {};
         item.cbSize = sizeof item;
         item.fMask = MIIM_CHECKMARKS;
         GetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &item);
-        built.items.push_back({text, id - TDrivenContextMenu::FirstCommandId, help, BitmapSize(item.hbmpUnchecked)});
+        built.Items.push_back({text, id - TDrivenContextMenu::FirstCommandId, help, BitmapSize(item.hbmpUnchecked)});
     }
-    for (const TBuiltItem& item : built.items) {
-        if (chosenText && item.text == chosenText) built.result = menu.Invoke(item.offset);
+    for (const TBuiltItem& item : built.Items) {
+        if (chosenText && item.Text == chosenText) built.Result = menu.Invoke(item.Offset);
     }
 }
 
@@ -132,13 +132,13 @@ protected:
     }
 
     void ExpectEveryBookmarkListedAndKept(const TBuiltMenu& built) {
-        ASSERT_TRUE(SUCCEEDED(built.result));
+        ASSERT_TRUE(SUCCEEDED(built.Result));
         // The bookmarks, a separator and the Add item.
-        EXPECT_EQ(built.itemCount, StalledCount + LiveCount + 2);
+        EXPECT_EQ(built.ItemCount, StalledCount + LiveCount + 2);
         for (const auto* group : {&stalled_, &live_}) {
             for (const auto& [name, target] : *group) {
-                const auto item = built.helpByText.find(name);
-                if (item == built.helpByText.end()) {
+                const auto item = built.HelpByText.find(name);
+                if (item == built.HelpByText.end()) {
                     ADD_FAILURE() << "not listed: " << Narrow(name);
                     continue;
                 }
@@ -181,9 +181,9 @@ TEST_F(StalledShareMenu, FirstAndNextMenuListEveryBookmarkAndDeleteNone) {
 // "Pins -> S:\slow\x\Bookmarks [14x13]", a line an item.
 std::string Describe(const TBuiltMenu& built) {
     std::string text;
-    for (const TBuiltItem& item : built.items) {
-        text += "  " + Utf8(item.text) + " -> " + Utf8(item.help);
-        if (item.bitmap.cx) text += " [" + std::to_string(item.bitmap.cx) + "x" + std::to_string(item.bitmap.cy) + "]";
+    for (const TBuiltItem& item : built.Items) {
+        text += "  " + Utf8(item.Text) + " -> " + Utf8(item.Help);
+        if (item.Bitmap.cx) text += " [" + std::to_string(item.Bitmap.cx) + "x" + std::to_string(item.Bitmap.cy) + "]";
         text += "\n";
     }
     return text;
@@ -221,16 +221,16 @@ protected:
         const std::string remote = share_.MakeFolder("Remote");
         ASSERT_FALSE(remote.empty());
         const struct {
-            const char* name;
-            std::string target;
+            const char* Name;
+            std::string Target;
         } links[] = {{"Work", local_.MakeFolder("Work")},
                      {"Pins", bookmarks_},
                      {"Pins in lower case", Lower(bookmarks_)},
                      {"Remote", remote}};
         for (const auto& link : links) {
-            const std::string file = backing + "\\" + link.name + ".lnk";
-            ASSERT_TRUE(MakeShellLink(link.target, file)) << link.target;
-            expected_[Widen(link.name)] = Widen(link.target);
+            const std::string file = backing + "\\" + link.Name + ".lnk";
+            ASSERT_TRUE(MakeShellLink(link.Target, file)) << link.Target;
+            expected_[Widen(link.Name)] = Widen(link.Target);
             files_.push_back(file);
         }
         const std::string url = backing + "\\News.url";
@@ -274,8 +274,8 @@ protected:
         const std::wstring root = Widen(share_.root());
         std::vector<TDiskCall> looks;
         for (const TDiskCall& call : recorder_->Calls()) {
-            if (call.thread != hostThread_ || std::string(call.function) == "GetDriveTypeW") continue;
-            std::wstring path = call.path;
+            if (call.Thread != hostThread_ || std::string(call.Function) == "GetDriveTypeW") continue;
+            std::wstring path = call.Path;
             if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
             if (path.size() >= root.size() && SameText(path.substr(0, root.size()), root)) looks.push_back(call);
         }
@@ -313,13 +313,13 @@ TEST_F(StalledBookmarksFolder, WithoutAListYetMenusShowNoneAndAddStartsTheWizard
         SCOPED_TRACE(which);
         const auto built = std::make_shared<TBuiltMenu>();
         ASSERT_TRUE(Build(built)) << which << " not built within " << MenuWatchdogMs / 1000 << " s: the build waits on the share";
-        ASSERT_TRUE(SUCCEEDED(built->result));
-        ASSERT_EQ(built->items.size(), 1u) << "only the Add item, the process having no list yet:\n" << Describe(*built);
-        EXPECT_EQ(Utf8(built->items[0].text), Utf8(add));
+        ASSERT_TRUE(SUCCEEDED(built->Result));
+        ASSERT_EQ(built->Items.size(), 1u) << "only the Add item, the process having no list yet:\n" << Describe(*built);
+        EXPECT_EQ(Utf8(built->Items[0].Text), Utf8(add));
     }
     const auto chosen = std::make_shared<TBuiltMenu>();
     ASSERT_TRUE(Build(chosen, add)) << "Add not carried out within " << MenuWatchdogMs / 1000 << " s";
-    EXPECT_EQ(chosen->result, S_OK) << "Add";
+    EXPECT_EQ(chosen->Result, S_OK) << "Add";
     EXPECT_NE(FindWizard(), nullptr) << "Add started no wizard";
     ExpectEveryShortcutKept();
     ExpectNoLookAtTheShareOnTheHostThread();
@@ -330,10 +330,10 @@ TEST_F(StalledBookmarksFolder, MenusShowTheLastListWhileTheShareStalls) {
     // within a menu or two.
     auto built = std::make_shared<TBuiltMenu>();
     const auto complete = [&] {
-        if (built->items.size() != expected_.size() + 2) return false;
-        for (const TBuiltItem& item : built->items) {
-            const auto wanted = expected_.find(item.text);
-            if (wanted != expected_.end() && item.help != wanted->second) return false;
+        if (built->Items.size() != expected_.size() + 2) return false;
+        for (const TBuiltItem& item : built->Items) {
+            const auto wanted = expected_.find(item.Text);
+            if (wanted != expected_.end() && item.Help != wanted->second) return false;
         }
         return true;
     };
@@ -344,13 +344,13 @@ TEST_F(StalledBookmarksFolder, MenusShowTheLastListWhileTheShareStalls) {
         if (complete() || GetTickCount64() >= deadline) break;
         Sleep(20);
     }
-    ASSERT_EQ(built->items.size(), expected_.size() + 2) << "the bookmarks, a separator and Add:\n" << Describe(*built);
+    ASSERT_EQ(built->Items.size(), expected_.size() + 2) << "the bookmarks, a separator and Add:\n" << Describe(*built);
     const std::string listed = Describe(*built);
-    for (const TBuiltItem& item : built->items) {
-        const auto wanted = expected_.find(item.text);
+    for (const TBuiltItem& item : built->Items) {
+        const auto wanted = expected_.find(item.Text);
         if (wanted == expected_.end()) continue;
-        EXPECT_EQ(Utf8(item.help), Utf8(wanted->second)) << Utf8(item.text);
-        EXPECT_EQ(Is(item.bitmap, PinBitmap), item.text.compare(0, 4, L"Pins") == 0)
+        EXPECT_EQ(Utf8(item.Help), Utf8(wanted->second)) << Utf8(item.Text);
+        EXPECT_EQ(Is(item.Bitmap, PinBitmap), item.Text.compare(0, 4, L"Pins") == 0)
             << "the pin marks the bookmarks folder only:\n" << listed;
     }
 
@@ -360,7 +360,7 @@ TEST_F(StalledBookmarksFolder, MenusShowTheLastListWhileTheShareStalls) {
         SCOPED_TRACE(which);
         const auto stalled = std::make_shared<TBuiltMenu>();
         ASSERT_TRUE(Build(stalled)) << which << " not built within " << MenuWatchdogMs / 1000 << " s";
-        ASSERT_TRUE(SUCCEEDED(stalled->result));
+        ASSERT_TRUE(SUCCEEDED(stalled->Result));
         EXPECT_EQ(Describe(*stalled), listed) << "the last list the process had, the address last read";
     }
     ExpectEveryShortcutKept();

@@ -24,10 +24,10 @@ enum class TMade {
 };
 
 struct TMedium {
-    const char* what;
-    std::wstring target;
-    TMade made;
-    TOutcome expected;
+    const char* What;
+    std::wstring Target;
+    TMade Made;
+    TOutcome Expected;
 };
 
 TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
@@ -62,18 +62,18 @@ TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
         const std::wstring name = L"Bookmark " + std::to_wstring(names.size());
         names.push_back(name);
         const std::wstring link = store.LinkFile(name);
-        switch (medium.made) {
+        switch (medium.Made) {
         case TMade::Live:
-            ASSERT_TRUE(PathExists(medium.target)) << medium.what;
-            ASSERT_TRUE(MakeShellLink(medium.target, link)) << medium.what;
+            ASSERT_TRUE(PathExists(medium.Target)) << medium.What;
+            ASSERT_TRUE(MakeShellLink(medium.Target, link)) << medium.What;
             break;
         case TMade::Gone:
-            ASSERT_TRUE(CreateDirectoryW(medium.target.c_str(), nullptr)) << medium.what;
-            ASSERT_TRUE(MakeShellLink(medium.target, link)) << medium.what;
-            ASSERT_TRUE(RemoveDirectoryW(medium.target.c_str())) << medium.what;
+            ASSERT_TRUE(CreateDirectoryW(medium.Target.c_str(), nullptr)) << medium.What;
+            ASSERT_TRUE(MakeShellLink(medium.Target, link)) << medium.What;
+            ASSERT_TRUE(RemoveDirectoryW(medium.Target.c_str())) << medium.What;
             break;
         case TMade::LinkInfo:
-            ASSERT_TRUE(MakeRawShellLink(Utf8(medium.target), link)) << medium.what;
+            ASSERT_TRUE(MakeRawShellLink(Utf8(medium.Target), link)) << medium.What;
             break;
         }
     }
@@ -92,22 +92,22 @@ TEST(SwappedMedia, OnlyATargetProvablyGoneFromAFixedDriveIsDeleted) {
     for (int round = 1; round <= MenusAtMost && answeredMenus < 2; ++round) {
         SCOPED_TRACE("menu " + std::to_string(round));
         const auto menu = store.MenuOnBackground(elsewhere);
-        ASSERT_EQ(menu->initialized, S_OK);
-        ASSERT_TRUE(SUCCEEDED(menu->queried));
+        ASSERT_EQ(menu->Initialized, S_OK);
+        ASSERT_TRUE(SUCCEEDED(menu->Queried));
         std::string listedLate, notYetDeleted;
         for (size_t i = 0; i < std::size(media); ++i) {
-            const bool listed = OffsetOf(menu->bookmarks, names[i]) >= 0;
+            const bool listed = OffsetOf(menu->Bookmarks, names[i]) >= 0;
             const TOutcome outcome = listed ? TOutcome::Listed
                                            : PathExists(store.LinkFile(names[i])) ? TOutcome::Kept : TOutcome::Deleted;
-            if (media[i].expected == TOutcome::Kept && outcome == TOutcome::Listed) {
-                listedLate += std::string(listedLate.empty() ? "" : "; ") + media[i].what;
+            if (media[i].Expected == TOutcome::Kept && outcome == TOutcome::Listed) {
+                listedLate += std::string(listedLate.empty() ? "" : "; ") + media[i].What;
                 continue;
             }
-            if (media[i].expected == TOutcome::Deleted && outcome == TOutcome::Kept) {
-                notYetDeleted += std::string(notYetDeleted.empty() ? "" : "; ") + media[i].what;
+            if (media[i].Expected == TOutcome::Deleted && outcome == TOutcome::Kept) {
+                notYetDeleted += std::string(notYetDeleted.empty() ? "" : "; ") + media[i].What;
                 continue;
             }
-            EXPECT_EQ(outcome, media[i].expected) << media[i].what << ": " << Utf8(media[i].target);
+            EXPECT_EQ(outcome, media[i].Expected) << media[i].What << ": " << Utf8(media[i].Target);
         }
         if (testing::Test::HasFailure()) return;
         if (listedLate.empty() && notYetDeleted.empty()) {

@@ -19,10 +19,10 @@ namespace {
 TEST_F(ShortcutFiles, ExistenceTests) {
     // The system's directory search matches wildcards; attributes are read of one name only.
     struct Case {
-        std::string path;
-        bool targetFile;
-        bool file;
-        bool folder;
+        std::string Path;
+        bool TargetFile;
+        bool File;
+        bool Folder;
     } cases[] = {
         {file_, true, true, false},
         {folder_, false, false, true},
@@ -36,11 +36,11 @@ TEST_F(ShortcutFiles, ExistenceTests) {
         {temp_ / "target fold?r", false, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TargetExistsAsFile(Widen(c.path)), c.targetFile) << c.path;
-        EXPECT_EQ(FileExists(Widen(c.path)), c.file) << c.path;
-        EXPECT_EQ(FolderExists(Widen(c.path)), c.folder) << c.path;
-        const TBookmarkKind kind = c.folder ? bkFolder : c.targetFile ? bkFile : bkMissing;
-        EXPECT_EQ(KindOfTarget(Widen(c.path)), kind) << c.path;
+        EXPECT_EQ(TargetExistsAsFile(Widen(c.Path)), c.TargetFile) << c.Path;
+        EXPECT_EQ(FileExists(Widen(c.Path)), c.File) << c.Path;
+        EXPECT_EQ(FolderExists(Widen(c.Path)), c.Folder) << c.Path;
+        const TBookmarkKind kind = c.Folder ? bkFolder : c.TargetFile ? bkFile : bkMissing;
+        EXPECT_EQ(KindOfTarget(Widen(c.Path)), kind) << c.Path;
     }
     const std::string hidden = temp_.MakeFile("hidden.txt");
     ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));

@@ -155,8 +155,8 @@ void PutDword(std::string& bytes, size_t at, uint32_t value) {
 
 TEST_F(LinkOracle, JudgesTheStoredTarget) {
     const struct {
-        std::string target;
-        TLinkVerdict verdict;
+        std::string Target;
+        TLinkVerdict Verdict;
     } cases[] = {
         {file_, TLinkVerdict::Live},
         {folder_, TLinkVerdict::Live},
@@ -178,10 +178,10 @@ TEST_F(LinkOracle, JudgesTheStoredTarget) {
         {"C:\\" + std::string(MAX_PATH - 4, 'x'), TLinkVerdict::Unknown},
     };
     for (const auto& c : cases) {
-        const std::string raw = RawBytes(c.target);
-        EXPECT_EQ(LinkInfoLocalBasePath(raw), std::optional<std::string>(c.target)) << c.target;
-        EXPECT_EQ(JudgeLinkBytes(raw), c.verdict) << c.target;
-        EXPECT_EQ(JudgeLinkFile(Widen(temp_ / "raw.lnk")), c.verdict) << c.target;
+        const std::string raw = RawBytes(c.Target);
+        EXPECT_EQ(LinkInfoLocalBasePath(raw), std::optional<std::string>(c.Target)) << c.Target;
+        EXPECT_EQ(JudgeLinkBytes(raw), c.Verdict) << c.Target;
+        EXPECT_EQ(JudgeLinkFile(Widen(temp_ / "raw.lnk")), c.Verdict) << c.Target;
     }
     for (const std::string& target : {file_, folder_, temp_ / "never made.txt"}) {
         EXPECT_EQ(LinkInfoLocalBasePath(SavedBytes(target)), std::optional<std::string>(target)) << "saved: " << target;
@@ -203,9 +203,9 @@ TEST_F(LinkOracle, FieldsOutOfBoundsOrNamingTheTargetOtherwiseReadNothing) {
     const std::string whole = RawBytes(temp_ / "never made.txt");
     const uint32_t infoSize = static_cast<uint32_t>(whole.size() - RawInfo - 4);
     const struct {
-        const char* what;
-        size_t at;
-        uint32_t value;
+        const char* What;
+        size_t At;
+        uint32_t Value;
     } cases[] = {
         {"header size", 0x00, 0x4D},
         {"class id", 0x04, 0x12345678},
@@ -233,9 +233,9 @@ TEST_F(LinkOracle, FieldsOutOfBoundsOrNamingTheTargetOtherwiseReadNothing) {
     };
     for (const auto& c : cases) {
         std::string damaged = whole;
-        PutDword(damaged, c.at, c.value);
-        EXPECT_EQ(LinkInfoLocalBasePath(damaged), std::nullopt) << c.what;
-        EXPECT_EQ(JudgeLinkBytes(damaged), TLinkVerdict::Unknown) << c.what;
+        PutDword(damaged, c.At, c.Value);
+        EXPECT_EQ(LinkInfoLocalBasePath(damaged), std::nullopt) << c.What;
+        EXPECT_EQ(JudgeLinkBytes(damaged), TLinkVerdict::Unknown) << c.What;
     }
     // The suffix moved onto the empty volume label still reads; the path without its NUL does not.
     std::string moved = whole;
@@ -296,12 +296,12 @@ const TChildEntry crash("crash", Crash);
 // (A crash starts the prefix's crash debugger, which counts too.)
 TEST(TestSupport, ChildEntriesRunInAJobThatCountsWhatTheyStart) {
     const TProcessResult started = RunChild("start-one", {});
-    ASSERT_TRUE(started.finished);
-    EXPECT_EQ(started.output, "done\n");
-    EXPECT_EQ(started.processesStarted, 1u);
+    ASSERT_TRUE(started.Finished);
+    EXPECT_EQ(started.Output, "done\n");
+    EXPECT_EQ(started.ProcessesStarted, 1u);
     const TProcessResult crashed = RunChild("crash", {});
-    ASSERT_TRUE(crashed.finished);
-    EXPECT_EQ(crashed.output.find("done"), std::string::npos);
+    ASSERT_TRUE(crashed.Finished);
+    EXPECT_EQ(crashed.Output.find("done"), std::string::npos);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int BuildMenu(const std::vector<std::wstring>& arguments) {
         const HRESULT queried = menu.Query(host.get());
         Report("queried " + Hex(queried));
         const std::vector<TShownEntry> items = BookmarkItems(BookmarkMenuEntries(host.get(), TDrivenContextMenu::FirstCommandId));
-        for (const TShownEntry& item : items) Report("bookmark " + Utf8(item.text));
+        for (const TShownEntry& item : items) Report("bookmark " + Utf8(item.Text));
         if (arguments.size() > 2) {
             const int offset = OffsetOf(items, arguments[2]);
             if (offset < 0) return 6;
@@ -79,20 +79,20 @@ TChildMenu RunMenuInChild(const std::wstring& installFolder, const std::wstring&
     TChildMenu result;
     std::vector<std::wstring> arguments{installFolder, folder};
     if (!chosen.empty()) arguments.push_back(chosen);
-    result.process = RunChild("build-menu", arguments, timeoutMs);
+    result.Process = RunChild("build-menu", arguments, timeoutMs);
     size_t start = 0;
-    const std::string& output = result.process.output;
+    const std::string& output = result.Process.Output;
     while (start < output.size()) {
         const size_t end = output.find('\n', start);
         const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? output.size() : end + 1;
         std::string rest;
-        if (StartsWith(line, "queried ", rest)) result.queried = SUCCEEDED(static_cast<HRESULT>(std::strtoul(rest.c_str(), nullptr, 16)));
-        if (StartsWith(line, "bookmark ", rest)) result.bookmarks.push_back(FromUtf8(rest));
-        if (line == "completed") result.completed = true;
+        if (StartsWith(line, "queried ", rest)) result.Queried = SUCCEEDED(static_cast<HRESULT>(std::strtoul(rest.c_str(), nullptr, 16)));
+        if (StartsWith(line, "bookmark ", rest)) result.Bookmarks.push_back(FromUtf8(rest));
+        if (line == "completed") result.Completed = true;
         if (StartsWith(line, "invoked ", rest)) {
-            result.invoked = true;
-            result.invokeResult = static_cast<HRESULT>(std::strtoul(rest.c_str(), nullptr, 16));
+            result.Invoked = true;
+            result.InvokeResult = static_cast<HRESULT>(std::strtoul(rest.c_str(), nullptr, 16));
         }
     }
     return result;

@@ -9,16 +9,16 @@
 namespace jex::test {
 
 struct TChildMenu {
-    TProcessResult process;
+    TProcessResult Process;
     // What the child reported: QueryContextMenu's result, the bookmark items' texts, and
     // InvokeCommand's result when a bookmark was chosen.
-    bool queried = false;
-    std::vector<std::wstring> bookmarks;
-    bool invoked = false;
-    HRESULT invokeResult = E_UNEXPECTED;
+    bool Queried = false;
+    std::vector<std::wstring> Bookmarks;
+    bool Invoked = false;
+    HRESULT InvokeResult = E_UNEXPECTED;
     // The child reached the end of its work. (Its exit code does not tell: under Wine a
     // process that overflowed its stack inside a job was seen to end with 0.)
-    bool completed = false;
+    bool Completed = false;
 };
 
 // Records installFolder, loads the module, initialises an object on the background of folder

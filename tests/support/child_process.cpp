@@ -36,14 +36,14 @@ TProcessResult Run(Start&& start, HANDLE job, DWORD timeoutMs) {
 
     PROCESS_INFORMATION info = {};
     if (!start(writeEnd.get(), info)) return result;
-    result.started = true;
+    result.Started = true;
     const unique_handle process(info.hProcess);
     const unique_handle thread(info.hThread);
     writeEnd.reset();
     if (job) {
         if (!AssignProcessToJobObject(job, process.get())) {
             TerminateProcess(process.get(), 1);
-            result.started = false;
+            result.Started = false;
             return result;
         }
         ResumeThread(thread.get());
@@ -51,9 +51,9 @@ TProcessResult Run(Start&& start, HANDLE job, DWORD timeoutMs) {
 
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
-        Drain(readEnd.get(), result.output);
+        Drain(readEnd.get(), result.Output);
         if (WaitForSingleObject(process.get(), 10) == WAIT_OBJECT_0) {
-            result.finished = true;
+            result.Finished = true;
             break;
         }
         if (GetTickCount64() >= deadline) {
@@ -63,17 +63,17 @@ TProcessResult Run(Start&& start, HANDLE job, DWORD timeoutMs) {
             break;
         }
     }
-    Drain(readEnd.get(), result.output);
-    GetExitCodeProcess(process.get(), &result.exitCode);
+    Drain(readEnd.get(), result.Output);
+    GetExitCodeProcess(process.get(), &result.ExitCode);
     std::string lines;
-    for (size_t i = 0; i < result.output.size(); ++i)
-        if (!(result.output[i] == '\r' && i + 1 < result.output.size() && result.output[i + 1] == '\n')) lines += result.output[i];
-    result.output = lines;
+    for (size_t i = 0; i < result.Output.size(); ++i)
+        if (!(result.Output[i] == '\r' && i + 1 < result.Output.size() && result.Output[i + 1] == '\n')) lines += result.Output[i];
+    result.Output = lines;
     if (job) {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
         if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr) &&
             accounting.TotalProcesses > 0)
-            result.processesStarted = accounting.TotalProcesses - 1;
+            result.ProcessesStarted = accounting.TotalProcesses - 1;
     }
     return result;
 }

@@ -8,12 +8,12 @@
 namespace jex::test {
 
 struct TProcessResult {
-    bool started = false;
-    bool finished = false;  // false: killed at the deadline
-    DWORD exitCode = 0;
-    std::string output;     // standard output and standard error, interleaved; "\r\n" read as "\n"
+    bool Started = false;
+    bool Finished = false;  // false: killed at the deadline
+    DWORD ExitCode = 0;
+    std::string Output;     // standard output and standard error, interleaved; "\r\n" read as "\n"
     // RunProcessInJob: the processes that the program started in turn (its descendants).
-    DWORD processesStarted = 0;
+    DWORD ProcessesStarted = 0;
 };
 
 TProcessResult RunProcess(const std::string& commandLine, DWORD timeoutMs = 60000);

@@ -77,8 +77,8 @@ HANDLE WINAPI RecordFindFirstChangeNotificationW(LPCWSTR a, BOOL b, DWORD c) {
 }
 
 struct TRecorder {
-    const char* function;
-    void* address;
+    const char* Function;
+    void* Address;
 };
 
 const TRecorder Recorders[] = {
@@ -98,7 +98,7 @@ const TRecorder Recorders[] = {
 
 const TRecorder* RecorderOf(const char* function) {
     for (const TRecorder& recorder : Recorders) {
-        if (std::strcmp(recorder.function, function) == 0) return &recorder;
+        if (std::strcmp(recorder.Function, function) == 0) return &recorder;
     }
     return nullptr;
 }
@@ -141,7 +141,7 @@ TDiskCallRecorder::TDiskCallRecorder(HMODULE module) {
             const TRecorder* recorder = RecorderOf(reinterpret_cast<const char*>(byName->Name));
             if (!recorder) continue;
             void* original = *entries;
-            if (Write(entries, recorder->address)) hooked_.push_back({entries, original});
+            if (Write(entries, recorder->Address)) hooked_.push_back({entries, original});
         }
     }
     offThreadCall = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -149,7 +149,7 @@ TDiskCallRecorder::TDiskCallRecorder(HMODULE module) {
 }
 
 TDiskCallRecorder::~TDiskCallRecorder() {
-    for (const TSlot& slot : hooked_) Write(slot.entry, slot.original);
+    for (const TSlot& slot : hooked_) Write(slot.Entry, slot.Original);
     AcquireSRWLockExclusive(&callsLock);
     calls.clear();
     watchedThread = 0;
@@ -177,7 +177,7 @@ bool TDiskCallRecorder::WaitForCallOffThread(DWORD thread, DWORD timeoutMs) cons
     AcquireSRWLockExclusive(&callsLock);
     watchedThread = thread;
     for (const TDiskCall& call : calls) {
-        if (call.thread != thread && offThreadCall) SetEvent(offThreadCall);
+        if (call.Thread != thread && offThreadCall) SetEvent(offThreadCall);
     }
     const HANDLE event = offThreadCall;
     ReleaseSRWLockExclusive(&callsLock);
@@ -188,9 +188,9 @@ std::string Describe(const std::vector<TDiskCall>& calls) {
     std::string text;
     for (const TDiskCall& call : calls) {
         char line[128];
-        std::snprintf(line, sizeof line, " on thread 0x%lx, error mode 0x%x\n", static_cast<unsigned long>(call.thread),
-                      call.errorMode);
-        text += std::string("  ") + call.function + (call.path.empty() ? "" : " " + Utf8(call.path)) + line;
+        std::snprintf(line, sizeof line, " on thread 0x%lx, error mode 0x%x\n", static_cast<unsigned long>(call.Thread),
+                      call.ErrorMode);
+        text += std::string("  ") + call.Function + (call.Path.empty() ? "" : " " + Utf8(call.Path)) + line;
     }
     return text;
 }

@@ -10,11 +10,11 @@
 namespace jex::test {
 
 struct TDiskCall {
-    const char* function;
+    const char* Function;
     // The path it was given; empty for a call on an open handle.
-    std::wstring path;
-    DWORD thread;
-    UINT errorMode;
+    std::wstring Path;
+    DWORD Thread;
+    UINT ErrorMode;
 };
 
 class TDiskCallRecorder {
@@ -37,8 +37,8 @@ public:
 
 private:
     struct TSlot {
-        void** entry;
-        void* original;
+        void** Entry;
+        void* Original;
     };
     std::vector<TSlot> hooked_;
     std::string problem_;

@@ -11,9 +11,9 @@ constexpr UINT RunItemMessage = WM_APP + 1;
 
 struct THostThread::TItem {
     std::function<void()> work;
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE Done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ~TItem() {
-        if (done) CloseHandle(done);
+        if (Done) CloseHandle(Done);
     }
 };
 
@@ -30,7 +30,7 @@ DWORD WINAPI THostThread::Main(void* parameter) {
             std::shared_ptr<TItem> item(std::move(*reinterpret_cast<std::shared_ptr<TItem>*>(message.lParam)));
             delete reinterpret_cast<std::shared_ptr<TItem>*>(message.lParam);
             item->work();
-            SetEvent(item->done);
+            SetEvent(item->Done);
             continue;
         }
         TranslateMessage(&message);
@@ -58,14 +58,14 @@ THostThread::~THostThread() {
 bool THostThread::Run(std::function<void()> work, DWORD timeoutMs) {
     if (!thread_ || overran_) return false;
     auto item = std::make_shared<TItem>();
-    if (!item->done) return false;
+    if (!item->Done) return false;
     item->work = std::move(work);
     auto* posted = new std::shared_ptr<TItem>(item);
     if (!PostThreadMessageW(threadId_, RunItemMessage, 0, reinterpret_cast<LPARAM>(posted))) {
         delete posted;
         return false;
     }
-    if (WaitForSingleObject(item->done, timeoutMs) == WAIT_OBJECT_0) return true;
+    if (WaitForSingleObject(item->Done, timeoutMs) == WAIT_OBJECT_0) return true;
     overran_ = true;
     return false;
 }

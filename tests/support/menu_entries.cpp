@@ -11,15 +11,15 @@ std::vector<TShownEntry> MenuEntries(HMENU menu, UINT firstId) {
         info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
         if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
         TShownEntry entry;
-        entry.separator = (info.fType & MFT_SEPARATOR) != 0;
-        entry.popup = info.hSubMenu != nullptr;
-        if (!entry.popup && info.wID >= firstId) entry.offset = static_cast<int>(info.wID - firstId);
+        entry.Separator = (info.fType & MFT_SEPARATOR) != 0;
+        entry.Popup = info.hSubMenu != nullptr;
+        if (!entry.Popup && info.wID >= firstId) entry.Offset = static_cast<int>(info.wID - firstId);
         const int length = GetMenuStringW(menu, static_cast<UINT>(i), nullptr, 0, MF_BYPOSITION);
         if (length > 0) {
             std::wstring text(static_cast<size_t>(length) + 1, L'\0');
             GetMenuStringW(menu, static_cast<UINT>(i), text.data(), length + 1, MF_BYPOSITION);
             text.resize(static_cast<size_t>(length));
-            entry.text = text;
+            entry.Text = text;
         }
         entries.push_back(entry);
     }
@@ -37,7 +37,7 @@ std::vector<TShownEntry> BookmarkMenuEntries(HMENU host, UINT firstId) {
 std::vector<TShownEntry> BookmarkItems(const std::vector<TShownEntry>& entries) {
     std::vector<TShownEntry> items;
     for (const TShownEntry& entry : entries) {
-        if (entry.separator) return items;
+        if (entry.Separator) return items;
         items.push_back(entry);
     }
     return {};
@@ -45,16 +45,16 @@ std::vector<TShownEntry> BookmarkItems(const std::vector<TShownEntry>& entries) 
 
 std::vector<std::wstring> Texts(const std::vector<TShownEntry>& entries) {
     std::vector<std::wstring> texts;
-    for (const TShownEntry& entry : entries) texts.push_back(entry.text);
+    for (const TShownEntry& entry : entries) texts.push_back(entry.Text);
     return texts;
 }
 
 int OffsetOf(const std::vector<TShownEntry>& entries, const std::wstring& text) {
     int found = -1;
     for (const TShownEntry& entry : entries) {
-        if (entry.text != text) continue;
+        if (entry.Text != text) continue;
         if (found >= 0) return -1;
-        found = entry.offset;
+        found = entry.Offset;
     }
     return found;
 }

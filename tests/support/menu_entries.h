@@ -9,10 +9,10 @@
 namespace jex::test {
 
 struct TShownEntry {
-    std::wstring text;  // as stored, accelerator marks ("&", "&&") included
-    int offset = -1;    // identifier - idCmdFirst; -1 for an item without an identifier
-    bool separator = false;
-    bool popup = false;
+    std::wstring Text;  // as stored, accelerator marks ("&", "&&") included
+    int Offset = -1;    // identifier - idCmdFirst; -1 for an item without an identifier
+    bool Separator = false;
+    bool Popup = false;
 };
 
 // The items of menu, in position order; offsets relative to firstId.

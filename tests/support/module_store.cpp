@@ -7,8 +7,8 @@
 namespace jex::test {
 
 void TBuiltMenu::Read() {
-    entries = BookmarkMenuEntries(host.get(), TDrivenContextMenu::FirstCommandId);
-    bookmarks = BookmarkItems(entries);
+    Entries = BookmarkMenuEntries(Host.get(), TDrivenContextMenu::FirstCommandId);
+    Bookmarks = BookmarkItems(Entries);
 }
 
 TModuleStore::TModuleStore(const std::wstring& installName, const std::wstring& parent) {
@@ -65,16 +65,16 @@ std::wstring TModuleStore::Url(const std::wstring& name, const std::string& url)
 
 std::unique_ptr<TBuiltMenu> TModuleStore::MenuOnBackground(const std::wstring& folder) const {
     auto menu = std::make_unique<TBuiltMenu>(factory_.get());
-    menu->initialized = menu->object.InitializeOnBackground(folder);
-    if (SUCCEEDED(menu->initialized)) menu->queried = menu->object.Query(menu->host.get());
+    menu->Initialized = menu->Object.InitializeOnBackground(folder);
+    if (SUCCEEDED(menu->Initialized)) menu->Queried = menu->Object.Query(menu->Host.get());
     menu->Read();
     return menu;
 }
 
 std::unique_ptr<TBuiltMenu> TModuleStore::MenuOnItems(const std::vector<std::wstring>& paths) const {
     auto menu = std::make_unique<TBuiltMenu>(factory_.get());
-    menu->initialized = menu->object.InitializeOnItems(paths);
-    if (SUCCEEDED(menu->initialized)) menu->queried = menu->object.Query(menu->host.get());
+    menu->Initialized = menu->Object.InitializeOnItems(paths);
+    if (SUCCEEDED(menu->Initialized)) menu->Queried = menu->Object.Query(menu->Host.get());
     menu->Read();
     return menu;
 }

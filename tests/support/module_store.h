@@ -20,17 +20,17 @@ namespace jex::test {
 
 // One menu of one context-menu object, as the shell built it.
 struct TBuiltMenu {
-    explicit TBuiltMenu(IClassFactory* factory) : object(factory), host(CreatePopupMenu()) {}
+    explicit TBuiltMenu(IClassFactory* factory) : Object(factory), Host(CreatePopupMenu()) {}
 
     // Reads the host menu back after a query.
     void Read();
 
-    TDrivenContextMenu object;
-    unique_hmenu host;
-    HRESULT initialized = E_UNEXPECTED;
-    HRESULT queried = E_UNEXPECTED;
-    std::vector<TShownEntry> entries;    // the "Bookmarks" popup
-    std::vector<TShownEntry> bookmarks;  // its bookmark items
+    TDrivenContextMenu Object;
+    unique_hmenu Host;
+    HRESULT Initialized = E_UNEXPECTED;
+    HRESULT Queried = E_UNEXPECTED;
+    std::vector<TShownEntry> Entries;    // the "Bookmarks" popup
+    std::vector<TShownEntry> Bookmarks;  // its bookmark items
 };
 
 class TModuleStore {

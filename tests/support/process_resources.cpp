@@ -70,19 +70,19 @@ long long HeapBusyBytes() {
 TProcessResources MeasureProcessResources() {
     TProcessResources resources;
     const HANDLE process = GetCurrentProcess();
-    resources.gdiObjects = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
-    resources.userObjects = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
-    if (resources.gdiObjects == 0) resources.gdiObjects = ProbeLiveHandles(LiveGdiObject);
-    if (resources.userObjects == 0) resources.userObjects = ProbeLiveHandles(LiveMenuOrWindow);
+    resources.GdiObjects = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
+    resources.UserObjects = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
+    if (resources.GdiObjects == 0) resources.GdiObjects = ProbeLiveHandles(LiveGdiObject);
+    if (resources.UserObjects == 0) resources.UserObjects = ProbeLiveHandles(LiveMenuOrWindow);
     DWORD handles = 0;
     GetProcessHandleCount(process, &handles);
-    resources.handles = handles ? static_cast<long>(handles) : ProbeKernelHandles();
+    resources.Handles = handles ? static_cast<long>(handles) : ProbeKernelHandles();
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
-        resources.privateBytes = static_cast<long long>(memory.PrivateUsage);
-    if (resources.privateBytes == 0) resources.privateBytes = CommittedPrivateBytes();
-    resources.heapBytes = HeapBusyBytes();
+        resources.PrivateBytes = static_cast<long long>(memory.PrivateUsage);
+    if (resources.PrivateBytes == 0) resources.PrivateBytes = CommittedPrivateBytes();
+    resources.HeapBytes = HeapBusyBytes();
     return resources;
 }
 
@@ -94,9 +94,9 @@ long FreeTlsSlots() {
 }
 
 std::string Describe(const TProcessResources& r) {
-    return "GDI " + std::to_string(r.gdiObjects) + ", USER " + std::to_string(r.userObjects) + ", handles " +
-           std::to_string(r.handles) + ", private bytes " + std::to_string(r.privateBytes) + ", heap bytes " +
-           std::to_string(r.heapBytes);
+    return "GDI " + std::to_string(r.GdiObjects) + ", USER " + std::to_string(r.UserObjects) + ", handles " +
+           std::to_string(r.Handles) + ", private bytes " + std::to_string(r.PrivateBytes) + ", heap bytes " +
+           std::to_string(r.HeapBytes);
 }
 
 }  // namespace jex::test

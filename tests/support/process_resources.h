@@ -7,13 +7,13 @@
 namespace jex::test {
 
 struct TProcessResources {
-    long gdiObjects = 0;
-    long userObjects = 0;
-    long handles = 0;
-    long long privateBytes = 0;
+    long GdiObjects = 0;
+    long UserObjects = 0;
+    long Handles = 0;
+    long long PrivateBytes = 0;
     // Bytes in busy blocks of every heap of the process: finer than private bytes, which grow
     // in whole pages and keep what the heap once took.
-    long long heapBytes = 0;
+    long long HeapBytes = 0;
 };
 
 TProcessResources MeasureProcessResources();

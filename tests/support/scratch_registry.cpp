@@ -68,15 +68,15 @@ void PrintQuoted(const std::string& bytes, std::ostream& out) {
 }  // namespace
 
 void PrintTo(const TRegistryValue& value, std::ostream* out) {
-    if (const char* name = TypeName(value.type)) *out << name;
-    else *out << "type " << value.type;
-    const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
-    if (text && !value.data.empty() && value.data.back() == '\0') {
+    if (const char* name = TypeName(value.Type)) *out << name;
+    else *out << "type " << value.Type;
+    const bool text = value.Type == REG_SZ || value.Type == REG_EXPAND_SZ;
+    if (text && !value.Data.empty() && value.Data.back() == '\0') {
         *out << ' ';
-        PrintQuoted(value.data.substr(0, value.data.size() - 1), *out);
-    } else if (value.type != REG_NONE || !value.data.empty()) {
+        PrintQuoted(value.Data.substr(0, value.Data.size() - 1), *out);
+    } else if (value.Type != REG_NONE || !value.Data.empty()) {
         *out << ' ';
-        PrintQuoted(value.data, *out);
+        PrintQuoted(value.Data, *out);
         if (text) *out << " (no terminating NUL)";
     }
 }
@@ -150,10 +150,10 @@ bool ReadRegistryValue(HKEY root, const std::string& key, const std::string& nam
     unique_hkey opened;
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return false;
     DWORD size = 0;
-    if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.Type, nullptr, &size) != ERROR_SUCCESS) return false;
     std::vector<BYTE> data(size + 1);
-    if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.type, data.data(), &size) != ERROR_SUCCESS) return false;
-    value.data.assign(data.begin(), data.begin() + size);
+    if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.Type, data.data(), &size) != ERROR_SUCCESS) return false;
+    value.Data.assign(data.begin(), data.begin() + size);
     return true;
 }
 
@@ -172,8 +172,8 @@ bool KeyIsEmpty(HKEY key) {
 std::string ReadText(HKEY root, const std::string& key, const std::string& name) {
     TRegistryValue value;
     if (!ReadRegistryValue(root, key, name, value)) return {};
-    const size_t end = value.data.find('\0');
-    return value.data.substr(0, end);
+    const size_t end = value.Data.find('\0');
+    return value.Data.substr(0, end);
 }
 
 bool WriteRegistryValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const std::string& data) {

@@ -80,8 +80,8 @@ private:
 constexpr HRESULT RefusedBelowAVolatileKey = HRESULT_FROM_WIN32(ERROR_CHILD_MUST_BE_VOLATILE);
 
 struct TRegistryValue {
-    DWORD type = REG_NONE;
-    std::string data;  // the stored bytes, terminating NULs included
+    DWORD Type = REG_NONE;
+    std::string Data;  // the stored bytes, terminating NULs included
     bool operator==(const TRegistryValue&) const = default;
 };
 

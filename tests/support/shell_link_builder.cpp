@@ -15,14 +15,14 @@ std::string Terminated(const std::u16string& text) { return Utf16Bytes(text) + s
 std::uint32_t Size32(const std::string& bytes) { return static_cast<std::uint32_t>(bytes.size()); }
 
 std::string VolumeIdBytes(const TLinkInfoSpec& layout) {
-    const bool unicode = layout.volumeLabelUnicode.has_value();
+    const bool unicode = layout.VolumeLabelUnicode.has_value();
     const std::uint32_t fixed = unicode ? 0x14 : 0x10;
-    std::string data = Terminated(layout.volumeLabel);
+    std::string data = Terminated(layout.VolumeLabel);
     const std::uint32_t unicodeAt = fixed + Size32(data);
-    if (unicode) data += Terminated(*layout.volumeLabelUnicode);
+    if (unicode) data += Terminated(*layout.VolumeLabelUnicode);
     std::string bytes;
     PutU32(bytes, fixed + Size32(data));
-    PutU32(bytes, layout.driveType);
+    PutU32(bytes, layout.DriveType);
     PutU32(bytes, 0x1234ABCD);  // serial number
     PutU32(bytes, unicode ? 0x14 : 0x10);
     if (unicode) PutU32(bytes, unicodeAt);
@@ -30,22 +30,22 @@ std::string VolumeIdBytes(const TLinkInfoSpec& layout) {
 }
 
 std::string NetworkBytes(const TNetworkLinkSpec& layout) {
-    const bool unicode = !layout.netNameUnicode.empty() || !layout.deviceNameUnicode.empty();
-    const bool device = !layout.deviceName.empty();
+    const bool unicode = !layout.NetNameUnicode.empty() || !layout.DeviceNameUnicode.empty();
+    const bool device = !layout.DeviceName.empty();
     const std::uint32_t fixed = unicode ? 0x1C : 0x14;
-    std::string data = Terminated(layout.netName);
+    std::string data = Terminated(layout.NetName);
     const std::uint32_t deviceAt = fixed + Size32(data);
-    if (device) data += Terminated(layout.deviceName);
+    if (device) data += Terminated(layout.DeviceName);
     const std::uint32_t netUnicodeAt = fixed + Size32(data);
-    if (unicode) data += Terminated(layout.netNameUnicode);
+    if (unicode) data += Terminated(layout.NetNameUnicode);
     const std::uint32_t deviceUnicodeAt = fixed + Size32(data);
-    if (unicode && device) data += Terminated(layout.deviceNameUnicode);
+    if (unicode && device) data += Terminated(layout.DeviceNameUnicode);
     std::string bytes;
     PutU32(bytes, fixed + Size32(data));
     PutU32(bytes, (device ? 0x1 : 0) | 0x2);  // ValidDevice, ValidNetType
     PutU32(bytes, fixed);
     PutU32(bytes, device ? deviceAt : 0);
-    PutU32(bytes, layout.providerType);
+    PutU32(bytes, layout.ProviderType);
     if (unicode) {
         PutU32(bytes, netUnicodeAt);
         PutU32(bytes, device ? deviceUnicodeAt : 0);
@@ -91,36 +91,36 @@ std::string Utf16Bytes(const std::u16string& text) {
 }
 
 std::string LinkInfoBytes(const TLinkInfoSpec& layout) {
-    const bool unicode = layout.headerSize >= 0x24;
+    const bool unicode = layout.HeaderSize >= 0x24;
     const std::uint32_t fields = unicode ? 0x24 : 0x1C;
     // Header bytes past the known fields are left zero.
-    std::string body(layout.headerSize > fields ? layout.headerSize - fields : 0, '\0');
+    std::string body(layout.HeaderSize > fields ? layout.HeaderSize - fields : 0, '\0');
     std::uint32_t volumeOffset = 0, localOffset = 0, networkOffset = 0, localUnicodeOffset = 0;
-    if (layout.volume) {
+    if (layout.Volume) {
         volumeOffset = fields + Size32(body);
         body += VolumeIdBytes(layout);
         localOffset = fields + Size32(body);
-        body += Terminated(layout.localBasePath);
+        body += Terminated(layout.LocalBasePath);
     }
-    if (layout.network) {
+    if (layout.Network) {
         networkOffset = fields + Size32(body);
-        body += NetworkBytes(*layout.network);
+        body += NetworkBytes(*layout.Network);
     }
     const std::uint32_t suffixOffset = fields + Size32(body);
-    body += Terminated(layout.commonPathSuffix);
+    body += Terminated(layout.CommonPathSuffix);
     std::uint32_t suffixUnicodeOffset = 0;
     if (unicode) {
-        if (layout.volume) {
+        if (layout.Volume) {
             localUnicodeOffset = fields + Size32(body);
-            body += Terminated(layout.localBasePathUnicode);
+            body += Terminated(layout.LocalBasePathUnicode);
         }
         suffixUnicodeOffset = fields + Size32(body);
-        body += Terminated(layout.commonPathSuffixUnicode);
+        body += Terminated(layout.CommonPathSuffixUnicode);
     }
     std::string bytes;
     PutU32(bytes, fields + Size32(body));
-    PutU32(bytes, layout.headerSize);
-    PutU32(bytes, (layout.volume ? 0x1 : 0) | (layout.network ? 0x2 : 0));
+    PutU32(bytes, layout.HeaderSize);
+    PutU32(bytes, (layout.Volume ? 0x1 : 0) | (layout.Network ? 0x2 : 0));
     PutU32(bytes, volumeOffset);
     PutU32(bytes, localOffset);
     PutU32(bytes, networkOffset);
@@ -133,12 +133,12 @@ std::string LinkInfoBytes(const TLinkInfoSpec& layout) {
 }
 
 std::string ShellLinkBytes(const TShellLinkLayout& layout) {
-    std::uint32_t flags = layout.extraFlags;
-    if (!layout.idList.empty()) flags |= HasLinkTargetIdList;
-    if (layout.linkInfo) flags |= HasLinkInfo;
-    if (layout.unicode) flags |= IsUnicode;
+    std::uint32_t flags = layout.ExtraFlags;
+    if (!layout.IdList.empty()) flags |= HasLinkTargetIdList;
+    if (layout.LinkInfo) flags |= HasLinkInfo;
+    if (layout.Unicode) flags |= IsUnicode;
     for (int i = 0; i < StringDataCount; ++i) {
-        if (layout.strings[i]) flags |= StringFlags[i];
+        if (layout.Strings[i]) flags |= StringFlags[i];
     }
 
     std::string bytes;
@@ -147,28 +147,28 @@ std::string ShellLinkBytes(const TShellLinkLayout& layout) {
                                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
     bytes.append(reinterpret_cast<const char*>(shellLinkClsid), sizeof shellLinkClsid);
     PutU32(bytes, flags);
-    PutU32(bytes, layout.fileAttributes);
+    PutU32(bytes, layout.FileAttributes);
     bytes.append(24, '\0');  // three file times
     PutU32(bytes, 0);        // file size
     PutU32(bytes, 0);        // icon index
     PutU32(bytes, 1);        // SW_SHOWNORMAL
     bytes.append(2 + 2 + 4 + 4, '\0');  // hot key and reserved
 
-    if (!layout.idList.empty()) {
-        PutU16(bytes, static_cast<std::uint16_t>(layout.idList.size()));
-        bytes += layout.idList;
+    if (!layout.IdList.empty()) {
+        PutU16(bytes, static_cast<std::uint16_t>(layout.IdList.size()));
+        bytes += layout.IdList;
     }
-    if (layout.linkInfo) bytes += LinkInfoBytes(*layout.linkInfo);
-    for (const auto& text : layout.strings) {
+    if (layout.LinkInfo) bytes += LinkInfoBytes(*layout.LinkInfo);
+    for (const auto& text : layout.Strings) {
         if (!text) continue;
         PutU16(bytes, static_cast<std::uint16_t>(text->size()));
-        if (layout.unicode) {
+        if (layout.Unicode) {
             bytes += Utf16Bytes(*text);
         } else {
             for (const char16_t unit : *text) bytes.push_back(static_cast<char>(unit));
         }
     }
-    bytes += layout.extraBlocks;
+    bytes += layout.ExtraBlocks;
     PutU32(bytes, 0);
     return bytes;
 }

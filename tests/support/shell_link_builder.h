@@ -17,24 +17,24 @@ void SetU16(std::string& bytes, std::size_t at, std::uint16_t value);
 std::string Utf16Bytes(const std::u16string& text);
 
 struct TNetworkLinkSpec {
-    std::string netName;
-    std::string deviceName;  // empty: no ValidDevice
-    std::u16string netNameUnicode;     // written, with the device's, when either is non-empty
-    std::u16string deviceNameUnicode;
-    std::uint32_t providerType = 0x00020000;  // WNNC_NET_LANMAN
+    std::string NetName;
+    std::string DeviceName;  // empty: no ValidDevice
+    std::u16string NetNameUnicode;     // written, with the device's, when either is non-empty
+    std::u16string DeviceNameUnicode;
+    std::uint32_t ProviderType = 0x00020000;  // WNNC_NET_LANMAN
 };
 
 struct TLinkInfoSpec {
-    std::uint32_t headerSize = 0x1C;  // 0x24 adds the offsets of the Unicode forms
-    bool volume = true;               // VolumeID and LocalBasePath
-    std::uint32_t driveType = 3;      // DRIVE_FIXED
-    std::string volumeLabel;
-    std::optional<std::u16string> volumeLabelUnicode;
-    std::string localBasePath;
-    std::u16string localBasePathUnicode;  // with headerSize 0x24
-    std::optional<TNetworkLinkSpec> network;
-    std::string commonPathSuffix;
-    std::u16string commonPathSuffixUnicode;  // with headerSize 0x24
+    std::uint32_t HeaderSize = 0x1C;  // 0x24 adds the offsets of the Unicode forms
+    bool Volume = true;               // VolumeID and LocalBasePath
+    std::uint32_t DriveType = 3;      // DRIVE_FIXED
+    std::string VolumeLabel;
+    std::optional<std::u16string> VolumeLabelUnicode;
+    std::string LocalBasePath;
+    std::u16string LocalBasePathUnicode;  // with headerSize 0x24
+    std::optional<TNetworkLinkSpec> Network;
+    std::string CommonPathSuffix;
+    std::u16string CommonPathSuffixUnicode;  // with headerSize 0x24
 };
 
 std::string LinkInfoBytes(const TLinkInfoSpec& layout);
@@ -44,13 +44,13 @@ std::string LinkInfoBytes(const TLinkInfoSpec& layout);
 constexpr int StringDataCount = 5;
 
 struct TShellLinkLayout {
-    std::uint32_t extraFlags = 0;  // besides the presence bits, which the builder sets
-    std::uint32_t fileAttributes = 0x20;
-    std::string idList;  // the item list with its terminator; absent when empty
-    std::optional<TLinkInfoSpec> linkInfo;
-    std::optional<std::u16string> strings[StringDataCount];
-    bool unicode = true;        // strings in UTF-16 (IsUnicode), else as bytes of the low units
-    std::string extraBlocks;    // whole blocks; the terminal block is appended
+    std::uint32_t ExtraFlags = 0;  // besides the presence bits, which the builder sets
+    std::uint32_t FileAttributes = 0x20;
+    std::string IdList;  // the item list with its terminator; absent when empty
+    std::optional<TLinkInfoSpec> LinkInfo;
+    std::optional<std::u16string> Strings[StringDataCount];
+    bool Unicode = true;        // strings in UTF-16 (IsUnicode), else as bytes of the low units
+    std::string ExtraBlocks;    // whole blocks; the terminal block is appended
 };
 
 std::string ShellLinkBytes(const TShellLinkLayout& layout);

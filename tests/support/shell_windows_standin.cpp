@@ -54,7 +54,7 @@ TShellWindowsStandIn::~TShellWindowsStandIn() {
 bool TShellWindowsStandIn::Play(const std::vector<TStandInWindow>& windows) const {
     if (!play_) return false;
     std::vector<TPlayedWindow> played;
-    for (const TStandInWindow& window : windows) played.push_back({window.window, window.folder.c_str(), window.itemWait});
+    for (const TStandInWindow& window : windows) played.push_back({window.Window, window.Folder.c_str(), window.ItemWait});
     return SUCCEEDED(play_(played.data(), static_cast<UINT>(played.size())));
 }
 

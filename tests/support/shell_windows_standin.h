@@ -12,9 +12,9 @@
 namespace jex::test {
 
 struct TStandInWindow {
-    HWND window = nullptr;
-    std::wstring folder;  // a path, or a parsing name of a virtual folder
-    DWORD itemWait = 0;   // milliseconds Item waits for it
+    HWND Window = nullptr;
+    std::wstring Folder;  // a path, or a parsing name of a virtual folder
+    DWORD ItemWait = 0;   // milliseconds Item waits for it
 };
 
 class TShellWindowsStandIn {

@@ -19,10 +19,10 @@ constexpr UINT GiveUpAfter = 120000;  // a stand-in left behind by a failed test
 HINSTANCE instance = nullptr;
 
 struct TWizard {
-    std::string folder;
-    std::string target;
-    bool naming = false;
-    bool background = false;
+    std::string Folder;
+    std::string Target;
+    bool Naming = false;
+    bool Background = false;
 };
 
 std::string Mode() {
@@ -65,27 +65,27 @@ bool SaveShortcut(const std::string& target, const std::string& path) {
 }
 
 void ShowNamePage(HWND dialog, TWizard& wizard, const std::string& received) {
-    wizard.naming = true;
+    wizard.Naming = true;
     for (int id : {IDC_LOCATION_LABEL, IDC_LOCATION}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     for (int id : {IDC_NAME_LABEL, IDC_NAME, IDC_RECEIVED}) ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
     SetDlgItemTextA(dialog, IDC_RECEIVED, received.c_str());
-    SetDlgItemTextA(dialog, IDC_NAME, SuggestedName(wizard.target).c_str());
+    SetDlgItemTextA(dialog, IDC_NAME, SuggestedName(wizard.Target).c_str());
     SetDlgItemTextA(dialog, IDOK, "Finish");
     SetFocus(GetDlgItem(dialog, IDC_NAME));
     SendDlgItemMessageA(dialog, IDC_NAME, EM_SETSEL, 0, -1);
 }
 
 void Next(HWND dialog, TWizard& wizard) {
-    if (!wizard.naming) {
+    if (!wizard.Naming) {
         const std::string received = ItemText(dialog, IDC_LOCATION);
-        wizard.target = Unquoted(received);
-        if (wizard.target.empty()) return;
+        wizard.Target = Unquoted(received);
+        if (wizard.Target.empty()) return;
         ShowNamePage(dialog, wizard, received);
         return;
     }
     const std::string name = ItemText(dialog, IDC_NAME);
     if (name.empty()) return;
-    if (SaveShortcut(wizard.target, wizard.folder + name + ".lnk")) DestroyWindow(dialog);
+    if (SaveShortcut(wizard.Target, wizard.Folder + name + ".lnk")) DestroyWindow(dialog);
 }
 
 INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -95,7 +95,7 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             SetWindowLongPtrA(dialog, DWLP_USER, lParam);
             SetTimer(dialog, GiveUpTimer, GiveUpAfter, nullptr);
             // TRUE would give the dialog the focus, and with it the foreground.
-            return !reinterpret_cast<TWizard*>(lParam)->background;
+            return !reinterpret_cast<TWizard*>(lParam)->Background;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK && wizard) Next(dialog, *wizard);
             if (LOWORD(wParam) == IDCANCEL) DestroyWindow(dialog);
@@ -124,10 +124,10 @@ void RunWizard(const std::string& folder) {
     const std::string mode = Mode();
     if (mode == "absent") return;
     TWizard wizard{folder, {}, false, mode == "background"};
-    HWND decoy = wizard.background ? ShowDecoy() : nullptr;
+    HWND decoy = wizard.Background ? ShowDecoy() : nullptr;
     HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CREATE_SHORTCUT), nullptr, WizardProc,
                                      reinterpret_cast<LPARAM>(&wizard));
-    if (dialog && wizard.background) {
+    if (dialog && wizard.Background) {
         ShowWindow(dialog, SW_SHOWNOACTIVATE);
         SetForegroundWindow(decoy);
     } else if (dialog) {

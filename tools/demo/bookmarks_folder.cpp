@@ -67,19 +67,19 @@ std::vector<TBookmarkSpec> ListBookmarks(const std::string& folder) {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             std::string file = found.cFileName;
             TBookmarkSpec bookmark;
-            bookmark.name = file.substr(0, file.size() - 4);
+            bookmark.Name = file.substr(0, file.size() - 4);
             if (lstrcmpA(extension, ".lnk") == 0) {
-                bookmark.target = LinkTarget(folder + file);
-                const DWORD attributes = GetFileAttributesA(bookmark.target.c_str());
-                bookmark.isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+                bookmark.Target = LinkTarget(folder + file);
+                const DWORD attributes = GetFileAttributesA(bookmark.Target.c_str());
+                bookmark.IsFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
             } else {
-                bookmark.target = UrlOf(folder + file);
+                bookmark.Target = UrlOf(folder + file);
             }
             bookmarks.push_back(bookmark);
         } while (FindNextFileA(search.get(), &found));
     }
     std::sort(bookmarks.begin(), bookmarks.end(),
-              [](const TBookmarkSpec& a, const TBookmarkSpec& b) { return lstrcmpiA(a.name.c_str(), b.name.c_str()) < 0; });
+              [](const TBookmarkSpec& a, const TBookmarkSpec& b) { return lstrcmpiA(a.Name.c_str(), b.Name.c_str()) < 0; });
     WIN32_FIND_DATAA found = {};
     unique_find search(FindFirstFileA((folder + "*").c_str(), &found));
     if (search) {
@@ -91,7 +91,7 @@ std::vector<TBookmarkSpec> ListBookmarks(const std::string& folder) {
     std::sort(groups.begin(), groups.end(), [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
     for (const std::string& group : groups) {
         for (TBookmarkSpec& inside : ListBookmarks(folder + group + "\\")) {
-            inside.group = group + "\\" + inside.group;
+            inside.Group = group + "\\" + inside.Group;
             bookmarks.push_back(std::move(inside));
         }
     }

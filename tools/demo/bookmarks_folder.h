@@ -6,10 +6,10 @@
 namespace jex::demo {
 
 struct TBookmarkSpec {
-    std::string name;
-    std::string group;   // the group's folder below the bookmarks folder ("Clients\"), or empty
-    std::string target;  // a ".lnk" file's target, or the address of a ".url" file
-    bool isFolder = false;
+    std::string Name;
+    std::string Group;   // the group's folder below the bookmarks folder ("Clients\"), or empty
+    std::string Target;  // a ".lnk" file's target, or the address of a ".url" file
+    bool IsFolder = false;
 };
 
 // "Install Folder" of HKCU\SOFTWARE\Jex + "Bookmarks\", or empty.

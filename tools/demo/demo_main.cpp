@@ -44,12 +44,12 @@ bool Check(bool passed, const std::string& what) {
 }
 
 struct TOptions {
-    std::string shots;  // Unix folder for the screenshots; none taken when empty
-    bool interactive = false;
+    std::string Shots;  // Unix folder for the screenshots; none taken when empty
+    bool Interactive = false;
 };
 
 std::string ShotPath(const TOptions& options, const char* name) {
-    return options.shots.empty() ? std::string() : options.shots + "/" + name;
+    return options.Shots.empty() ? std::string() : options.Shots + "/" + name;
 }
 
 void Screenshot(const TOptions& options, const char* name, HWND window) {
@@ -105,15 +105,15 @@ std::string DisplayName(const std::string& path) {
 std::vector<TBookmarkSpec> FolderBookmarks(const std::vector<TBookmarkSpec>& all) {
     std::vector<TBookmarkSpec> folders;
     for (const TBookmarkSpec& b : all)
-        if (b.isFolder && !SamePath(b.target, StartFolder)) folders.push_back(b);
+        if (b.IsFolder && !SamePath(b.Target, StartFolder)) folders.push_back(b);
     return folders;
 }
 
 // The menu's items that lead to a bookmark: "Bookmarks|Group|...|Name".
 std::string ChoiceOf(const TBookmarkSpec& bookmark) {
     std::string choice = "Bookmarks|";
-    for (char c : bookmark.group) choice += c == '\\' ? '|' : c;
-    return choice + bookmark.name;
+    for (char c : bookmark.Group) choice += c == '\\' ? '|' : c;
+    return choice + bookmark.Name;
 }
 
 void JumpInFileDialog(const TOptions& options, TReportListener& listener, const TBookmarkSpec& bookmark) {
@@ -127,7 +127,7 @@ void JumpInFileDialog(const TOptions& options, TReportListener& listener, const 
     Check(dialog.FileName() == FileNameTyped, std::string("typed the file name ") + FileNameTyped);
     if (!ChooseFromMenu(listener, dialog.window(), ChoiceOf(bookmark), ShotPath(options, "menu.png"))) return;
     const std::string folder = dialog.FolderPath();
-    Check(SamePath(folder, bookmark.target), "the dialog moved to " + bookmark.target + " (it shows " + folder + ")");
+    Check(SamePath(folder, bookmark.Target), "the dialog moved to " + bookmark.Target + " (it shows " + folder + ")");
     const std::string nameInBox = dialog.FileName();
     Check(nameInBox == FileNameTyped, "the file name is still in its box (\"" + nameInBox + "\")");
     Screenshot(options, "dialog-after-jump.png", dialog.window());
@@ -160,7 +160,7 @@ void JumpToTheOpenFolder(const TOptions& options, TReportListener& listener) {
 }
 
 void JumpInExplorer(const TOptions& options, TReportListener& listener, const TBookmarkSpec& bookmark) {
-    Say("== 3. Jump in a wine explorer window" + std::string(bookmark.group.empty() ? "" : ", to a bookmark in a group"));
+    Say("== 3. Jump in a wine explorer window" + std::string(bookmark.Group.empty() ? "" : ", to a bookmark in a group"));
     const std::string choice = ChoiceOf(bookmark);
     const std::string menuShot = ShotPath(options, "explorer-menu.png");
     SetMenuScript(choice, menuShot);
@@ -168,14 +168,14 @@ void JumpInExplorer(const TOptions& options, TReportListener& listener, const TB
     if (!Check(explorer.window() != nullptr, "the explorer window shows " + std::string(StartFolder) + ", hooked")) return;
     std::optional<TReport> report = ChooseFromMenu(listener, explorer.window(), choice, menuShot);
     if (!report) return;
-    Check(SamePath((*report)["folder"], bookmark.target),
-          "the explorer window moved to " + bookmark.target + " (it shows " + (*report)["folder"] + ")");
+    Check(SamePath((*report)["folder"], bookmark.Target),
+          "the explorer window moved to " + bookmark.Target + " (it shows " + (*report)["folder"] + ")");
     // Wine's explorer writes the display name of the folder it browsed to into its Location
     // box, and the path only when one was typed there.
     const std::string location = (*report)["edit"];
-    const std::string shown = DisplayName(bookmark.target);
-    Check(SamePath(location, bookmark.target) || location == shown,
-          "its Location box shows the new folder: \"" + location + "\" (the shell's name for " + bookmark.target + ")");
+    const std::string shown = DisplayName(bookmark.Target);
+    Check(SamePath(location, bookmark.Target) || location == shown,
+          "its Location box shows the new folder: \"" + location + "\" (the shell's name for " + bookmark.Target + ")");
     Say("  window title: " + explorer.Title());
     Screenshot(options, "explorer-after-jump.png", explorer.window());
     Check(explorer.Close(), "the explorer window closed");
@@ -184,7 +184,7 @@ void JumpInExplorer(const TOptions& options, TReportListener& listener, const TB
 std::vector<std::string> LinksTo(const std::string& bookmarksFolder, const std::string& target) {
     std::vector<std::string> names;
     for (const TBookmarkSpec& b : ListBookmarks(bookmarksFolder))
-        if (SamePath(b.target, target)) names.push_back(b.group + b.name);
+        if (SamePath(b.Target, target)) names.push_back(b.Group + b.Name);
     return names;
 }
 
@@ -245,14 +245,14 @@ void AddAndRemove(TReportListener& listener, const std::string& bookmarksFolder)
 }
 
 struct TAboutWindow {
-    DWORD process;
-    HWND found = nullptr;
+    DWORD Process;
+    HWND Found = nullptr;
     static BOOL CALLBACK Find(HWND window, LPARAM param) {
         auto* self = reinterpret_cast<TAboutWindow*>(param);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (process != self->process || !IsWindowVisible(window) || ClassName(window) == "class_rundll32") return TRUE;
-        self->found = window;
+        if (process != self->Process || !IsWindowVisible(window) || ClassName(window) == "class_rundll32") return TRUE;
+        self->Found = window;
         return FALSE;
     }
 };
@@ -323,18 +323,18 @@ void ShowAbout(const TOptions& options) {
     CloseHandle(process.hThread);
     TAboutWindow about{process.dwProcessId};
     const DWORD deadline = GetTickCount() + 10000;
-    while (!about.found && static_cast<int>(deadline - GetTickCount()) > 0 &&
+    while (!about.Found && static_cast<int>(deadline - GetTickCount()) > 0 &&
            WaitForSingleObject(processHandle.get(), 100) == WAIT_TIMEOUT)
         EnumWindows(TAboutWindow::Find, reinterpret_cast<LPARAM>(&about));
-    if (Check(about.found != nullptr, "the About box is shown")) {
+    if (Check(about.Found != nullptr, "the About box is shown")) {
         if (const std::string path = ShotPath(options, "about.png"); !path.empty()) {
-            const TDesktopBackdrop desktop(about.found, 16);
+            const TDesktopBackdrop desktop(about.Found, 16);
             PumpFor(500);  // its picture is drawn after it appears
             Check(desktop.shown() && TakeScreenshot(path, desktop.area()), "screenshot " + path + ", over the desktop");
         }
         // Only its own "X" closes it, as a person would: a click on that label.
         HWND close = nullptr;
-        EnumChildWindows(about.found, FindCloseLabel, reinterpret_cast<LPARAM>(&close));
+        EnumChildWindows(about.Found, FindCloseLabel, reinterpret_cast<LPARAM>(&close));
         if (Check(close != nullptr, "the About box has its X")) {
             PostMessageA(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
             PostMessageA(close, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
@@ -350,7 +350,7 @@ int RunSession(const TOptions& options) {
     const std::string bookmarksFolder = InstalledBookmarksFolder();
     if (!Check(!bookmarksFolder.empty(), "install folder recorded; bookmarks in " + bookmarksFolder)) return 1;
     const std::vector<TBookmarkSpec> bookmarks = ListBookmarks(bookmarksFolder);
-    for (const TBookmarkSpec& b : bookmarks) Say("  bookmark \"" + b.group + b.name + "\" -> " + b.target);
+    for (const TBookmarkSpec& b : bookmarks) Say("  bookmark \"" + b.Group + b.Name + "\" -> " + b.Target);
     const std::vector<TBookmarkSpec> folders = FolderBookmarks(bookmarks);
     if (!Check(!folders.empty(), "there is a folder bookmark to jump to")) return 1;
     CreateDirectoryA("C:\\Jex demo", nullptr);
@@ -366,14 +366,14 @@ int RunSession(const TOptions& options) {
     JumpInFileDialog(options, listener, folders.front());
     JumpToTheOpenFolder(options, listener);
     // The explorer jump goes through a group when there is one.
-    const auto grouped = std::find_if(folders.begin(), folders.end(), [](const TBookmarkSpec& b) { return !b.group.empty(); });
+    const auto grouped = std::find_if(folders.begin(), folders.end(), [](const TBookmarkSpec& b) { return !b.Group.empty(); });
     JumpInExplorer(options, listener, grouped != folders.end() ? *grouped : folders.back());
     AddAndRemove(listener, bookmarksFolder);
     ShowAbout(options);
     Say("== " + std::string(Failures ? "FAILED: " + std::to_string(Failures) + " check(s)" : "every step checked") + " in " +
         std::to_string((GetTickCount() - started) / 1000.0).substr(0, 4) + " s");
 
-    if (options.interactive) {
+    if (options.Interactive) {
         Say("== Your turn: right-click the dialog's file list; close the dialog to finish.");
         TFileDialog dialog(StartFolder, "Jex - right-click the file list");
         dialog.WaitUntilClosed();
@@ -388,8 +388,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     TOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--shots" && i + 1 < args.size()) options.shots = args[++i];
-        else if (args[i] == "--interactive") options.interactive = true;
+        if (args[i] == "--shots" && i + 1 < args.size()) options.Shots = args[++i];
+        else if (args[i] == "--interactive") options.Interactive = true;
     }
     const int result = RunSession(options);
     CoUninitialize();

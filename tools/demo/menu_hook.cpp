@@ -76,29 +76,29 @@ bool ClickedOnItem(HWND view, POINT screen) {
 
 // What the session checks after a command: where the view is now and what its box holds.
 struct TPendingReport {
-    HWND listener = nullptr;
-    HWND root = nullptr;
-    com_ptr<IShellBrowser> browser;
-    TReport report;
+    HWND Listener = nullptr;
+    HWND Root = nullptr;
+    com_ptr<IShellBrowser> Browser;
+    TReport Report;
 };
 std::unique_ptr<TPendingReport> Pending;
 
 void SendReport(const TPendingReport& pending, TReport report) {
-    HWND edit = FirstVisibleChild(pending.root, "Edit");
+    HWND edit = FirstVisibleChild(pending.Root, "Edit");
     report["edit"] = edit ? WindowTitle(edit) : "";
-    report["class"] = ClassName(pending.root);
-    report["title"] = WindowTitle(pending.root);
-    report["folder"] = PathOf(CurrentFolder(pending.browser.get()).get());
+    report["class"] = ClassName(pending.Root);
+    report["title"] = WindowTitle(pending.Root);
+    report["folder"] = PathOf(CurrentFolder(pending.Browser.get()).get());
     const std::string text = FormatReport(report);
     COPYDATASTRUCT data = {ReportCopyDataId, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(pending.listener, WM_COPYDATA, reinterpret_cast<WPARAM>(pending.root),
+    SendMessageTimeoutA(pending.Listener, WM_COPYDATA, reinterpret_cast<WPARAM>(pending.Root),
                         reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &ignored);
 }
 
 void CALLBACK ReportTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    if (std::unique_ptr<TPendingReport> pending = std::move(Pending)) SendReport(*pending, pending->report);
+    if (std::unique_ptr<TPendingReport> pending = std::move(Pending)) SendReport(*pending, pending->Report);
 }
 
 std::string HelpText(IContextMenu* menu, UINT offset) {
@@ -205,8 +205,8 @@ void ShowShellMenu(HWND view, POINT screen) {
                              : "none";
     if (driver) {
         const TMenuScriptOutcome outcome = driver->Finish();
-        if (!outcome.failure.empty()) report["failure"] = outcome.failure;
-        report["menu-shot"] = outcome.screenshotTaken ? "yes" : "no";
+        if (!outcome.Failure.empty()) report["failure"] = outcome.Failure;
+        report["menu-shot"] = outcome.ScreenshotTaken ? "yes" : "no";
     }
     CMINVOKECOMMANDINFO invoke = {};
     invoke.cbSize = sizeof(invoke);
@@ -231,10 +231,10 @@ void ShowShellMenu(HWND view, POINT screen) {
     const std::string listener = EnvironmentText(ListenerVariable);
     if (listener.empty()) return;
     auto pending = std::make_unique<TPendingReport>();
-    pending->listener = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(listener)));
-    pending->root = root;
-    pending->browser = browser;
-    pending->report = std::move(report);
+    pending->Listener = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(listener)));
+    pending->Root = root;
+    pending->Browser = browser;
+    pending->Report = std::move(report);
     Pending = std::move(pending);
     SetTimer(nullptr, 0, ReportDelayMs, ReportTimer);
 }

@@ -11,15 +11,15 @@ namespace {
 constexpr DWORD StepTimeoutMs = 3000;
 
 struct TMenuWindows {
-    DWORD thread;
-    std::vector<HWND> shown;  // in z-order, the top one first
+    DWORD Thread;
+    std::vector<HWND> Shown;  // in z-order, the top one first
 };
 
 BOOL CALLBACK CollectMenuWindow(HWND window, LPARAM param) {
     auto* windows = reinterpret_cast<TMenuWindows*>(param);
     if (ClassName(window) == "#32768" && IsWindowVisible(window) &&
-        GetWindowThreadProcessId(window, nullptr) == windows->thread)
-        windows->shown.push_back(window);
+        GetWindowThreadProcessId(window, nullptr) == windows->Thread)
+        windows->Shown.push_back(window);
     return TRUE;
 }
 
@@ -93,7 +93,7 @@ std::string DescribeMenu(HMENU menu, DWORD menuThread) {
     }
     TMenuWindows windows{menuThread, {}};
     EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
-    text += "; menus shown: " + std::to_string(windows.shown.size()) + "; foreground: ";
+    text += "; menus shown: " + std::to_string(windows.Shown.size()) + "; foreground: ";
     HWND foreground = GetForegroundWindow();
     if (!foreground) return text + "none";
     text += ClassName(foreground);
@@ -110,7 +110,7 @@ TMenuDriver::TMenuDriver(TMenuScript script, HMENU menu, DWORD menuThread)
     : script_(std::move(script)), menu_(menu), menuThread_(menuThread),
       mouseStill_(SetWindowsHookExA(WH_MSGFILTER, KeepMouseStill, nullptr, menuThread)) {
     thread_ = CreateThread(nullptr, 0, &TMenuDriver::Run, this, 0, nullptr);
-    if (!thread_) outcome_.failure = "could not start the menu driver";
+    if (!thread_) outcome_.Failure = "could not start the menu driver";
 }
 
 TMenuDriver::~TMenuDriver() { Finish(); }
@@ -119,7 +119,7 @@ TMenuScriptOutcome TMenuDriver::Finish() {
     if (thread_) {
         // The menu loop runs on the caller's thread and has ended by now, so the driver only
         // has its last wait left.
-        if (WaitForSingleObject(thread_, StepTimeoutMs * 4) != WAIT_OBJECT_0) outcome_.failure = "menu driver hung";
+        if (WaitForSingleObject(thread_, StepTimeoutMs * 4) != WAIT_OBJECT_0) outcome_.Failure = "menu driver hung";
         CloseHandle(thread_);
         thread_ = nullptr;
     }
@@ -137,7 +137,7 @@ HWND TMenuDriver::TopMenuWindow(int wantedCount) const {
     do {
         TMenuWindows windows{menuThread_, {}};
         EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
-        if (static_cast<int>(windows.shown.size()) >= wantedCount) return windows.shown.back();
+        if (static_cast<int>(windows.Shown.size()) >= wantedCount) return windows.Shown.back();
         Sleep(20);
     } while (Before(deadline));
     return nullptr;
@@ -177,47 +177,47 @@ bool TMenuDriver::Highlight(HMENU menu, int position, bool opensHighlighted) {
 
 void TMenuDriver::Drive() {
     HMENU menu = menu_;
-    for (std::size_t level = 0; level < script_.levels.size(); ++level) {
-        const std::string& text = script_.levels[level];
+    for (std::size_t level = 0; level < script_.Levels.size(); ++level) {
+        const std::string& text = script_.Levels[level];
         keyTarget_ = TopMenuWindow(static_cast<int>(level) + 1);
         if (!keyTarget_) {
-            outcome_.failure = "menu level " + std::to_string(level + 1) + " did not open";
+            outcome_.Failure = "menu level " + std::to_string(level + 1) + " did not open";
             break;
         }
         const int position = FindItem(menu, text);
         if (position < 0) {
-            outcome_.failure = "no item \"" + text + "\" in the menu";
+            outcome_.Failure = "no item \"" + text + "\" in the menu";
             break;
         }
         if (!Highlight(menu, position, level > 0)) {
-            outcome_.failure = "could not highlight \"" + text + "\" (" + highlightFailure_ + ")";
+            outcome_.Failure = "could not highlight \"" + text + "\" (" + highlightFailure_ + ")";
             break;
         }
-        if (level + 1 < script_.levels.size()) {
+        if (level + 1 < script_.Levels.size()) {
             menu = GetSubMenu(menu, position);
             if (!menu) {
-                outcome_.failure = "\"" + text + "\" has no submenu";
+                outcome_.Failure = "\"" + text + "\" has no submenu";
                 break;
             }
             PressKey(VK_RIGHT);
             continue;
         }
-        if (!script_.shotPath.empty()) {
+        if (!script_.ShotPath.empty()) {
             // Wine's z-order has the open menus on top, but on the X screen the window of
             // explorer.exe can end up stacked over the first one. Raised again, the first level
             // first, they show as the z-order says.
             TMenuWindows windows{menuThread_, {}};
             EnumWindows(CollectMenuWindow, reinterpret_cast<LPARAM>(&windows));
-            for (auto menu = windows.shown.rbegin(); menu != windows.shown.rend(); ++menu)
+            for (auto menu = windows.Shown.rbegin(); menu != windows.Shown.rend(); ++menu)
                 SetWindowPos(*menu, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             Sleep(150);  // let the highlight be drawn
-            outcome_.screenshotTaken = TakeScreenshot(script_.shotPath, ThreadWindowsArea(menuThread_));
+            outcome_.ScreenshotTaken = TakeScreenshot(script_.ShotPath, ThreadWindowsArea(menuThread_));
         }
         PressKey(VK_RETURN);
-        outcome_.chosen = true;
+        outcome_.Chosen = true;
         return;
     }
-    for (std::size_t i = 0; i <= script_.levels.size(); ++i) PressKey(VK_ESCAPE);
+    for (std::size_t i = 0; i <= script_.Levels.size(); ++i) PressKey(VK_ESCAPE);
 }
 
 }  // namespace jex::demo

@@ -11,14 +11,14 @@
 namespace jex::demo {
 
 struct TMenuScript {
-    std::vector<std::string> levels;  // item texts, outermost first
-    std::string shotPath;             // screenshot while the last item is highlighted; may be empty
+    std::vector<std::string> Levels;  // item texts, outermost first
+    std::string ShotPath;             // screenshot while the last item is highlighted; may be empty
 };
 
 struct TMenuScriptOutcome {
-    bool chosen = false;
-    std::string failure;
-    bool screenshotTaken = false;
+    bool Chosen = false;
+    std::string Failure;
+    bool ScreenshotTaken = false;
 };
 
 // Starts the driver for the menu that `menuThread` is about to track: made on that thread, which

@@ -23,18 +23,18 @@ std::string LastComponent(const std::string& path) {
 }
 
 struct TProcessWindow {
-    DWORD process;
-    std::string title;
-    HWND found = nullptr;
+    DWORD Process;
+    std::string Title;
+    HWND Found = nullptr;
 };
 
 BOOL CALLBACK FindExplorerWindow(HWND window, LPARAM param) {
     auto* wanted = reinterpret_cast<TProcessWindow*>(param);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (ClassName(window) != "ExplorerWClass" || process != wanted->process || WindowTitle(window) != wanted->title)
+    if (ClassName(window) != "ExplorerWClass" || process != wanted->Process || WindowTitle(window) != wanted->Title)
         return TRUE;
-    wanted->found = window;
+    wanted->Found = window;
     return FALSE;
 }
 
@@ -154,22 +154,22 @@ TExplorerWindow::TExplorerWindow(const std::string& folder) {
     TProcessWindow wanted{process.dwProcessId, LastComponent(folder)};
     const DWORD deadline = GetTickCount() + 15000;
     // The title changes before the view of the folder is in place.
-    while (!(wanted.found && ShellViewOf(wanted.found)) && Before(deadline)) {
+    while (!(wanted.Found && ShellViewOf(wanted.Found)) && Before(deadline)) {
         Sleep(100);
-        wanted.found = nullptr;
+        wanted.Found = nullptr;
         EnumWindows(FindExplorerWindow, reinterpret_cast<LPARAM>(&wanted));
     }
-    if (!wanted.found) {
+    if (!wanted.Found) {
         std::printf("  no explorer window of process %lu titled \"%s\"; explorer windows:\n", process.dwProcessId,
-                    wanted.title.c_str());
+                    wanted.Title.c_str());
         EnumWindows(ListExplorerWindow, 0);
         return;
     }
-    if (!ShellViewOf(wanted.found)) {
+    if (!ShellViewOf(wanted.Found)) {
         std::printf("  the explorer window has no folder view\n");
         return;
     }
-    window_ = wanted.found;
+    window_ = wanted.Found;
     hook_ = InstallMenuHook(GetWindowThreadProcessId(window_, nullptr));
     if (!hook_) window_ = nullptr;
 }

@@ -4,14 +4,14 @@ namespace jex::demo {
 namespace {
 
 struct TSearch {
-    const char* className;
-    HWND found = nullptr;
+    const char* ClassName;
+    HWND Found = nullptr;
 };
 
 BOOL CALLBACK Visit(HWND child, LPARAM param) {
     auto* search = reinterpret_cast<TSearch*>(param);
-    if (!IsWindowVisible(child) || ClassName(child) != search->className) return TRUE;
-    search->found = child;
+    if (!IsWindowVisible(child) || ClassName(child) != search->ClassName) return TRUE;
+    search->Found = child;
     return FALSE;
 }
 
@@ -32,7 +32,7 @@ std::string WindowTitle(HWND window) {
 HWND FirstVisibleChild(HWND root, const char* className) {
     TSearch search{className};
     if (root) EnumChildWindows(root, Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return search.Found;
 }
 
 }  // namespace jex::demo

@@ -26,16 +26,16 @@ template <typename Names>
 std::string FlagNames(DWORD value, const Names& names, const char* none) {
     std::string text;
     for (const auto& entry : names) {
-        if (value & entry.flag) text += (text.empty() ? "" : " | ") + std::string(entry.name);
-        value &= ~entry.flag;
+        if (value & entry.Flag) text += (text.empty() ? "" : " | ") + std::string(entry.Name);
+        value &= ~entry.Flag;
     }
     if (value) text += (text.empty() ? "" : " | ") + Hex(value);
     return text.empty() ? none : text;
 }
 
 struct TFlagName {
-    DWORD flag;
-    const char* name;
+    DWORD Flag;
+    const char* Name;
 };
 
 // A text the command gives back in task memory, or what its call answered.
@@ -106,13 +106,13 @@ std::string IconText(const std::wstring& location) {
     std::string text = Utf8(location.substr(slash == std::wstring::npos ? 0 : slash + 1));
     if (comma == std::wstring::npos) return text;
     static const struct {
-        int id;
-        const char* picture;
+        int Id;
+        const char* Picture;
     } pictures[] = {{JEX_BOOKMARKS_ICON, "B"}, {JEX_CURRENT_ICON, "CF"}, {JEX_ADD_ICON, "A"},
                     {JEX_REMOVE_ICON, "R"},    {JEX_BOOKMARKS_FOLDER_ICON, "CG"}};
     const int id = -_wtoi(location.c_str() + comma + 1);
     for (const auto& entry : pictures) {
-        if (entry.id == id) return text + " (" + entry.picture + ")";
+        if (entry.Id == id) return text + " (" + entry.Picture + ")";
     }
     return text;
 }

@@ -125,16 +125,16 @@ int ShowClassObject() {
     Print("CreateInstance:  " + Hex(static_cast<ULONG>(hr)) + "\n");
     if (FAILED(hr)) return 2;
     const struct {
-        const IID& iid;
-        const char* name;
+        const IID& Iid;
+        const char* Name;
     } interfaces[] = {{IID_IContextMenu, "IContextMenu"},   {IID_IShellExtInit, "IShellExtInit"},
                       {IID_ISupportErrorInfo, "ISupportErrorInfo"}, {IID_IContextMenu2, "IContextMenu2"},
                       {IID_IObjectWithSite, "IObjectWithSite"}, {IID_IContextMenu3, "IContextMenu3"},
                       {IID_IPersistFile, "IPersistFile"}};
     for (const auto& entry : interfaces) {
         com_ptr<IUnknown> answer;
-        const HRESULT qi = object->QueryInterface(entry.iid, answer.put_void());
-        Print(std::string("  ") + entry.name + std::string(20 - std::string(entry.name).size(), ' ') +
+        const HRESULT qi = object->QueryInterface(entry.Iid, answer.put_void());
+        Print(std::string("  ") + entry.Name + std::string(20 - std::string(entry.Name).size(), ' ') +
               (SUCCEEDED(qi) ? "yes" : "no (" + Hex(static_cast<ULONG>(qi)) + ")") + "\n");
     }
     return 0;
@@ -142,16 +142,16 @@ int ShowClassObject() {
 
 struct TMenuRequest {
     enum class TMode { None, Background, Desktop, Select } mode = TMode::None;
-    std::vector<std::string> paths;
-    std::string windowClass;
-    std::string windowTitle;
-    UINT flags = CMF_NORMAL;
-    UINT first = 1;
-    UINT last = 0x7FFF;
-    UINT index = 1;
-    bool invoke = false;
-    UINT invokeOffset = 0;
-    UINT pumpMs = 500;
+    std::vector<std::string> Paths;
+    std::string WindowClass;
+    std::string WindowTitle;
+    UINT Flags = CMF_NORMAL;
+    UINT First = 1;
+    UINT Last = 0x7FFF;
+    UINT Index = 1;
+    bool Invoke = false;
+    UINT InvokeOffset = 0;
+    UINT PumpMs = 500;
     enum class TSite { Default, Browser, None } site = TSite::Default;
 };
 
@@ -162,37 +162,37 @@ bool ParseMenuRequest(int argc, char** argv, TMenuRequest& request) {
         const auto number = [&](UINT& value) { return hasValue && ParseNumber(argv[++i], value); };
         if (option == "--background" && hasValue) {
             request.mode = TMenuRequest::TMode::Background;
-            request.paths = {argv[++i]};
+            request.Paths = {argv[++i]};
         } else if (option == "--desktop") {
             request.mode = TMenuRequest::TMode::Desktop;
         } else if (option == "--select") {
             request.mode = TMenuRequest::TMode::Select;
-            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) request.paths.push_back(argv[++i]);
-            if (request.paths.empty()) return false;
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) request.Paths.push_back(argv[++i]);
+            if (request.Paths.empty()) return false;
         } else if (option == "--window" && hasValue) {
-            request.windowClass = argv[++i];
+            request.WindowClass = argv[++i];
         } else if (option == "--title" && hasValue) {
-            request.windowTitle = argv[++i];
+            request.WindowTitle = argv[++i];
         } else if (option == "--flags" && hasValue) {
             const std::string flags = argv[++i];
             if (flags == "normal") {
-                request.flags = CMF_NORMAL;
+                request.Flags = CMF_NORMAL;
             } else if (flags == "explore") {
-                request.flags = CMF_EXPLORE;
-            } else if (!ParseNumber(flags, request.flags)) {
+                request.Flags = CMF_EXPLORE;
+            } else if (!ParseNumber(flags, request.Flags)) {
                 return false;
             }
         } else if (option == "--first") {
-            if (!number(request.first)) return false;
+            if (!number(request.First)) return false;
         } else if (option == "--last") {
-            if (!number(request.last)) return false;
+            if (!number(request.Last)) return false;
         } else if (option == "--index") {
-            if (!number(request.index)) return false;
+            if (!number(request.Index)) return false;
         } else if (option == "--invoke") {
-            if (!number(request.invokeOffset)) return false;
-            request.invoke = true;
+            if (!number(request.InvokeOffset)) return false;
+            request.Invoke = true;
         } else if (option == "--pump") {
-            if (!number(request.pumpMs)) return false;
+            if (!number(request.PumpMs)) return false;
         } else if (option == "--site") {
             request.site = TMenuRequest::TSite::Browser;
         } else if (option == "--no-site") {
@@ -201,11 +201,11 @@ bool ParseMenuRequest(int argc, char** argv, TMenuRequest& request) {
             return false;
         }
     }
-    if (request.mode == TMenuRequest::TMode::Desktop && request.windowClass.empty()) request.windowClass = "Progman";
+    if (request.mode == TMenuRequest::TMode::Desktop && request.WindowClass.empty()) request.WindowClass = "Progman";
     if (request.site == TMenuRequest::TSite::Default)
-        request.site = request.windowClass.empty() ? TMenuRequest::TSite::None : TMenuRequest::TSite::Browser;
+        request.site = request.WindowClass.empty() ? TMenuRequest::TSite::None : TMenuRequest::TSite::Browser;
     // The browser belongs to a window.
-    if (request.site == TMenuRequest::TSite::Browser && request.windowClass.empty()) return false;
+    if (request.site == TMenuRequest::TSite::Browser && request.WindowClass.empty()) return false;
     return request.mode != TMenuRequest::TMode::None;
 }
 
@@ -224,9 +224,9 @@ std::string WindowText(HWND window) {
 // The window whose menu is being shown: a plain top-level window of the requested class with
 // an Edit box, and the browser it hands out as a folder window does.
 struct THostWindow {
-    unique_hwnd window;
-    HWND edit = nullptr;
-    com_ptr<TShellBrowser> browser;
+    unique_hwnd Window;
+    HWND Edit = nullptr;
+    com_ptr<TShellBrowser> Browser;
 };
 
 WNDPROC EditProcedure = nullptr;
@@ -244,43 +244,43 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 THostWindow MakeActiveWindow(const TMenuRequest& request) {
     THostWindow host;
-    if (request.windowClass.empty()) return host;
+    if (request.WindowClass.empty()) return host;
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = HostWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = request.windowClass.c_str();
+    windowClass.lpszClassName = request.WindowClass.c_str();
     RegisterClassA(&windowClass);
-    host.window.reset(CreateWindowExA(0, request.windowClass.c_str(), request.windowTitle.c_str(),
+    host.Window.reset(CreateWindowExA(0, request.WindowClass.c_str(), request.WindowTitle.c_str(),
                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr,
                                       GetModuleHandleA(nullptr), nullptr));
-    if (!host.window) return host;
-    const std::string folder = request.mode == TMenuRequest::TMode::Background ? request.paths[0] : "";
-    host.edit = CreateWindowExA(0, "Edit", folder.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, 370,
-                                24, host.window.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (host.edit)
+    if (!host.Window) return host;
+    const std::string folder = request.mode == TMenuRequest::TMode::Background ? request.Paths[0] : "";
+    host.Edit = CreateWindowExA(0, "Edit", folder.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, 370,
+                                24, host.Window.get(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (host.Edit)
         EditProcedure = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(host.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditBoxProc)));
+            SetWindowLongPtrA(host.Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditBoxProc)));
     if (request.site == TMenuRequest::TSite::Browser) {
-        host.browser = TShellBrowser::Create(host.window.get(), {});
-        HWND edit = host.edit;
+        host.Browser = TShellBrowser::Create(host.Window.get(), {});
+        HWND edit = host.Edit;
         // The folder window moves where it is asked to, and its box says so.
-        host.browser->onBrowse = [edit](const TBrowseCall& call, HRESULT result) {
-            Print("BrowseObject(" + Narrow(call.folder) + ", " + BrowseFlagsText(call.flags) + "): " +
+        host.Browser->onBrowse = [edit](const TBrowseCall& call, HRESULT result) {
+            Print("BrowseObject(" + Narrow(call.Folder) + ", " + BrowseFlagsText(call.Flags) + "): " +
                   Hex(static_cast<ULONG>(result)) + "\n");
-            if (SUCCEEDED(result)) SetWindowTextW(edit, call.folder.c_str());
+            if (SUCCEEDED(result)) SetWindowTextW(edit, call.Folder.c_str());
         };
-        SetWindowLongPtrA(host.window.get(), GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(static_cast<IShellBrowser*>(host.browser.get())));
+        SetWindowLongPtrA(host.Window.get(), GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(static_cast<IShellBrowser*>(host.Browser.get())));
     }
-    SetForegroundWindow(host.window.get());
-    SetActiveWindow(host.window.get());
+    SetForegroundWindow(host.Window.get());
+    SetActiveWindow(host.Window.get());
     return host;
 }
 
 // As the shell does: the view's browser, asked of the window with WM_GETISHELLBROWSER.
 std::string GiveSite(const THostWindow& host, IShellExtInit* init) {
-    auto* browser = host.window ? reinterpret_cast<IShellBrowser*>(
-                                      SendMessageA(host.window.get(), WM_GETISHELLBROWSER, 0, 0))
+    auto* browser = host.Window ? reinterpret_cast<IShellBrowser*>(
+                                      SendMessageA(host.Window.get(), WM_GETISHELLBROWSER, 0, 0))
                                 : nullptr;
     if (!browser) return "none";
     com_ptr<IObjectWithSite> withSite;
@@ -324,17 +324,17 @@ int ShowMenu(const TMenuRequest& request) {
     std::string selection;
     switch (request.mode) {
         case TMenuRequest::TMode::Background:
-            hr = ItemListForPath(request.paths[0], folder);
-            selection = "background of " + request.paths[0] + " (item list)";
+            hr = ItemListForPath(request.Paths[0], folder);
+            selection = "background of " + request.Paths[0] + " (item list)";
             break;
         case TMenuRequest::TMode::Desktop:
             hr = DesktopItemList(folder);
             selection = "desktop (item list of the desktop folder)";
             break;
         default:
-            hr = DataObjectForItems(request.paths, dataObject);
-            selection = "data object of " + std::to_string(request.paths.size()) + " item(s):";
-            for (const std::string& path : request.paths) selection += " " + path;
+            hr = DataObjectForItems(request.Paths, dataObject);
+            selection = "data object of " + std::to_string(request.Paths.size()) + " item(s):";
+            for (const std::string& path : request.Paths) selection += " " + path;
             break;
     }
     Print("selection: " + selection + "\n");
@@ -355,29 +355,29 @@ int ShowMenu(const TMenuRequest& request) {
     AppendMenuA(menu.get(), MF_STRING, HostOpenId, "&Open");
     AppendMenuA(menu.get(), MF_STRING, HostPropertiesId, "P&roperties");
     SetMenuDefaultItem(menu.get(), HostOpenId, FALSE);
-    const HRESULT query = contextMenu->QueryContextMenu(menu.get(), request.index, request.first, request.last, request.flags);
-    Print("QueryContextMenu(index " + std::to_string(request.index) + ", first " + std::to_string(request.first) + ", last " +
-          std::to_string(request.last) + ", flags " + Hex(request.flags) + "): " + Hex(static_cast<ULONG>(query)) +
+    const HRESULT query = contextMenu->QueryContextMenu(menu.get(), request.Index, request.First, request.Last, request.Flags);
+    Print("QueryContextMenu(index " + std::to_string(request.Index) + ", first " + std::to_string(request.First) + ", last " +
+          std::to_string(request.Last) + ", flags " + Hex(request.Flags) + "): " + Hex(static_cast<ULONG>(query)) +
           (SUCCEEDED(query) ? " (" + std::to_string(HRESULT_CODE(query)) + " offsets)" : "") + "\n");
 
     const std::vector<TNamedBitmap> bitmaps = LoadModuleBitmaps(GetModuleHandleA("jex.dll"));
     TMenuTextContext context;
-    context.idCmdFirst = request.first;
-    context.idCmdLast = request.last;
-    context.bitmaps = &bitmaps;
-    context.handler = contextMenu.get();
+    context.IdCmdFirst = request.First;
+    context.IdCmdLast = request.Last;
+    context.Bitmaps = &bitmaps;
+    context.Handler = contextMenu.get();
     Print("menu:\n" + DescribeMenu(menu.get(), context));
 
-    if (request.invoke) {
+    if (request.Invoke) {
         CMINVOKECOMMANDINFO info = {};
         info.cbSize = sizeof(info);
         info.hwnd = GetActiveWindow();
-        info.lpVerb = MAKEINTRESOURCEA(request.invokeOffset);
+        info.lpVerb = MAKEINTRESOURCEA(request.InvokeOffset);
         info.nShow = SW_SHOWNORMAL;
         const HRESULT invoked = contextMenu->InvokeCommand(&info);
-        Print("InvokeCommand(" + std::to_string(request.invokeOffset) + "): " + Hex(static_cast<ULONG>(invoked)) + "\n");
-        PumpMessages(request.pumpMs);
-        if (window.edit) Print("Edit box now: \"" + WindowText(window.edit) + "\"\n");
+        Print("InvokeCommand(" + std::to_string(request.InvokeOffset) + "): " + Hex(static_cast<ULONG>(invoked)) + "\n");
+        PumpMessages(request.PumpMs);
+        if (window.Edit) Print("Edit box now: \"" + WindowText(window.Edit) + "\"\n");
     }
     com_ptr<IObjectWithSite> withSite;
     if (SUCCEEDED(init.query_to(IID_IObjectWithSite, withSite))) withSite->SetSite(nullptr);
@@ -385,16 +385,16 @@ int ShowMenu(const TMenuRequest& request) {
 }
 
 struct TCommandRequest {
-    std::vector<std::string> paths;
-    bool background = false;
-    std::string module;
-    bool array = true;
-    bool site = true;
-    bool browser = true;
-    bool browseFails = false;
-    bool invoke = false;
-    UINT invokeIndex = 0;
-    UINT pumpMs = 500;
+    std::vector<std::string> Paths;
+    bool Background = false;
+    std::string Module;
+    bool Array = true;
+    bool Site = true;
+    bool Browser = true;
+    bool BrowseFails = false;
+    bool Invoke = false;
+    UINT InvokeIndex = 0;
+    UINT PumpMs = 500;
 };
 
 bool ParseCommandRequest(int argc, char** argv, TCommandRequest& request) {
@@ -402,32 +402,32 @@ bool ParseCommandRequest(int argc, char** argv, TCommandRequest& request) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--background" && hasValue) {
-            request.background = true;
-            request.paths = {argv[++i]};
+            request.Background = true;
+            request.Paths = {argv[++i]};
         } else if (option == "--select") {
-            request.background = false;
-            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) request.paths.push_back(argv[++i]);
-            if (request.paths.empty()) return false;
+            request.Background = false;
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) request.Paths.push_back(argv[++i]);
+            if (request.Paths.empty()) return false;
         } else if (option == "--module" && hasValue) {
-            request.module = argv[++i];
+            request.Module = argv[++i];
         } else if (option == "--no-array") {
-            request.array = false;
+            request.Array = false;
         } else if (option == "--no-site") {
-            request.site = false;
+            request.Site = false;
         } else if (option == "--no-browser") {
-            request.browser = false;
+            request.Browser = false;
         } else if (option == "--browse-fails") {
-            request.browseFails = true;
+            request.BrowseFails = true;
         } else if (option == "--invoke" && hasValue) {
-            if (!ParseNumber(argv[++i], request.invokeIndex)) return false;
-            request.invoke = true;
+            if (!ParseNumber(argv[++i], request.InvokeIndex)) return false;
+            request.Invoke = true;
         } else if (option == "--pump" && hasValue) {
-            if (!ParseNumber(argv[++i], request.pumpMs)) return false;
+            if (!ParseNumber(argv[++i], request.PumpMs)) return false;
         } else {
             return false;
         }
     }
-    return !request.paths.empty();
+    return !request.Paths.empty();
 }
 
 std::wstring Widen(const std::string& text) {
@@ -446,8 +446,8 @@ std::string ModuleBesideHost() {
 
 // The view shows the background's folder, or the folder that holds the selected items.
 std::wstring ViewFolder(const TCommandRequest& request) {
-    std::wstring path = Widen(request.paths[0]);
-    if (request.background) return path;
+    std::wstring path = Widen(request.Paths[0]);
+    if (request.Background) return path;
     while (!path.empty() && path.back() == L'\\') path.pop_back();
     const size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
@@ -464,7 +464,7 @@ com_ptr<IExplorerCommand> NthSubCommand(IExplorerCommand* root, UINT index) {
 }
 
 int ShowCommand(const TCommandRequest& request) {
-    const std::string modulePath = request.module.empty() ? ModuleBesideHost() : request.module;
+    const std::string modulePath = request.Module.empty() ? ModuleBesideHost() : request.Module;
     const unique_hmodule module(LoadLibraryA(modulePath.c_str()));
     if (!module) return Fail("LoadLibrary(" + modulePath + ")", HRESULT_FROM_WIN32(GetLastError()));
     Print("module loaded: " + LoadedModulePath() + "\n");
@@ -481,47 +481,47 @@ int ShowCommand(const TCommandRequest& request) {
     if (FAILED(hr)) return Fail("CreateInstance(IExplorerCommand)", hr);
 
     std::vector<std::wstring> paths;
-    for (const std::string& path : request.paths) paths.push_back(Widen(path));
+    for (const std::string& path : request.Paths) paths.push_back(Widen(path));
     com_ptr<IShellItemArray> items;
-    if (request.array) {
+    if (request.Array) {
         hr = ItemArrayForPaths(paths, items);
         if (FAILED(hr)) return Fail("SHCreateShellItemArrayFromIDLists", hr);
     }
-    Print("item array: " + (request.array ? std::to_string(paths.size()) + " item(s):" : std::string("none")));
-    if (request.array)
-        for (const std::string& path : request.paths) Print(" " + path);
+    Print("item array: " + (request.Array ? std::to_string(paths.size()) + " item(s):" : std::string("none")));
+    if (request.Array)
+        for (const std::string& path : request.Paths) Print(" " + path);
     Print("\n");
 
     com_ptr<TShellBrowser> browser;
-    if (request.browser) {
+    if (request.Browser) {
         TBrowserBehaviour behaviour;
-        if (request.browseFails) behaviour.browseResult = E_FAIL;
+        if (request.BrowseFails) behaviour.BrowseResult = E_FAIL;
         browser = TShellBrowser::Create(nullptr, behaviour);
         browser->onBrowse = [](const TBrowseCall& call, HRESULT result) {
-            Print("BrowseObject(" + Narrow(call.folder) + ", " + BrowseFlagsText(call.flags) + "): " +
+            Print("BrowseObject(" + Narrow(call.Folder) + ", " + BrowseFlagsText(call.Flags) + "): " +
                   Hex(static_cast<ULONG>(result)) + "\n");
         };
     }
     const std::wstring viewFolder = ViewFolder(request);
     com_ptr<TCommandSite> site;
-    if (request.site) {
+    if (request.Site) {
         site = TCommandSite::Create(viewFolder, browser);
         com_ptr<IObjectWithSite> withSite;
         hr = root.query_to(IID_IObjectWithSite, withSite);
         if (SUCCEEDED(hr)) hr = withSite->SetSite(site.get());
-        Print("site: folder view of " + Narrow(viewFolder) + (request.browser ? ", top-level browser" : ", no browser") +
+        Print("site: folder view of " + Narrow(viewFolder) + (request.Browser ? ", top-level browser" : ", no browser") +
               "; SetSite: " + Hex(static_cast<ULONG>(hr)) + "\n");
     } else {
         Print("site: none\n");
     }
 
     Print("command:\n" + DescribeCommand(root.get(), items.get()));
-    if (request.invoke) {
-        const com_ptr<IExplorerCommand> chosen = NthSubCommand(root.get(), request.invokeIndex);
-        if (!chosen) return Fail("sub-command " + std::to_string(request.invokeIndex), E_INVALIDARG);
+    if (request.Invoke) {
+        const com_ptr<IExplorerCommand> chosen = NthSubCommand(root.get(), request.InvokeIndex);
+        if (!chosen) return Fail("sub-command " + std::to_string(request.InvokeIndex), E_INVALIDARG);
         const HRESULT invoked = chosen->Invoke(items.get(), nullptr);
-        Print("Invoke([" + std::to_string(request.invokeIndex) + "]): " + Hex(static_cast<ULONG>(invoked)) + "\n");
-        PumpMessages(request.pumpMs);
+        Print("Invoke([" + std::to_string(request.InvokeIndex) + "]): " + Hex(static_cast<ULONG>(invoked)) + "\n");
+        PumpMessages(request.PumpMs);
     }
     com_ptr<IObjectWithSite> withSite;
     if (SUCCEEDED(root.query_to(IID_IObjectWithSite, withSite))) withSite->SetSite(nullptr);

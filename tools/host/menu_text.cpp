@@ -30,8 +30,8 @@ bool ReadPixels(HBITMAP bitmap, BITMAP& info, std::vector<DWORD>& pixels) {
 
 std::string PredefinedBitmapName(HBITMAP bitmap) {
     static const struct {
-        HBITMAP value;
-        const char* name;
+        HBITMAP Value;
+        const char* Name;
     } predefined[] = {{HBMMENU_CALLBACK, "HBMMENU_CALLBACK"},         {HBMMENU_SYSTEM, "HBMMENU_SYSTEM"},
                       {HBMMENU_MBAR_RESTORE, "HBMMENU_MBAR_RESTORE"}, {HBMMENU_MBAR_MINIMIZE, "HBMMENU_MBAR_MINIMIZE"},
                       {HBMMENU_MBAR_CLOSE, "HBMMENU_MBAR_CLOSE"},     {HBMMENU_MBAR_CLOSE_D, "HBMMENU_MBAR_CLOSE_D"},
@@ -39,7 +39,7 @@ std::string PredefinedBitmapName(HBITMAP bitmap) {
                       {HBMMENU_POPUP_RESTORE, "HBMMENU_POPUP_RESTORE"}, {HBMMENU_POPUP_MAXIMIZE, "HBMMENU_POPUP_MAXIMIZE"},
                       {HBMMENU_POPUP_MINIMIZE, "HBMMENU_POPUP_MINIMIZE"}};
     for (const auto& entry : predefined)
-        if (entry.value == bitmap) return entry.name;
+        if (entry.Value == bitmap) return entry.Name;
     return {};
 }
 
@@ -61,9 +61,9 @@ std::string ItemFlags(const MENUITEMINFOA& item) {
 }
 
 std::string HelpText(const TMenuTextContext& context, UINT offset) {
-    if (!context.handler) return {};
+    if (!context.Handler) return {};
     char text[1024] = "";
-    const HRESULT hr = context.handler->GetCommandString(offset, GCS_HELPTEXTA, nullptr, text, sizeof(text));
+    const HRESULT hr = context.Handler->GetCommandString(offset, GCS_HELPTEXTA, nullptr, text, sizeof(text));
     if (FAILED(hr)) return " help=<" + Hex(static_cast<ULONG>(hr), 8) + ">";
     text[sizeof(text) - 1] = '\0';
     return " help=\"" + std::string(text) + "\"";
@@ -92,20 +92,20 @@ void DescribeInto(HMENU menu, const TMenuTextContext& context, int depth, std::s
         } else {
             line += " \"" + std::string(text) + "\"";
         }
-        const bool inRange = item.wID >= context.idCmdFirst && item.wID <= context.idCmdLast;
+        const bool inRange = item.wID >= context.IdCmdFirst && item.wID <= context.IdCmdLast;
         if (item.hSubMenu) {
             line += " popup";
         } else if (!(item.fType & MFT_SEPARATOR) || item.wID != 0) {
             line += " id=" + Hex(item.wID, 4);
-            if (inRange) line += " offset=" + std::to_string(item.wID - context.idCmdFirst);
+            if (inRange) line += " offset=" + std::to_string(item.wID - context.IdCmdFirst);
         }
         line += ItemFlags(item);
-        if (item.hbmpItem) line += " bitmap=" + BitmapName(item.hbmpItem, context.bitmaps);
+        if (item.hbmpItem) line += " bitmap=" + BitmapName(item.hbmpItem, context.Bitmaps);
         if (item.hbmpChecked || item.hbmpUnchecked)
-            line += " checkmarks=" + BitmapName(item.hbmpChecked, context.bitmaps) + "/" +
-                    BitmapName(item.hbmpUnchecked, context.bitmaps);
+            line += " checkmarks=" + BitmapName(item.hbmpChecked, context.Bitmaps) + "/" +
+                    BitmapName(item.hbmpUnchecked, context.Bitmaps);
         if (!item.hSubMenu && !(item.fType & MFT_SEPARATOR) && inRange)
-            line += HelpText(context, item.wID - context.idCmdFirst);
+            line += HelpText(context, item.wID - context.IdCmdFirst);
         out += line + "\n";
         if (item.hSubMenu) DescribeInto(item.hSubMenu, context, depth + 1, out);
     }
@@ -129,12 +129,12 @@ std::string BitmapName(HBITMAP bitmap, const std::vector<TNamedBitmap>* bitmaps)
     if (!ReadPixels(bitmap, info, pixels)) return "<invalid " + Hex(reinterpret_cast<UINT_PTR>(bitmap), 8) + ">";
     if (bitmaps) {
         for (const TNamedBitmap& known : *bitmaps) {
-            if (known.bitmap.get() == bitmap) return known.name;
+            if (known.Bitmap.get() == bitmap) return known.Name;
             BITMAP knownInfo = {};
             std::vector<DWORD> knownPixels;
-            if (known.bitmap && ReadPixels(known.bitmap.get(), knownInfo, knownPixels) &&
+            if (known.Bitmap && ReadPixels(known.Bitmap.get(), knownInfo, knownPixels) &&
                 knownInfo.bmWidth == info.bmWidth && knownInfo.bmHeight == info.bmHeight && knownPixels == pixels)
-                return known.name;
+                return known.Name;
         }
     }
     return std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight) + "x" + std::to_string(info.bmBitsPixel);

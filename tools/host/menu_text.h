@@ -15,19 +15,19 @@ namespace jex::host {
 // A picture the printer can name: an item whose bitmap has the same size and pixels is shown
 // with this name.
 struct TNamedBitmap {
-    std::string name;
-    unique_hbitmap bitmap;
+    std::string Name;
+    unique_hbitmap Bitmap;
 };
 
 // The module's five menu bitmaps, loaded from its resources the way it loads them itself.
 std::vector<TNamedBitmap> LoadModuleBitmaps(HMODULE module);
 
 struct TMenuTextContext {
-    UINT idCmdFirst = 1;
-    UINT idCmdLast = 0x7FFF;
-    const std::vector<TNamedBitmap>* bitmaps = nullptr;
+    UINT IdCmdFirst = 1;
+    UINT IdCmdLast = 0x7FFF;
+    const std::vector<TNamedBitmap>* Bitmaps = nullptr;
     // Asked for GCS_HELPTEXTA of every item in the range; may be null.
-    IContextMenu* handler = nullptr;
+    IContextMenu* Handler = nullptr;
 };
 
 std::string DescribeMenu(HMENU menu, const TMenuTextContext& context);

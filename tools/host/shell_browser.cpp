@@ -11,7 +11,7 @@ com_ptr<TShellBrowser> TShellBrowser::Create(HWND window, const TBrowserBehaviou
 
 void* TShellBrowser::Find(REFIID iid) noexcept {
     if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IShellBrowser)) return static_cast<IShellBrowser*>(this);
-    if (IsEqualIID(iid, IID_IServiceProvider) && behaviour_.serviceProvider) return static_cast<IServiceProvider*>(this);
+    if (IsEqualIID(iid, IID_IServiceProvider) && behaviour_.ServiceProvider) return static_cast<IServiceProvider*>(this);
     return nullptr;
 }
 
@@ -26,8 +26,8 @@ IFACEMETHODIMP TShellBrowser::BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) 
         wchar_t path[MAX_PATH + 1] = L"";
         if (pidl) SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(pidl), path);
         calls_.push_back({path, flags});
-        if (onBrowse) onBrowse(calls_.back(), behaviour_.browseResult);
-        return behaviour_.browseResult;
+        if (onBrowse) onBrowse(calls_.back(), behaviour_.BrowseResult);
+        return behaviour_.BrowseResult;
     } catch (...) {
         return E_FAIL;
     }
@@ -36,8 +36,8 @@ IFACEMETHODIMP TShellBrowser::BrowseObject(PCUIDLIST_RELATIVE pidl, UINT flags) 
 IFACEMETHODIMP TShellBrowser::QueryService(REFGUID service, REFIID iid, void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    const bool answers = (IsEqualGUID(service, SID_SShellBrowser) && behaviour_.shellBrowser) ||
-                         (IsEqualGUID(service, SID_STopLevelBrowser) && behaviour_.topLevelBrowser);
+    const bool answers = (IsEqualGUID(service, SID_SShellBrowser) && behaviour_.ShellBrowser) ||
+                         (IsEqualGUID(service, SID_STopLevelBrowser) && behaviour_.TopLevelBrowser);
     return answers ? QueryInterface(iid, ppv) : E_NOINTERFACE;
 }
 
@@ -46,15 +46,15 @@ std::string BrowseFlagsText(UINT flags) {
     constexpr UINT browserFlags = SBSP_SAMEBROWSER | SBSP_NEWBROWSER;
     constexpr UINT placeFlags = SBSP_RELATIVE | SBSP_PARENT | SBSP_NAVIGATEBACK | SBSP_NAVIGATEFORWARD;
     static const struct {
-        UINT flag;
-        const char* name;
+        UINT Flag;
+        const char* Name;
     } names[] = {{SBSP_SAMEBROWSER, "SBSP_SAMEBROWSER"}, {SBSP_NEWBROWSER, "SBSP_NEWBROWSER"},
                  {SBSP_RELATIVE, "SBSP_RELATIVE"},       {SBSP_PARENT, "SBSP_PARENT"},
                  {SBSP_NAVIGATEBACK, "SBSP_NAVIGATEBACK"}, {SBSP_NAVIGATEFORWARD, "SBSP_NAVIGATEFORWARD"}};
     std::string text = flags & browserFlags ? "" : "SBSP_DEFBROWSER";
     for (const auto& entry : names) {
-        if (flags & entry.flag) text += (text.empty() ? "" : " | ") + std::string(entry.name);
-        if (entry.flag == SBSP_NEWBROWSER && !(flags & placeFlags)) text += " | SBSP_ABSOLUTE";
+        if (flags & entry.Flag) text += (text.empty() ? "" : " | ") + std::string(entry.Name);
+        if (entry.Flag == SBSP_NEWBROWSER && !(flags & placeFlags)) text += " | SBSP_ABSOLUTE";
     }
     if (const UINT rest = flags & ~(browserFlags | placeFlags)) {
         char hex[16];

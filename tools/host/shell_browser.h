@@ -19,15 +19,15 @@ namespace jex::host {
 inline constexpr UINT WM_GETISHELLBROWSER = WM_USER + 7;
 
 struct TBrowseCall {
-    std::wstring folder;  // the item list's file-system path, or empty
-    UINT flags;
+    std::wstring Folder;  // the item list's file-system path, or empty
+    UINT Flags;
 };
 
 struct TBrowserBehaviour {
-    bool serviceProvider = true;   // QueryInterface gives IServiceProvider
-    bool shellBrowser = true;      // QueryService answers SID_SShellBrowser
-    bool topLevelBrowser = true;   // QueryService answers SID_STopLevelBrowser
-    HRESULT browseResult = S_OK;   // what BrowseObject returns
+    bool ServiceProvider = true;   // QueryInterface gives IServiceProvider
+    bool ShellBrowser = true;      // QueryService answers SID_SShellBrowser
+    bool TopLevelBrowser = true;   // QueryService answers SID_STopLevelBrowser
+    HRESULT BrowseResult = S_OK;   // what BrowseObject returns
 };
 
 class TShellBrowser final : public tools::TUnknownOf<TShellBrowser, tools::TShellBrowserStubs, IServiceProvider> {

@@ -33,9 +33,9 @@ std::atomic<LONG> foreignCalls{0};
 
 // Parsed when played: Explorer holds each window's item list, it does not parse a path per call.
 struct TPlayed {
-    HWND window;
-    std::shared_ptr<ITEMIDLIST_ABSOLUTE> folder;
-    DWORD itemWait;
+    HWND Window;
+    std::shared_ptr<ITEMIDLIST_ABSOLUTE> Folder;
+    DWORD ItemWait;
 };
 
 SRWLOCK playedLock = SRWLOCK_INIT;
@@ -172,15 +172,15 @@ public:
         } catch (...) {
             return E_OUTOFMEMORY;
         }
-        if (window.itemWait > 0) {
+        if (window.ItemWait > 0) {
             ++itemsWaiting;
-            WaitForSingleObject(waitsReleased, window.itemWait);
+            WaitForSingleObject(waitsReleased, window.ItemWait);
             --itemsWaiting;
         }
-        if (!window.folder) return E_FAIL;
-        PIDLIST_ABSOLUTE list = ILCloneFull(window.folder.get());
+        if (!window.Folder) return E_FAIL;
+        PIDLIST_ABSOLUTE list = ILCloneFull(window.Folder.get());
         if (!list) return E_OUTOFMEMORY;
-        *folder = new (std::nothrow) TPlayedWindowObject(window.window, list);
+        *folder = new (std::nothrow) TPlayedWindowObject(window.Window, list);
         if (*folder) return S_OK;
         ILFree(list);
         return E_OUTOFMEMORY;
