@@ -18,7 +18,7 @@ namespace {
 
 TEST_F(ShortcutFiles, ExistenceTests) {
     // The system's directory search matches wildcards; attributes are read of one name only.
-    struct Case {
+    struct TCase {
         std::string Path;
         bool TargetFile;
         bool File;
@@ -35,7 +35,7 @@ TEST_F(ShortcutFiles, ExistenceTests) {
         {temp_ / "target f*.txt", true, false, false},
         {temp_ / "target fold?r", false, false, false},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(TargetExistsAsFile(Widen(c.Path)), c.TargetFile) << c.Path;
         EXPECT_EQ(FileExists(Widen(c.Path)), c.File) << c.Path;
         EXPECT_EQ(FolderExists(Widen(c.Path)), c.Folder) << c.Path;
