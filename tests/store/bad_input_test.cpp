@@ -125,34 +125,46 @@ TEST_F(BadInput, MenuIsBuiltAndOnlyDeadShortcutsAreDeleted) {
     TJexModule module;
     ASSERT_TRUE(module.loaded());
     const com_ptr<IClassFactory> factory = ContextMenuFactoryOf(module);
-    TDrivenContextMenu menu(factory.get());
-    ASSERT_TRUE(SUCCEEDED(menu.InitializeOnBackground(install_.unbookmarkedFolder())));
-    const unique_hmenu host(CreatePopupMenu());
-    const DWORD start = GetTickCount();
-    const HRESULT hr = menu.Query(host.get());
-    const DWORD elapsed = GetTickCount() - start;
-    ASSERT_TRUE(SUCCEEDED(hr));
-    std::printf("menu of %zu shortcuts (%d live, %d dead, the rest unknown to the oracle) built in %lu ms\n", verdicts.size(),
-                live, dead, static_cast<unsigned long>(elapsed));
+    // A menu gives the system's searches for moved targets a time of its own: on a busy host a
+    // dead shortcut that an earlier search left no time for waits, kept, for a later menu.
+    // Menus are asked until none is left; what is not provably dead is never deleted.
+    constexpr int MenusAtMost = 20;
+    std::string lastKeptDead;
+    for (int round = 1; round <= MenusAtMost; ++round) {
+        SCOPED_TRACE("menu " + std::to_string(round));
+        TDrivenContextMenu menu(factory.get());
+        ASSERT_TRUE(SUCCEEDED(menu.InitializeOnBackground(install_.unbookmarkedFolder())));
+        const unique_hmenu host(CreatePopupMenu());
+        const DWORD start = GetTickCount();
+        const HRESULT hr = menu.Query(host.get());
+        const DWORD elapsed = GetTickCount() - start;
+        ASSERT_TRUE(SUCCEEDED(hr));
+        std::printf("menu %d of %zu shortcuts (%d live, %d dead, the rest unknown to the oracle) built in %lu ms\n", round,
+                    verdicts.size(), live, dead, static_cast<unsigned long>(elapsed));
 
-    const std::set<std::wstring> left = LinkFiles(folder_);
-    for (const auto& [name, verdict] : verdicts) {
-        const std::string shown = Narrow(name).substr(0, 80);
-        // Pruning reaches every dead shortcut, whatever the length of its name.
-        if (verdict == TLinkVerdict::Dead) {
-            EXPECT_FALSE(left.count(name)) << "dead shortcut kept: " << shown;
-        } else {
-            EXPECT_TRUE(left.count(name)) << "shortcut deleted though not provably dead: " << shown;
+        const std::set<std::wstring> left = LinkFiles(folder_);
+        std::string keptDead;
+        for (const auto& [name, verdict] : verdicts) {
+            const std::string shown = Narrow(name).substr(0, 80);
+            // Pruning reaches every dead shortcut, whatever the length of its name.
+            if (verdict == TLinkVerdict::Dead) {
+                if (left.count(name)) keptDead += (keptDead.empty() ? "" : "; ") + shown;
+            } else {
+                EXPECT_TRUE(left.count(name)) << "shortcut deleted though not provably dead: " << shown;
+            }
         }
+        // A menu item shows '&' doubled, so that it is not taken for an accelerator.
+        std::vector<std::wstring> texts = MenuTexts(host.get());
+        for (std::wstring& text : texts) {
+            for (size_t at = text.find(L"&&"); at != std::wstring::npos; at = text.find(L"&&", at + 1)) text.erase(at, 1);
+        }
+        for (const std::wstring& name : awkward)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << Narrow(name);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), L"huge"), texts.end());
+        if (testing::Test::HasFailure() || keptDead.empty()) return;
+        lastKeptDead = keptDead;
     }
-    // A menu item shows '&' doubled, so that it is not taken for an accelerator.
-    std::vector<std::wstring> texts = MenuTexts(host.get());
-    for (std::wstring& text : texts) {
-        for (size_t at = text.find(L"&&"); at != std::wstring::npos; at = text.find(L"&&", at + 1)) text.erase(at, 1);
-    }
-    for (const std::wstring& name : awkward)
-        EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << Narrow(name);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), L"huge"), texts.end());
+    ADD_FAILURE() << "dead shortcuts kept after " << MenusAtMost << " menus: " << lastKeptDead;
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ TEST(TargetCheck, OnlyANameMissingFromAFolderThatLeadsToAFixedDriveIsGone) {
          TOutcome::Listed},
         {"a folder on a share that refuses access", L"S:\\denied\\Secret Folder", TMade::Elsewhere, TOutcome::Listed},
     };
-    std::vector<std::wstring> names;
+    std::vector<TExpectedBookmark> bookmarks;
     for (const TTargetCase& c : cases) {
-        const std::wstring name = L"Bookmark " + std::to_wstring(names.size());
-        names.push_back(name);
+        const std::wstring name = L"Bookmark " + std::to_wstring(bookmarks.size());
+        bookmarks.push_back({name, c.Expected, c.What + (": " + Utf8(c.Target))});
         const std::wstring folder = c.MadeAs.empty() ? c.Target : c.MadeAs;
         if (c.Made != TMade::Elsewhere) {
             ASSERT_TRUE(MakeFolder(folder)) << c.What;
@@ -81,13 +81,9 @@ TEST(TargetCheck, OnlyANameMissingFromAFolderThatLeadsToAFixedDriveIsGone) {
             ASSERT_TRUE(RemoveDirectoryW(Verbatim(folder).c_str())) << c.What;
         }
     }
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("menu " + std::to_string(round));
-        const TBookmarkList list = RefreshBookmarkList();
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            EXPECT_EQ(store.OutcomeOf(list, names[i]), cases[i].Expected) << cases[i].What << ": " << Utf8(cases[i].Target);
-        }
-    }
+    // Each target here is checked on the calling thread; only the searches for moved targets
+    // have a time of their own, which may leave a dead shortcut for a later list.
+    ExpectOutcomesSettle(store, bookmarks, RefreshBookmarkList);
     for (const TTargetCase& c : cases) {
         if (c.Made == TMade::Live) RemoveDirectoryW(Verbatim(c.Target).c_str());
     }

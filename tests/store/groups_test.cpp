@@ -168,6 +168,7 @@ struct TMedium {
     std::wstring Target;
     TMade Made;
     TOutcome Expected;
+    bool MayStall;
 };
 
 // Inside a group too, only a shortcut whose target is provably gone from a fixed drive is
@@ -176,40 +177,32 @@ TEST_F(StoreGroups, OnlyATargetProvablyGoneIsPrunedInsideAGroup) {
     ASSERT_EQ(GetDriveTypeW(L"F:\\"), UINT{DRIVE_REMOVABLE}) << "scripts/prefix-setup.d/removable-drive.sh";
     ASSERT_EQ(GetDriveTypeW(L"E:\\"), UINT{DRIVE_CDROM}) << "scripts/prefix-setup.d/second-cdrom-drive.sh";
     const TMedium media[] = {
-        {"folder on the removable medium", L"F:\\Removable Folder", TMade::Live, TOutcome::Listed},
-        {"folder of another removable medium", L"F:\\" + UniqueName(L"other medium"), TMade::Gone, TOutcome::Kept},
-        {"folder of another disc in the second CD-ROM drive", L"E:\\" + UniqueName(L"other disc"), TMade::Gone, TOutcome::Kept},
-        {"folder gone from C:", store_.Target(UniqueName(L"gone")), TMade::Gone, TOutcome::Deleted},
+        {"folder on the removable medium", L"F:\\Removable Folder", TMade::Live, TOutcome::Listed, true},
+        {"folder of another removable medium", L"F:\\" + UniqueName(L"other medium"), TMade::Gone, TOutcome::Kept, true},
+        {"folder of another disc in the second CD-ROM drive", L"E:\\" + UniqueName(L"other disc"), TMade::Gone, TOutcome::Kept,
+         true},
+        {"folder gone from C:", store_.Target(UniqueName(L"gone")), TMade::Gone, TOutcome::Deleted, false},
     };
     const wchar_t* const groups[] = {L"Media\\", L"Media\\Old\\Older\\"};
-    std::vector<std::wstring> names;
+    std::vector<TExpectedBookmark> bookmarks;
     for (const wchar_t* group : groups) {
         Group(std::wstring(group).substr(0, wcslen(group) - 1));
         for (const TMedium& medium : media) {
-            const std::wstring name = group + std::wstring(L"Bookmark ") + std::to_wstring(names.size());
-            names.push_back(name);
-            if (medium.Made == TMade::Gone) ASSERT_TRUE(MakeFolder(medium.Target)) << medium.What;
+            const std::wstring name = group + std::wstring(L"Bookmark ") + std::to_wstring(bookmarks.size());
+            bookmarks.push_back({name, medium.Expected, medium.What + (": " + Utf8(medium.Target)), medium.MayStall});
+            if (medium.Made == TMade::Gone) {
+                ASSERT_TRUE(MakeFolder(medium.Target)) << medium.What;
+            }
             ASSERT_TRUE(PathExists(medium.Target)) << medium.What;
             ASSERT_TRUE(MakeShellLink(medium.Target, store_.LinkFile(name))) << medium.What;
         }
     }
     for (const TMedium& medium : media) {
-        if (medium.Made == TMade::Gone) ASSERT_TRUE(RemoveDirectoryW(medium.Target.c_str())) << medium.What;
-    }
-    const auto prunedOrKept = [&] {
-        for (size_t i = 0; i < names.size(); ++i)
-            if (media[i % std::size(media)].Expected == TOutcome::Deleted && PathExists(store_.LinkFile(names[i]))) return false;
-        return true;
-    };
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("list " + std::to_string(round));
-        const TBookmarkList list = RefreshUntilPruned(prunedOrKept);
-        for (size_t i = 0; i < names.size(); ++i) {
-            const TMedium& medium = media[i % std::size(media)];
-            EXPECT_EQ(store_.OutcomeOf(list, names[i]), medium.Expected) << Utf8(names[i]) << ", " << medium.What << ": "
-                                                                         << Utf8(medium.Target);
+        if (medium.Made == TMade::Gone) {
+            ASSERT_TRUE(RemoveDirectoryW(medium.Target.c_str())) << medium.What;
         }
     }
+    ExpectOutcomesSettle(store_, bookmarks, RefreshBookmarkList);
 }
 
 // A change anywhere in the tree shows in the very next list, though the kept list is trusted

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <sstream>
 
 #include "platform/wide_text.h"
 #include "store/shortcut_cache.h"
@@ -57,6 +60,41 @@ TOutcome TStoreFolder::OutcomeOf(const TBookmarkList& list, const std::wstring& 
     const bool listed = std::any_of(list.begin(), list.end(), [&](const TBookmark& bookmark) { return bookmark.Group + bookmark.Name == name; });
     if (listed) return TOutcome::Listed;
     return PathExists(LinkFile(name)) ? TOutcome::Kept : TOutcome::Deleted;
+}
+
+void ExpectOutcomesSettle(const TStoreFolder& store, const std::vector<TExpectedBookmark>& bookmarks,
+                          const std::function<TBookmarkList()>& refresh) {
+    constexpr int ListsAtMost = 60;
+    int settledLists = 0;
+    std::string lastUnsettled;
+    for (int round = 1; round <= ListsAtMost && settledLists < 2; ++round) {
+        SCOPED_TRACE("list " + std::to_string(round));
+        const TBookmarkList list = refresh();
+        std::string unsettled;
+        for (const TExpectedBookmark& bookmark : bookmarks) {
+            const TOutcome outcome = store.OutcomeOf(list, bookmark.Name);
+            const bool answeredLate = bookmark.MayStall && bookmark.Expected == TOutcome::Kept && outcome == TOutcome::Listed;
+            const bool notYetSearched = bookmark.Expected == TOutcome::Deleted && outcome == TOutcome::Kept;
+            if (answeredLate || notYetSearched) {
+                std::ostringstream line;
+                line << (unsettled.empty() ? "" : "; ") << Utf8(bookmark.Name) << " (" << bookmark.What << ") " << outcome
+                     << ", expected " << bookmark.Expected;
+                unsettled += line.str();
+                continue;
+            }
+            EXPECT_EQ(outcome, bookmark.Expected) << Utf8(bookmark.Name) << ", " << bookmark.What;
+        }
+        if (testing::Test::HasFailure()) return;
+        if (unsettled.empty()) {
+            ++settledLists;
+        } else {
+            lastUnsettled = unsettled;
+            // A root that did not answer in time is otherwise not asked again for a while.
+            ForgetUnresponsiveRoots();
+        }
+    }
+    EXPECT_EQ(settledLists, 2) << "lists that showed each bookmark as expected, of " << ListsAtMost
+                               << "; the last one otherwise: " << lastUnsettled;
 }
 
 std::wstring UniqueName(const std::wstring& name) {

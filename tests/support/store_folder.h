@@ -2,8 +2,10 @@
 // A bookmarks folder for tests of the store in the test program's own process: a temporary
 // folder holding Bookmarks\, made shared::BookmarksFolder for the object's lifetime, with the
 // store's kept lists, readings and roots forgotten when it begins and ends.
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bookmark_files.h"
 #include "store/bookmark_list.h"
@@ -44,6 +46,23 @@ private:
     std::wstring targets_;
     TScopedBookmarksFolder scoped_;
 };
+
+// A bookmark whose outcome a test expects: its name below the bookmarks folder, what it is (for
+// the messages), and whether its target's check may stall (a medium, a share).
+struct TExpectedBookmark {
+    std::wstring Name;
+    TOutcome Expected;
+    std::string What;
+    bool MayStall = false;
+};
+
+// Lists from refresh until two have shown each bookmark as expected (at most ListsAtMost). A
+// busy host may show one otherwise for a while, as the module intends: a target whose check may
+// stall and did not answer in time is unknown, and listed; a dead shortcut that a list's time
+// for moved-target searches did not reach is kept for a later list. Any other outcome fails at
+// once, a deletion of what is to be kept above all.
+void ExpectOutcomesSettle(const TStoreFolder& store, const std::vector<TExpectedBookmark>& bookmarks,
+                          const std::function<TBookmarkList()>& refresh);
 
 // A name no other test run in the prefix uses.
 std::wstring UniqueName(const std::wstring& name);
