@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,28 +95,57 @@ void PrintParts(const std::string& modulePath, const std::string& width) {
     table.Print();
 }
 
-// One load of jex.dll up to its first class object, and back.
-bool LoadJexToFirstClassObject(const std::string& path) {
+// The phases of one cycle, in seconds; a phase a contender does not have stays 0.
+struct TCycle {
+    bool Ok = false;
+    double Load = 0;          // LoadLibrary
+    double ClassObject = 0;   // DllGetClassObject: the module's start-up
+    double Release = 0;       // the class object's Release
+    double Free = 0;          // FreeLibrary, with the module's shutdown
+    double Total() const { return Load + ClassObject + Release + Free; }
+};
+
+using TGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+
+// LoadLibrary, then the class object (or only the export lookup), then FreeLibrary.
+TCycle RunCycle(const std::string& path, bool classObject) {
+    TCycle cycle;
+    double mark = Now();
     HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) return false;
-    using TGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    double now = Now();
+    cycle.Load = now - mark;
+    if (!module) return cycle;
+    mark = now;
     auto getClassObject =
         reinterpret_cast<TGetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     IUnknown* factory = nullptr;
-    const bool ok = getClassObject &&
-                    SUCCEEDED(getClassObject(jex::CLSID_JexContextMenu, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    cycle.Ok = !classObject || (getClassObject && SUCCEEDED(getClassObject(jex::CLSID_JexContextMenu, IID_IClassFactory,
+                                                                             reinterpret_cast<void**>(&factory))));
+    now = Now();
+    cycle.ClassObject = now - mark;
+    mark = now;
     if (factory) factory->Release();
+    now = Now();
+    cycle.Release = now - mark;
+    mark = now;
     FreeLibrary(module);
-    return ok;
+    cycle.Free = Now() - mark;
+    return cycle;
 }
 
-bool LoadEmpty(const std::string& path) {
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) return false;
-    // The same export lookup the jex cycle makes; the empty DLL has none to find.
-    GetProcAddress(module, "DllGetClassObject");
-    FreeLibrary(module);
-    return true;
+struct TSpread {
+    double Low = 0, Median = 0, High = 0;  // the quartiles
+};
+
+TSpread Quartiles(std::vector<double> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    auto at = [&values](double share) { return values[static_cast<size_t>(share * (values.size() - 1) + 0.5)]; };
+    return {at(0.25), Median(values), at(0.75)};
+}
+
+std::string RatioCells(const TSpread& spread) {
+    return Fixed(spread.Median, 2) + " (" + Fixed(spread.Low, 2) + "-" + Fixed(spread.High, 2) + ")";
 }
 
 }  // namespace
@@ -130,35 +160,65 @@ void RunFootprintBench(const TOptions& options) {
 
     const std::string jexPath = jex::test::BuiltModulePath();
     const std::string emptyPath = jex::test::BinaryFolder() + "bench_empty.dll";
-    if (!LoadJexToFirstClassObject(jexPath) || !LoadEmpty(emptyPath)) {
+    if (!RunCycle(jexPath, true).Ok || !RunCycle(emptyPath, false).Ok) {
         std::printf("\nstart-up: cannot load %s or %s\n", jexPath.c_str(), emptyPath.c_str());
         return;
     }
-    // A load gives back all it takes (the soak's ModuleReload test), so any number of cycles
-    // would do; a few per sample keep a round short.
-    const int cycles = options.Quick ? 5 : 15;
-    auto timeCycles = [cycles](auto&& cycle) {
-        return [cycles, cycle] {
-            const double start = Now();
-            for (int i = 0; i < cycles; ++i) cycle();
-            return (Now() - start) / cycles;
-        };
+    // One cycle of each contender a round, in an order that goes through all six orders, so
+    // that a slow patch of the machine hits all three alike; each round gives its own ratios.
+    // A load gives back all it takes (the soak's ModuleReload test), so rounds do not add up.
+    const int rounds = options.Quick ? 60 : options.Rounds * 60;
+    std::vector<TCycle> full, loadOnly, empty;
+    std::vector<double> fullRatios, loadRatios;
+    for (int round = 0; round < rounds; ++round) {
+        static const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+        TCycle cycles[3];
+        for (int contender : orders[round % 6])
+            cycles[contender] = contender == 0   ? RunCycle(jexPath, true)
+                                : contender == 1 ? RunCycle(jexPath, false)
+                                                 : RunCycle(emptyPath, false);
+        full.push_back(cycles[0]);
+        loadOnly.push_back(cycles[1]);
+        empty.push_back(cycles[2]);
+        if (cycles[2].Total() > 0) {
+            fullRatios.push_back(cycles[0].Total() / cycles[2].Total());
+            loadRatios.push_back(cycles[1].Total() / cycles[2].Total());
+        }
+    }
+    auto median = [](const std::vector<TCycle>& cycles, double (*phase)(const TCycle&)) {
+        std::vector<double> values;
+        for (const TCycle& cycle : cycles) values.push_back(phase(cycle));
+        return Median(values);
     };
-    const TComparison startUp = Interleave(options.Quick ? 3 : options.Rounds * 2,
-                                          timeCycles([&] { LoadJexToFirstClassObject(jexPath); }),
-                                          timeCycles([&] { LoadEmpty(emptyPath); }));
-    // Where the difference lies: mapping the bigger image, or the start-up behind the first
-    // class object.
-    const TComparison loadOnly = Interleave(options.Quick ? 3 : options.Rounds * 2, timeCycles([&] { LoadEmpty(jexPath); }),
-                                           timeCycles([&] { LoadEmpty(emptyPath); }));
-    TTable table("Footprint: LoadLibrary to first class object and FreeLibrary, per cycle (goal: within 1.2 x empty DLL)",
+    auto total = [](const TCycle& c) { return c.Total(); };
+    auto load = [](const TCycle& c) { return c.Load; };
+    auto classObject = [](const TCycle& c) { return c.ClassObject; };
+    auto release = [](const TCycle& c) { return c.Release; };
+    auto freeLibrary = [](const TCycle& c) { return c.Free; };
+
+    const TSpread fullSpread = Quartiles(fullRatios);
+    const TSpread loadSpread = Quartiles(loadRatios);
+    TTable table("Footprint: LoadLibrary to first class object and FreeLibrary, one cycle of each a round, " +
+                     std::to_string(rounds) + " rounds (goal: within 1.2 x empty DLL; ratio: median of the rounds' "
+                     "ratios, quartiles in brackets)",
                 {"contender", "median us", "ratio", "goal"});
-    table.AddRow({"jex.dll: LoadLibrary, DllGetClassObject, Release, FreeLibrary", Micros(startUp.Subject),
-                  Fixed(startUp.Ratio, 2), startUp.Ratio <= StartUpGoal ? "met" : "MISSED"});
-    table.AddRow({"bench_empty.dll: LoadLibrary, GetProcAddress, FreeLibrary", Micros(startUp.Floor), "1.00", ""});
-    table.AddRow({"jex.dll without a class object: LoadLibrary, GetProcAddress, FreeLibrary", Micros(loadOnly.Subject),
-                  Fixed(loadOnly.Ratio, 2), ""});
+    table.AddRow({"jex.dll: LoadLibrary, DllGetClassObject, Release, FreeLibrary", Micros(median(full, total)),
+                  RatioCells(fullSpread), fullSpread.Median <= StartUpGoal ? "met" : "MISSED"});
+    table.AddRow({"bench_empty.dll: LoadLibrary, GetProcAddress, FreeLibrary", Micros(median(empty, total)), "1.00", ""});
+    table.AddRow({"jex.dll without a class object: LoadLibrary, GetProcAddress, FreeLibrary",
+                  Micros(median(loadOnly, total)), RatioCells(loadSpread), ""});
     table.Print();
+
+    TTable phases("Footprint: each phase of a cycle, median us", {"contender", "LoadLibrary", "DllGetClassObject",
+                                                                  "Release", "FreeLibrary"});
+    auto addPhases = [&](const char* name, const std::vector<TCycle>& cycles) {
+        phases.AddRow({name, Micros(median(cycles, load)), Micros(median(cycles, classObject)),
+                       Micros(median(cycles, release)), Micros(median(cycles, freeLibrary))});
+    };
+    addPhases("jex.dll with its class object", full);
+    addPhases("jex.dll without a class object", loadOnly);
+    addPhases("bench_empty.dll", empty);
+    phases.Print();
 }
 
 }  // namespace bench
