@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/result.h"
@@ -13,16 +14,24 @@ unique_hkey OpenForRead(HKEY root, const char* path) noexcept {
 }
 
 bool ReadWideString(HKEY key, const wchar_t* name, std::wstring& text) {
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
-    size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
-        return false;
-    text.assign(buffer.data());
-    return true;
+    // Each query is a round trip to the registry's server: a value that fits the first
+    // buffer is read with one, a longer one with one more at the size it gave.
+    std::vector<wchar_t> buffer(MAX_PATH + 2, L'\0');
+    for (;;) {
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+        const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+        if (status == ERROR_MORE_DATA) {
+            buffer.assign(size / sizeof(wchar_t) + 2, L'\0');
+            continue;
+        }
+        if (status != ERROR_SUCCESS) return false;
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+        // A value stored without its terminating null ends at its size.
+        buffer[std::min<size_t>(size / sizeof(wchar_t), buffer.size() - 1)] = L'\0';
+        text.assign(buffer.data());
+        return true;
+    }
 }
 
 bool ReadDword(HKEY key, const wchar_t* name, DWORD& value) noexcept {

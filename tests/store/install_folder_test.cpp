@@ -12,6 +12,7 @@
 #include "store/install_folder.h"
 #include "store/shortcut_cache.h"
 #include "support/bookmark_files.h"
+#include "support/import_patch.h"
 #include "support/scratch_registry.h"
 #include "support/temp_folder.h"
 #include "support/wide_text.h"
@@ -99,6 +100,42 @@ TEST(InstallFolderKey, NamesOutsideTheCodePageArriveWhole) {
         LoadInstallFolder(OpenSettingsKey().get());
         EXPECT_EQ(shared::InstallFolder, folder + L"\\") << withNul;
         EXPECT_EQ(shared::BookmarksFolder, folder + L"\\Bookmarks\\") << withNul;
+    }
+}
+
+// The values asked for, as the registry is asked for them.
+const TImportPatch* queryPatch = nullptr;
+std::vector<std::string> queriedValues;
+
+LONG WINAPI RecordingRegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                      LPDWORD size) {
+    queriedValues.push_back(name ? Narrow(name) : "(default)");
+    return queryPatch->original<decltype(RegQueryValueExW)>()(key, name, reserved, type, data, size);
+}
+
+struct TQueryCase {
+    const char* Name;
+    size_t FolderLength;  // of the value's text
+    size_t Queries;       // of the value
+};
+
+TEST(InstallFolderKey, IsReadWithOneQueryUnlessLongerThanAPath) {
+    const TQueryCase cases[] = {{"short", 6, 1}, {"a path's length", MAX_PATH, 1}, {"longer than a path", 900, 2}};
+    for (const TQueryCase& c : cases) {
+        const TScratchRegistry registry;
+        ASSERT_TRUE(registry.ok());
+        const std::string folder = "C:\\" + std::string(c.FolderLength - 3, 'j');
+        ASSERT_TRUE(WriteRegistryValue(registry.root(HKEY_CURRENT_USER), JexKey, ValueName, REG_SZ, Sz(folder)));
+        const TImportPatch patch(GetModuleHandleW(nullptr), "advapi32.dll", "RegQueryValueExW",
+                                 reinterpret_cast<void*>(&RecordingRegQueryValueExW));
+        ASSERT_TRUE(patch.patched()) << "the test program imports no RegQueryValueExW from advapi32.dll";
+        queryPatch = &patch;
+        queriedValues.clear();
+        LoadInstallFolder(OpenSettingsKey().get());
+        queryPatch = nullptr;
+        EXPECT_EQ(std::count(queriedValues.begin(), queriedValues.end(), ValueName), static_cast<ptrdiff_t>(c.Queries))
+            << c.Name << ": " << queriedValues.size() << " queries";
+        EXPECT_EQ(shared::InstallFolder, Widen(folder + "\\")) << c.Name;
     }
 }
 
