@@ -51,9 +51,18 @@ quoted() {
     done
     echo "${out# }"
 }
+# Twice in a busy suite's runs a jexhost that had printed all its lines was then ended by
+# SIGKILL from outside (its Wine loader; the sender is not found). Its report stands, so that
+# ending is said and the demo goes on; any other failure still ends the demo.
 host() {
     echo "   \$ jexhost $(quoted "$@")"
-    win "$build/bin/jexhost.exe" "$@" | tr -d '\r' | sed 's/^/   /'
+    local status=0
+    win "$build/bin/jexhost.exe" "$@" | tr -d '\r' | sed 's/^/   /' || status=${PIPESTATUS[0]}
+    if [ "$status" -eq 137 ]; then
+        echo "   (jexhost was ended by SIGKILL after the lines above)"
+    elif [ "$status" -ne 0 ]; then
+        return "$status"
+    fi
 }
 
 install_dir='C:\Program Files\Jex'
